@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The modal boxes and dialogs of the program. The real ones are Qt's; tests put in their own.
+class IDialogs
+{
+public:
+    virtual ~IDialogs() = default;
+
+    // Error box (the toolkit's error title and icon, OK).
+    virtual void ShowError(QWidget *parent, const QString &text) = 0;
+    // Plain message box: the application's title, no icon, OK.
+    virtual void ShowMessage(QWidget *parent, const QString &text) = 0;
+    // Warning box whose one button is Cancel.
+    virtual void ShowWarningCancel(QWidget *parent, const QString &text) = 0;
+    // Folder browser: prompt above the tree, selected folder at start (may be empty), no way to
+    // make a folder. nullopt when cancelled, else the chosen folder's full path.
+    virtual std::optional<QString> BrowseForFolder(QWidget *parent, const QString &prompt,
+                                                   const QString &selected) = 0;
+    // Open-picture dialog. filter in the toolkit form "Bitmaps (*.bmp)|*.bmp".
+    virtual std::optional<QString> OpenPicture(QWidget *parent, const QString &initialDir,
+                                               const QString &filter) = 0;
+    // Runs a dialog window modally and returns when it is closed.
+    virtual void ShowModal(QWidget *dialog) = 0;
+};
+
+// Qt's real boxes and dialogs.
+IDialogs &SystemDialogs();

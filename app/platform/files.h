@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// File system operations the window needs, in the toolkit's shape.
+namespace Files {
+
+// The separator that ends a folder text ('\\' on Windows, '/' elsewhere).
+QChar PathDelim();
+
+// Full path of the running executable, and its folder with the trailing separator.
+QString ExecutablePath();
+QString ExtractFilePath(const QString &path); // up to and including the last separator (or drive colon)
+
+bool DirectoryExists(const QString &path);
+bool FileExists(const QString &path);
+bool CreateDir(const QString &path); // one level; false on failure
+
+// Names (no folder) of the files directly inside folder matching *.jpg with case ignored,
+// leaving out folders and hidden or system files; sorted. Throws EInOutError when the folder
+// cannot be listed.
+QStringList ListJpegFiles(const QString &folder);
+
+} // namespace Files
+
+// Removes leading and trailing blanks and control characters.
+QString Trim(const QString &text);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The settings file object: one per INI file path. Opening does no I/O; every read looks at the
+// file's current content; every write updates the file on disk before it returns, replacing it
+// atomically (temporary file in the same folder, flushed, renamed over the old one).
+//
+// Files are UTF-8. Reading accepts a UTF-8 byte-order mark and CRLF line ends; a write keeps the
+// file's line-end style and every line it does not change (comments, unknown keys, blanks, order).
+class TIniFile
+{
+public:
+    explicit TIniFile(const QString &fileName);
+
+    const QString &FileName() const { return m_fileName; }
+
+    // The key's value as stored (blanks around it removed), or def when the file, the section
+    // or the key is missing.
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // Creates file, section and key as needed; replaces a value in place; appends a new key at the
+    // end of its section. Throws EIniFileException("Unable to write to <path>") on failure.
+    void WriteString(const QString &section, const QString &key, const QString &value);
+
+    // The key's text as a whole number, or def when missing or not a number.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    void WriteInteger(const QString &section, const QString &key, int value);
+
+private:
+    QString m_fileName;
+};
+
+// The text operations behind TIniFile, on file content in memory (also the fuzzing entry points).
+namespace IniText {
+// Value of section/key in content, if present. Section and key names compare case-insensitively.
+std::optional<QString> Lookup(const QByteArray &content, const QString &section, const QString &key);
+// content with section/key set to value, every other line kept byte for byte.
+QByteArray WithValue(const QByteArray &content, const QString &section, const QString &key,
+                     const QString &value);
+// Converts an INI integer text; nullopt when it is not a whole number in range.
+std::optional<int> ToInteger(const QString &text);
+} // namespace IniText

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The one JPEG decoder (libjpeg-turbo). Safe on any thread; never lets the library end the
+// process; refuses pictures beyond kMaxJpegPixels before allocating anything large.
+
+constexpr qint64 kMaxJpegPixels = 100'000'000; // 100 MP
+
+struct TJpegHeader
+{
+    bool ok = false;
+    QString error;       // why ok is false
+    QSize storedSize;    // as stored in the frame header
+    int orientation = 1; // EXIF orientation 1..8 (1 when absent or unreadable)
+    QSize uprightSize;   // storedSize, swapped for orientations 5..8
+};
+
+// Frame header and EXIF orientation only.
+TJpegHeader ReadJpegHeader(const QString &fileName);
+TJpegHeader ReadJpegHeaderFromData(const QByteArray &data);
+
+// What to decode: the upright picture scaled to drawSize (the size it is drawn at), of which only
+// the part `visible` (in drawSize coordinates) is needed. An empty `visible` means all of it.
+struct TDecodeRequest
+{
+    QString fileName;
+    QSize drawSize;
+    QRect visible;
+};
+
+struct TDecodedPicture
+{
+    bool ok = false;
+    QString error;
+    QSize uprightSize;   // natural size of the photo, upright
+    QSize drawSize;      // the size the whole picture is drawn at
+    QRect area;          // the part of drawSize that `image` covers
+    QImage image;        // area.size() pixels, upright, smoothly scaled
+};
+
+TDecodedPicture DecodeJpeg(const TDecodeRequest &request);
+TDecodedPicture DecodeJpegData(const QByteArray &data, const TDecodeRequest &request);
+
+// EXIF orientation from the APP1 block of a JPEG file's start (1 when absent or malformed).
+int ExifOrientation(const QByteArray &jpegStart);

@@ -1,0 +1,36 @@
+#include "timer.h"
+
+TTimer::TTimer(QObject *parent) : QObject(parent)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TTimer::Fire);
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    Restart();
+}
+
+void TTimer::SetInterval(uint32_t interval)
+{
+    if (interval == m_interval)
+        return;
+    m_interval = interval;
+    Restart();
+}
+
+void TTimer::Fire()
+{
+    if (m_enabled && m_interval > 0 && OnTimer)
+        OnTimer();
+}
+
+void TTimer::Restart()
+{
+    m_timer.stop();
+    if (m_enabled && m_interval > 0)
+        m_timer.start(int(std::min<uint32_t>(m_interval, INT32_MAX)));
+}

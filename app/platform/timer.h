@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+// The draw's timer. A tick comes one interval after the timer is switched on, or after its
+// interval was changed to a different value; switching on a running timer or setting the interval
+// it already has changes nothing; an interval of 0 gives no ticks.
+class TTimer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTimer(QObject *parent = nullptr);
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    uint32_t Interval() const { return m_interval; }
+    void SetInterval(uint32_t interval);
+
+    std::function<void()> OnTimer;
+
+    // Runs the tick now, as the clock would (tests drive the draw tick by tick with this).
+    void Fire();
+
+private:
+    void Restart();
+
+    QTimer m_timer;
+    bool m_enabled = false;
+    uint32_t m_interval = 50;
+};

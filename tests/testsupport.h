@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/sound.h"
+
+// Test stand-ins for the parts of the system a test cannot drive: they record what the program
+// asked for and answer with what the test set up.
+class FakeDialogs : public IDialogs
+{
+public:
+    struct Box
+    {
+        QString kind; // "error", "message", "warning"
+        QString text;
+    };
+    QList<Box> boxes;
+    std::optional<QString> folderAnswer;   // what BrowseForFolder returns
+    std::optional<QString> pictureAnswer;  // what OpenPicture returns
+    QString lastPrompt, lastSelected, lastInitialDir, lastFilter;
+    int modalShown = 0;
+    std::function<void()> whileBoxOpen; // runs inside every box, as a nested loop would
+
+    void ShowError(QWidget *, const QString &text) override;
+    void ShowMessage(QWidget *, const QString &text) override;
+    void ShowWarningCancel(QWidget *, const QString &text) override;
+    std::optional<QString> BrowseForFolder(QWidget *, const QString &prompt,
+                                           const QString &selected) override;
+    std::optional<QString> OpenPicture(QWidget *, const QString &initialDir,
+                                       const QString &filter) override;
+    void ShowModal(QWidget *dialog) override;
+
+    QStringList Texts(const QString &kind) const;
+};
+
+class FakeSound : public ISound
+{
+public:
+    QStringList calls; // "loop <file>", "once <file>", "stop"
+    void PlayLooped(const QString &fileName) override { calls << "loop " + fileName; }
+    void PlayOnce(const QString &fileName) override { calls << "once " + fileName; }
+    void Stop() override { calls << "stop"; }
+};
+
+class FakeDesktop : public IDesktop
+{
+public:
+    QStringList opened;
+    bool answer = true;
+    bool OpenAddress(const QString &address) override
+    {
+        opened << address;
+        return answer;
+    }
+};
+
+namespace TestFiles {
+// Writes bytes to path, making folders as needed.
+void Write(const QString &path, const QByteArray &bytes);
+QByteArray Read(const QString &path);
+// A JPEG of the given size with a plain colour (made with Qt's writer).
+void WriteJpeg(const QString &path, int width, int height, Qt::GlobalColor color = Qt::red);
+} // namespace TestFiles
