@@ -2,11 +2,14 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "drawlogic.h"
 #include "platform/controls.h"
 #include "platform/inifile.h"
 #include "platform/timer.h"
@@ -177,6 +180,7 @@ public:
 
     // --- version, About box, links (mainLinks.cpp) ---
     QString GetVersionText(const QString &fileName) const;
+    static QString VersionOf(const QString &fileName); // the same, without a window
     void tbEmailClick();
     void tbHomePageClick();
     void tbUpdateClick();
@@ -200,9 +204,34 @@ private:
     void ConnectHandlers();  // mainLayout.cpp
     void ShowError(const std::exception &error);
 
+    // draw cycle (mainDraw.cpp)
+    struct TTick
+    {
+        QString photo;
+        TJpegHeader header;
+        TDecodeRequest request;
+        bool centre = false;
+        bool natural = false;
+    };
+    void ShowPick();
+    void PhotoReady(const QString &key, const TDecodedPicture &picture);
+    void FinishTick(const TTick &tick, const TDecodedPicture *picture);
+    void ReportLoadFailure(const QString &photo);
+    void EndDraw();
+    void PrepareAhead(bool centre, bool natural);
+    QString ConfiguredPhotoFolder() const;
+    QString SoundFile(const QString &name) const;
+
+    DrawLogic::TPickQueue m_pickQueue;
+    uint64_t m_library = 0;         // changes with every photo folder loaded
+    std::optional<TTick> m_waiting; // a tick whose photo is still being decoded
+    QSet<QString> m_reportedPhotos; // load failures already reported in this draw
+    bool m_imageFillsFrame = false;
+
     TMainServices m_services;
     QString m_exeFolder;
     std::unique_ptr<TPhotoPipeline> m_photos;
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
     bool m_shown = false;
     bool m_otherWindowWasActive = true;
 };

@@ -22,15 +22,29 @@ void TTimer::SetInterval(uint32_t interval)
     Restart();
 }
 
+void TTimer::Pause()
+{
+    m_paused = true;
+    m_timer.stop();
+}
+
+void TTimer::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    Restart();
+}
+
 void TTimer::Fire()
 {
-    if (m_enabled && m_interval > 0 && OnTimer)
+    if (m_enabled && !m_paused && m_interval > 0 && OnTimer)
         OnTimer();
 }
 
 void TTimer::Restart()
 {
     m_timer.stop();
-    if (m_enabled && m_interval > 0)
+    if (m_enabled && !m_paused && m_interval > 0)
         m_timer.start(int(std::min<uint32_t>(m_interval, INT32_MAX)));
 }

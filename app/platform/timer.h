@@ -22,6 +22,12 @@ public:
 
     std::function<void()> OnTimer;
 
+    // Holds the ticks back without switching the timer off (while a box is open or a tick waits
+    // for its photo); Resume gives the next tick one interval later.
+    void Pause();
+    void Resume();
+    bool Paused() const { return m_paused; }
+
     // Runs the tick now, as the clock would (tests drive the draw tick by tick with this).
     void Fire();
 
@@ -30,5 +36,6 @@ private:
 
     QTimer m_timer;
     bool m_enabled = false;
+    bool m_paused = false;
     uint32_t m_interval = 50;
 };

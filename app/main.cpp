@@ -1,0 +1,48 @@
+// The program block: the application, the main window, the message loop.
+
+#include <QApplication>
+
+#include <cstdio>
+
+#include "unitAbout.h"
+#include "unitMain.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: tavelmira [--help] [--version]\n"
+    "\n"
+    "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
+    "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
+    "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable.\n"
+    "\n"
+    "  --help      show this text\n"
+    "  --version   show the version of this executable\n";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            QCoreApplication core(argc, argv);
+            const QString version = TfrmMain::VersionOf(QCoreApplication::applicationFilePath());
+            std::printf("tavelmira %s\n", qPrintable(version));
+            return 0;
+        }
+    }
+
+    QApplication application(argc, argv);
+    TfrmMain frmMain(SystemServices());
+    TfrmAbout about(&frmMain);
+    frmAbout = &about;
+    frmMain.showMaximized();
+    const int result = application.exec();
+    frmAbout = nullptr;
+    return result;
+}

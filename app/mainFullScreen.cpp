@@ -1,0 +1,72 @@
+// Full-screen mode: a borderless topmost window over the whole screen with only the stage.
+
+#include "unitMain.h"
+
+#include <QLayout>
+#include <QScreen>
+#include <QWindow>
+
+#include "platform/taskbar.h"
+
+namespace {
+// Changing a window's flags re-creates it hidden; only touch them when they really change.
+void SetFlag(QWidget *window, Qt::WindowType flag, bool on)
+{
+    if (window->windowFlags().testFlag(flag) == on)
+        return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(flag, on);
+    if (visible)
+        window->show();
+}
+} // namespace
+
+void TfrmMain::SetFullScreen(bool bolFullScreen)
+{
+    if (bolFullScreen) {
+        if (!isFullScreen())
+            m_stateBeforeFullScreen = windowState() & ~Qt::WindowFullScreen;
+        CoolBar->hide();
+        StatusBar->hide();
+        SetFlag(this, Qt::FramelessWindowHint, true);
+        pnlOptions->setFixedWidth(0);
+        Taskbar::Hide();
+        const QRect screenArea = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
+        setGeometry(screenArea);
+        SetFlag(this, Qt::WindowStaysOnTopHint, true);
+        // Without a window manager only the geometry above makes the window cover the screen;
+        // with one, the full-screen state asks it to drop its decorations and panels.
+        showFullScreen();
+    } else {
+        pnlOptions->setFixedWidth(kOptionsPanelWidth);
+        CoolBar->show();
+        StatusBar->show();
+        const bool wasFullScreen = isFullScreen();
+        SetFlag(this, Qt::FramelessWindowHint, false);
+        Taskbar::Show();
+        SetFlag(this, Qt::WindowStaysOnTopHint, false);
+        if (wasFullScreen)
+            setWindowState(m_stateBeforeFullScreen);
+    }
+    if (QLayout *layout = centralWidget()->layout())
+        layout->activate();
+    FormResize();
+}
+
+void TfrmMain::ToolButton5Click()
+{
+    SetFullScreen(true);
+}
+
+void TfrmMain::bgMainDblClick()
+{
+    SetFullScreen(StatusBar->isVisible());
+}
+
+void TfrmMain::FormResize()
+{
+    // Keep the winner in the middle of a stage that grew or shrank.
+    if (pnlPhoto->isVisible() && ReadBool(QStringLiteral("bolPhotoCenter")))
+        pnlPhoto->move(HalfOf(bgMain->width() - pnlPhoto->width()),
+                       HalfOf(bgMain->height() - pnlPhoto->height()));
+}

@@ -1,0 +1,112 @@
+// The options panel: every control writes its option to the options file the moment it changes.
+
+#include "unitMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
+#include <QToolButton>
+
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/picture.h"
+
+namespace {
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+} // namespace
+
+// The panel's width changes the stage at once, not at the next layout pass.
+static void SetPanelWidth(TfrmMain *form, int width)
+{
+    form->pnlOptions->setFixedWidth(width);
+    if (QLayout *layout = form->centralWidget()->layout())
+        layout->activate();
+}
+
+void TfrmMain::tbOptionsClick()
+{
+    if (tbOptions->isChecked())
+        SetPanelWidth(this, kOptionsPanelWidth);
+    else
+        btnCloseClick();
+}
+
+void TfrmMain::btnCloseClick()
+{
+    SetPanelWidth(this, 0);
+    tbOptions->setChecked(false);
+    FormResize();
+}
+
+void TfrmMain::pcOptionsClose(bool &allowClose)
+{
+    btnCloseClick();
+    allowClose = false; // the page stays for the next opening
+}
+
+void TfrmMain::btnDefaultClick()
+{
+    WriteDefaultOptions();
+    WriteDefaultFeature();
+    m_services.dialogs->ShowMessage(
+        this, QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！"));
+}
+
+void TfrmMain::cmbPhotoShowTimerChange()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("strPhotoShowTimer"),
+                         cmbPhotoShowTimer->currentText());
+}
+
+void TfrmMain::chkSlowResultPhotoClick()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("bolSlowResultPhoto"),
+                         BoolText(chkSlowResultPhoto->isChecked()));
+}
+
+void TfrmMain::chkBkMusicClick()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("bolBkMusic"),
+                         BoolText(chkBkMusic->isChecked()));
+}
+
+void TfrmMain::chkEndMusicClick()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("bolEndMusic"),
+                         BoolText(chkEndMusic->isChecked()));
+}
+
+void TfrmMain::chkPhotoCenterClick()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("bolPhotoCenter"),
+                         BoolText(chkPhotoCenter->isChecked()));
+}
+
+void TfrmMain::chkPhotoDefaultSizeClick()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("bolPhotoDefaultSize"),
+                         BoolText(chkPhotoDefaultSize->isChecked()));
+}
+
+void TfrmMain::chkAutoSaveFeatureClick()
+{
+    IniFile->WriteString(Keys::General, QStringLiteral("bolAutoSaveFeature"),
+                         BoolText(chkAutoSaveFeature->isChecked()));
+}
+
+void TfrmMain::btnChangeBAckgroundClick()
+{
+    const QString stored = IniFile->ReadString(Keys::General, QStringLiteral("strBackgroundPath"), {});
+    QString folder = Files::ExtractFilePath(stored);
+    folder.chop(1); // the trailing separator, even at a drive's root
+    const std::optional<QString> chosen = m_services.dialogs->OpenPicture(
+        this, folder, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    if (!chosen)
+        return;
+    G_strBackgroundFile = *chosen;
+    IniFile->WriteString(Keys::General, QStringLiteral("strBackgroundPath"), G_strBackgroundFile);
+    bgMain->SetPicture(LoadPictureFile(G_strBackgroundFile)); // a failure keeps the old picture
+}

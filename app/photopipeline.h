@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/jpegdecoder.h"
+
+// Size and modification time of a file: a photo replaced on disk never matches its old decode.
+struct TFileStamp
+{
+    qint64 size = -1;
+    qint64 modified = -1; // ms since the epoch
+    bool operator==(const TFileStamp &) const = default;
+};
+TFileStamp StampOf(const QString &fileName);
+
+// A decode made ahead of its tick, with the stamp of the file it was made from.
+struct TPreparedPicture
+{
+    TFileStamp stamp;
+    TDecodedPicture picture;
+};
+
+// Photos decoded off the UI thread at the size they will be shown. The UI thread asks for a
+// picture with Request() and takes it with Prepared() once Ready() has said so; the workers get
+// values only and never touch a widget. Prepared pictures are kept in a bounded cache.
+class TPhotoPipeline : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultCacheBytes = 256ll * 1024 * 1024;
+
+    explicit TPhotoPipeline(QObject *parent = nullptr, qint64 cacheBytes = kDefaultCacheBytes);
+    ~TPhotoPipeline() override;
+
+    // Frame header and orientation, read once per file version (cheap: no pixels are decoded).
+    TJpegHeader Header(const QString &fileName);
+
+    // The prepared picture for request, if it is ready and the file has not changed since.
+    const TDecodedPicture *Prepared(const TDecodeRequest &request);
+    // Starts preparing request unless it is ready or on its way; urgent ones go first.
+    void Request(const TDecodeRequest &request, bool urgent);
+    // Work queued for an earlier library is dropped before it starts.
+    void DropQueued();
+
+    static QString KeyOf(const TDecodeRequest &request);
+    qint64 CacheBytes() const { return qint64(m_cache.totalCost()) * 1024; }
+    void WaitForIdle() { m_pool.waitForDone(); }
+
+signals:
+    void Ready(const QString &key, const TDecodedPicture &picture);
+
+private:
+    struct THeaderEntry
+    {
+        TFileStamp stamp;
+        TJpegHeader header;
+    };
+    void Deliver(const QString &key, const TPreparedPicture &prepared);
+
+    QThreadPool m_pool;
+    QCache<QString, TPreparedPicture> m_cache; // cost in KiB
+    QHash<QString, THeaderEntry> m_headers;
+    QSet<QString> m_inFlight;
+    std::shared_ptr<std::atomic<quint64>> m_generation;
+};

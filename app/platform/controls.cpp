@@ -1,0 +1,225 @@
+#include "controls.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolButton>
+
+TMouseButton ButtonOf(const QMouseEvent *event)
+{
+    switch (event->button()) {
+    case Qt::LeftButton:
+        return TMouseButton::mbLeft;
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return TMouseButton::mbOther;
+    }
+}
+
+TShiftState ShiftOf(const QMouseEvent *event)
+{
+    TShiftState shift = 0;
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    if (keys & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (keys & Qt::AltModifier)
+        shift |= ssAlt;
+    if (keys & Qt::ControlModifier)
+        shift |= ssCtrl;
+    const Qt::MouseButtons buttons = event->buttons();
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
+    if (event->type() == QEvent::MouseButtonDblClick)
+        shift |= ssDouble;
+    return shift;
+}
+
+TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
+{
+    // Moves with no button held must reach the window's handlers (design mode relies on them).
+    setMouseTracking(true);
+}
+
+void TMouseWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+    emit MouseDown(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+}
+
+void TMouseWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(at);
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = false;
+    // Signals may delete or re-parent this widget's surroundings; emit the click last.
+    emit MouseUp(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+    if (click)
+        emit Click();
+}
+
+void TMouseWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double-click is a press as well (a right double-click runs the
+    // right-button command twice); a left double-click also raises DblClick.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = false; // the click was already delivered with the first release
+    emit MouseDown(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+void TMouseWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseMove(ShiftOf(event), at.x(), at.y());
+}
+
+void TMouseWidget::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit MouseLeave();
+}
+
+TRzBackground::TRzBackground(QWidget *parent) : TMouseWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TRzBackground::SetPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TRzBackground::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, palette().color(QPalette::Button));
+    gradient.setColorAt(1, palette().color(QPalette::Base));
+    painter.fillRect(rect(), gradient);
+    if (!m_picture.isNull()) {
+        const int left = HalfOf(width() - m_picture.width());
+        const int top = HalfOf(height() - m_picture.height());
+        painter.drawImage(QPoint(left, top), m_picture);
+    }
+}
+
+TPhotoFrame::TPhotoFrame(QWidget *parent) : TMouseWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPhotoFrame::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TPhotoFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(rect(), Qt::AlignCenter, m_caption);
+}
+
+TImage::TImage(QWidget *parent) : TMouseWidget(parent) {}
+
+void TImage::SetPicture(const TDecodedPicture &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
+        return;
+    // The picture was prepared for a drawn size; when the image has been resized since, scale
+    // the prepared part to the size the whole picture takes now (fit, proportions kept, from the
+    // top-left corner).
+    QPainter painter(this);
+    const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
+    if (fitted == m_picture.drawSize) {
+        painter.drawImage(m_picture.area.topLeft(), m_picture.image);
+        return;
+    }
+    const double sx = double(fitted.width()) / m_picture.drawSize.width();
+    const double sy = double(fitted.height()) / m_picture.drawSize.height();
+    const QRectF target(m_picture.area.x() * sx, m_picture.area.y() * sy,
+                        m_picture.area.width() * sx, m_picture.area.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_picture.image);
+}
+
+TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+    for (int width : panelWidths) {
+        auto *panel = new QLabel(this);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setFixedWidth(width);
+        panel->setTextFormat(Qt::PlainText);
+        panel->setMinimumWidth(0);
+        layout->addWidget(panel);
+        m_panels << panel;
+    }
+    layout->addStretch(1);
+}
+
+void TStatusBar::SetPanelText(int index, const QString &text)
+{
+    if (index >= 0 && index < m_panels.size())
+        m_panels[index]->setText(text);
+}
+
+QString TStatusBar::PanelText(int index) const
+{
+    return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
+}
+
+TRzPageControl::TRzPageControl(QWidget *parent) : QTabWidget(parent)
+{
+    auto *close = new QToolButton(this);
+    close->setText(QStringLiteral("×"));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setFocusPolicy(Qt::NoFocus);
+    setCornerWidget(close, Qt::TopRightCorner);
+    m_closeButton = close;
+    connect(close, &QToolButton::clicked, this, [this] {
+        bool allowClose = false;
+        emit Close(allowClose);
+        if (allowClose && count() > 0)
+            removeTab(currentIndex());
+    });
+}
+
+TRzBitBtn::TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent)
+    : QPushButton(icon, caption, parent)
+{
+    setStyleSheet(QStringLiteral(
+        "TRzBitBtn { border: 1px solid rgb(0,60,116); border-radius: 3px;"
+        " background: rgb(244,244,240); padding: 3px 8px; }"
+        "TRzBitBtn:hover { background: rgb(255,231,162); }"
+        "TRzBitBtn:pressed { background: rgb(252,205,110); }"
+        "TRzBitBtn:disabled { color: gray; }"));
+    setIconSize(QSize(16, 16));
+}

@@ -1,0 +1,93 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString AppTitle()
+{
+    return QCoreApplication::applicationName();
+}
+
+// "Bitmaps (*.bmp)|*.bmp|All (*.*)|*.*" -> "Bitmaps (*.bmp);;All (*.*)"
+QString QtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        names << QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1String(" ("), 0, 0),
+                                               QString(parts[i + 1]).replace(';', ' '));
+    return names.join(QLatin1String(";;"));
+}
+
+class TQtDialogs : public IDialogs
+{
+public:
+    void ShowError(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void ShowMessage(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void ShowWarningCancel(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Warning, AppTitle(), text, QMessageBox::Cancel, parent);
+        box.exec();
+    }
+
+    std::optional<QString> BrowseForFolder(QWidget *parent, const QString &prompt,
+                                           const QString &selected) override
+    {
+        QFileDialog dialog(parent, prompt);
+        dialog.setFileMode(QFileDialog::Directory);
+        // Read-only: the dialog offers no way to make a folder.
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly
+                          | QFileDialog::DontUseNativeDialog);
+        dialog.setLabelText(QFileDialog::LookIn, prompt);
+        if (!selected.isEmpty() && QDir(selected).exists())
+            dialog.setDirectory(selected);
+        else
+            dialog.setDirectory(QDir::homePath());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    }
+
+    std::optional<QString> OpenPicture(QWidget *parent, const QString &initialDir,
+                                       const QString &filter) override
+    {
+        const QString chosen = QFileDialog::getOpenFileName(parent, QString(), initialDir,
+                                                            QtFilter(filter));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return QDir::toNativeSeparators(chosen);
+    }
+
+    void ShowModal(QWidget *dialog) override
+    {
+        if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+            modal->exec();
+            return;
+        }
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+    }
+};
+
+} // namespace
+
+IDialogs &SystemDialogs()
+{
+    static TQtDialogs dialogs;
+    return dialogs;
+}
