@@ -1,0 +1,500 @@
+"""Drives the real tavelmira executable for the end-to-end tests.
+
+scripts/test starts a private X server with a window manager and a PulseAudio null sink and exports
+DISPLAY and PULSE_SERVER; ctest adds TAVEL_DIST (the portable folder the build makes) and
+TAVEL_TEST_DATA (tests/data). Standard library only, plus xdotool, xwininfo, wmctrl, ImageMagick's
+import and parec.
+
+A test file looks like this:
+
+    import tavel
+
+    class StartUp(tavel.TestCase):
+        def test_window(self):
+            app = self.start(self.install())
+            self.assertGreater(app.geometry().width, 800)
+
+    if __name__ == "__main__":
+        tavel.main()
+"""
+
+import array
+import math
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import wave
+from collections import namedtuple
+
+TITLE = "Corvuna照片抽奖软件"
+SKIP_EXIT_CODE = 77  # ctest's SKIP_RETURN_CODE for these tests
+SINK = "nullsink"  # the null sink of scripts/test
+
+Rect = namedtuple("Rect", "x y width height")
+
+
+def _tool(name):
+    # /usr/local/bin may hold stand-ins for ImageMagick on developer machines; take the real one.
+    real = os.path.join("/usr/bin", name)
+    return real if os.path.exists(real) else name
+
+
+def _run(*args, timeout=30):
+    return subprocess.run(args, check=True, capture_output=True, text=True, timeout=timeout).stdout
+
+
+def wait_until(condition, timeout, what, interval=0.1):
+    """Polls condition() until it returns something true, and returns that; fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %g s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def dist_dir():
+    return os.environ["TAVEL_DIST"]
+
+
+def test_data(*parts):
+    return os.path.join(os.environ["TAVEL_TEST_DATA"], *parts)
+
+
+# --- installations ----------------------------------------------------------------------------
+
+
+class Install:
+    """A fresh copy of the portable folder, as an operator would unpack it, in a temporary folder.
+
+    photos: None keeps the bundled demo photos; a list (of paths, or of (name, path) pairs) gives a
+    photos folder with exactly those files; [] an empty photos folder; False no photos folder.
+    The Setting folder is never copied: a fresh installation has none.
+    """
+
+    def __init__(self, photos=None):
+        exe = os.path.join(dist_dir(), "tavelmira")
+        if not os.path.exists(exe):
+            raise AssertionError("no executable at %s: build the tavelmira target first" % exe)
+        self.root = tempfile.mkdtemp(prefix="tavel-e2e-")
+        self.dir = os.path.join(self.root, "install")
+        shutil.copytree(dist_dir(), self.dir, symlinks=True, ignore=self._ignore_settings)
+        if photos is not None:
+            shutil.rmtree(self.photos_dir, ignore_errors=True)
+            if photos is not False:
+                os.makedirs(self.photos_dir)
+                for item in photos:
+                    name, source = item if isinstance(item, tuple) else (os.path.basename(item), item)
+                    shutil.copyfile(source, os.path.join(self.photos_dir, name))
+
+    def _ignore_settings(self, folder, names):
+        return ["Setting"] if os.path.samefile(folder, dist_dir()) and "Setting" in names else []
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    @property
+    def exe(self):
+        return self.path("tavelmira")
+
+    @property
+    def photos_dir(self):
+        return self.path("photos")
+
+    @property
+    def options_ini(self):
+        return self.path("Setting", "OPTIONS.INI")
+
+    @property
+    def feature_ini(self):
+        return self.path("Setting", "FEATURE.INI")
+
+    def read_lines(self, *parts):
+        """The lines of a text file of the installation, without line ends."""
+        with open(self.path(*parts), "rb") as f:
+            return f.read().decode("utf-8").splitlines()
+
+    def write_text(self, relative, text):
+        path = self.path(relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(text.encode("utf-8"))
+
+    def remove(self):
+        if not os.environ.get("TAVEL_E2E_KEEP"):
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+# --- screenshots ------------------------------------------------------------------------------
+
+
+class Image:
+    """An RGB picture: width, height and 3 bytes per pixel, row by row."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        # P6 header: magic, width, height, maxval, each followed by one whitespace byte.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while blob[pos : pos + 1].isspace():
+                pos += 1
+            if blob[pos : pos + 1] == b"#":
+                pos = blob.index(b"\n", pos)
+                continue
+            end = pos
+            while not blob[end : end + 1].isspace():
+                end += 1
+            fields.append(blob[pos:end])
+            pos = end
+        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+        if magic != b"P6" or maxval != 255:
+            raise ValueError("not an 8-bit binary PPM")
+        data = blob[pos + 1 : pos + 1 + width * height * 3]
+        if len(data) != width * height * 3:
+            raise ValueError("PPM data is short")
+        return cls(width, height, data)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i : i + 3])
+
+    def crop(self, rect):
+        x, y, w, h = rect
+        if x < 0 or y < 0 or w <= 0 or h <= 0 or x + w > self.width or y + h > self.height:
+            raise ValueError("crop %s outside %dx%d" % (tuple(rect), self.width, self.height))
+        row = self.width * 3
+        data = b"".join(self.data[(y + r) * row + x * 3 : (y + r) * row + (x + w) * 3] for r in range(h))
+        return Image(w, h, data)
+
+    def mean(self):
+        """Average colour as an (r, g, b) tuple of floats."""
+        n = self.width * self.height
+        return tuple(sum(self.data[c::3]) / n for c in range(3))
+
+    def colours(self):
+        """The set of distinct (r, g, b) colours."""
+        d = self.data
+        return {d[i : i + 3] for i in range(0, len(d), 3)}
+
+    def differing_fraction(self, other, tolerance=8):
+        """Share of pixels in which some channel differs by more than tolerance."""
+        if (self.width, self.height) != (other.width, other.height):
+            raise ValueError("sizes differ")
+        a, b, n = self.data, other.data, self.width * self.height
+        diff = sum(
+            1
+            for i in range(0, len(a), 3)
+            if abs(a[i] - b[i]) > tolerance
+            or abs(a[i + 1] - b[i + 1]) > tolerance
+            or abs(a[i + 2] - b[i + 2]) > tolerance
+        )
+        return diff / n
+
+    def to_ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+
+    def save_png(self, path):
+        subprocess.run([_tool("convert"), "ppm:-", "png:" + path], input=self.to_ppm(), check=True)
+
+
+def screenshot(rect=None):
+    """The X screen, or the part of it in rect (screen coordinates)."""
+    args = [_tool("import"), "-silent", "-window", "root"]
+    if rect is not None:
+        args += ["-crop", "%dx%d+%d+%d" % (rect.width, rect.height, rect.x, rect.y), "+repage"]
+    blob = subprocess.run(args + ["-depth", "8", "ppm:-"], check=True, capture_output=True, timeout=60).stdout
+    return Image.from_ppm(blob)
+
+
+# --- the running program ----------------------------------------------------------------------
+
+
+class App:
+    """The program started from an installation, with its own current directory and environment."""
+
+    def __init__(self, install, cwd=None, env=None, args=()):
+        self.install = install
+        if cwd is None:
+            cwd = tempfile.mkdtemp(prefix="cwd-", dir=install.root)
+        self.cwd = cwd
+        self.env = dict(os.environ)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        self.env.setdefault("LANG", "C.UTF-8")
+        self.env.update(env or {})
+        with tempfile.NamedTemporaryFile(prefix="app-", suffix=".log", dir=install.root, delete=False) as log:
+            self.log_path = log.name
+            self.process = subprocess.Popen(
+                [install.exe, *args],
+                cwd=cwd,
+                env=self.env,
+                stdin=subprocess.DEVNULL,
+                stdout=log,
+                stderr=subprocess.STDOUT,
+                start_new_session=True,
+            )
+        self.pid = self.process.pid
+        self._wid = None
+
+    def output(self):
+        """What the program wrote to stdout and stderr so far."""
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def running(self):
+        return self.process.poll() is None
+
+    # windows
+
+    def windows(self, name=None):
+        """Ids of this process's visible windows, with a title matching the regular expression name."""
+        args = ["xdotool", "search", "--all", "--pid", str(self.pid), "--onlyvisible"]
+        args += ["--name", name if name is not None else ""]
+        found = subprocess.run(args, capture_output=True, text=True, timeout=30)
+        return [int(w) for w in found.stdout.split()]
+
+    def wait_window(self, name=None, timeout=30):
+        """Waits for a visible window of the process whose title matches name (default: exactly the
+        main window's caption) and returns its id; the largest one if there are several."""
+        name = name if name is not None else "^%s$" % TITLE
+
+        def found():
+            if not self.running():
+                raise AssertionError(
+                    "the program ended (exit code %s) before showing its window; its output:\n%s"
+                    % (self.process.returncode, self.output())
+                )
+            return self.windows(name)
+
+        ids = wait_until(found, timeout, "a window titled %r" % name, interval=0.2)
+        return max(ids, key=lambda w: self.geometry(w).width * self.geometry(w).height)
+
+    @property
+    def wid(self):
+        """The main window (found on first use)."""
+        if self._wid is None:
+            self._wid = self.wait_window()
+        return self._wid
+
+    def title(self, wid=None):
+        return _run("xdotool", "getwindowname", str(wid or self.wid)).rstrip("\n")
+
+    def geometry(self, wid=None):
+        """The client area of a window in screen coordinates, as a Rect."""
+        info = _run("xwininfo", "-id", str(wid or self.wid))
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return Rect(
+            int(values["Absolute upper-left X"]),
+            int(values["Absolute upper-left Y"]),
+            int(values["Width"]),
+            int(values["Height"]),
+        )
+
+    def activate(self, wid=None):
+        _run("xdotool", "windowactivate", "--sync", str(wid or self.wid))
+
+    def screenshot(self, rect=None, wid=None):
+        """The window's client area, or rect within it (window coordinates)."""
+        g = self.geometry(wid)
+        if rect is None:
+            return screenshot(g)
+        return screenshot(Rect(g.x + rect[0], g.y + rect[1], rect[2], rect[3]))
+
+    # input; coordinates are relative to the window's client area
+
+    def key(self, *keys, wid=None):
+        """Sends keys in xdotool's names (space, Escape, alt+F4) to the window."""
+        _run("xdotool", "key", "--window", str(wid or self.wid), *keys)
+
+    def move(self, x, y, wid=None):
+        _run("xdotool", "mousemove", "--window", str(wid or self.wid), str(x), str(y))
+
+    def click(self, x, y, button=1, wid=None):
+        """Moves the pointer to x, y and clicks button (1 left, 2 middle, 3 right)."""
+        _run("xdotool", "mousemove", "--window", str(wid or self.wid), str(x), str(y), "click", str(button))
+
+    def double_click(self, x, y, button=1, wid=None):
+        _run(
+            "xdotool", "mousemove", "--window", str(wid or self.wid), str(x), str(y),
+            "click", "--repeat", "2", "--delay", "80", str(button),
+        )
+
+    def drag(self, x1, y1, x2, y2, steps=10, wid=None):
+        """Presses the left button at x1, y1, moves in steps to x2, y2 and releases it there."""
+        w = str(wid or self.wid)
+        _run("xdotool", "mousemove", "--window", w, str(x1), str(y1), "mousedown", "1")
+        for i in range(1, steps + 1):
+            x = x1 + (x2 - x1) * i // steps
+            y = y1 + (y2 - y1) * i // steps
+            _run("xdotool", "mousemove", "--window", w, str(x), str(y))
+            time.sleep(0.02)
+        _run("xdotool", "mouseup", "1")
+
+    # ending
+
+    def close(self, timeout=20):
+        """Asks the window manager to close the main window, as the title bar's close button does
+        (the program gets a polite close request and runs its close steps), and waits until the
+        process has ended. Returns its exit code."""
+        _run("wmctrl", "-i", "-c", str(self.wid))
+        return self.wait_exit(timeout)
+
+    def wait_exit(self, timeout=20):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end within %g s" % timeout) from None
+
+    def kill(self):
+        if self.running():
+            os.killpg(self.pid, signal.SIGKILL)
+            self.process.wait()
+
+
+# --- sound ------------------------------------------------------------------------------------
+
+
+def sound_available():
+    return bool(os.environ.get("PULSE_SERVER")) and shutil.which("parec") is not None
+
+
+class Recorder:
+    """Records what plays on the null sink into a WAV file (16-bit stereo, 44.1 kHz)."""
+
+    def __init__(self, path, source=SINK + ".monitor"):
+        self.path = path
+        with open(path + ".log", "wb") as log:
+            self.process = subprocess.Popen(
+                ["parec", "--latency-msec=20", "-d", source, "--file-format=wav", path],
+                stdout=subprocess.DEVNULL,
+                stderr=log,
+            )
+        # The monitor delivers silence all the time, so a growing file means recording has begun.
+        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 4096, 10, "parec to record")
+
+    def stop(self):
+        """Ends the recording (parec completes the WAV header on SIGINT) and returns the Sound."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGINT)
+            self.process.wait(10)
+        return Sound.load(self.path)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Sound:
+    """Loudness over time of a 16-bit WAV file, in windows of window_ms milliseconds: levels[i] is
+    the RMS of window i over all channels, from 0 (silence) to 1 (full scale)."""
+
+    def __init__(self, levels, window_ms):
+        self.levels, self.window_ms = levels, window_ms
+
+    @classmethod
+    def load(cls, path, window_ms=10):
+        with wave.open(path, "rb") as w:
+            if w.getsampwidth() != 2:
+                raise ValueError("%s: only 16-bit WAV is supported" % path)
+            channels, rate = w.getnchannels(), w.getframerate()
+            samples = array.array("h", w.readframes(w.getnframes()))
+        if sys.byteorder == "big":
+            samples.byteswap()
+        step = max(1, rate * window_ms // 1000) * channels
+        levels = []
+        for start in range(0, len(samples) - step + 1, step):
+            chunk = samples[start : start + step]
+            levels.append(math.sqrt(sum(s * s for s in chunk) / len(chunk)) / 32768.0)
+        return cls(levels, window_ms)
+
+    @property
+    def duration_ms(self):
+        return len(self.levels) * self.window_ms
+
+    def spans(self, threshold=0.01):
+        """(start_ms, end_ms) of each stretch louder than threshold."""
+        result, start = [], None
+        for i, level in enumerate(self.levels + [0.0]):
+            if level > threshold and start is None:
+                start = i
+            elif level <= threshold and start is not None:
+                result.append((start * self.window_ms, i * self.window_ms))
+                start = None
+        return result
+
+    def audible_ms(self, threshold=0.01):
+        return sum(end - start for start, end in self.spans(threshold))
+
+    def longest_silence(self, threshold=0.01, start_ms=0, end_ms=None):
+        """Longest run of quiet windows between start_ms and end_ms, in milliseconds."""
+        first = start_ms // self.window_ms
+        last = len(self.levels) if end_ms is None else min(len(self.levels), end_ms // self.window_ms)
+        longest = run = 0
+        for level in self.levels[first:last]:
+            run = run + 1 if level <= threshold else 0
+            longest = max(longest, run)
+        return longest * self.window_ms
+
+
+# --- test cases -------------------------------------------------------------------------------
+
+
+class TestCase(unittest.TestCase):
+    """Makes installations and starts the program; everything is removed or ended after the test,
+    and the program's output is printed (ctest shows it when the test fails)."""
+
+    def install(self, photos=None):
+        inst = Install(photos)
+        self.addCleanup(inst.remove)
+        return inst
+
+    def start(self, install, cwd=None, env=None, args=(), wait=True):
+        """Starts the program; with wait, returns once its main window is visible."""
+        app = App(install, cwd=cwd, env=env, args=args)
+        self.addCleanup(self._end, app)
+        if wait:
+            app.wid
+        return app
+
+    def _end(self, app):
+        app.kill()
+        out = app.output().strip()
+        if out:
+            sys.stderr.write("--- output of %s (pid %d) ---\n%s\n" % (app.install.exe, app.pid, out))
+
+    def require_sound(self):
+        if not sound_available():
+            self.skipTest("no PulseAudio server (PULSE_SERVER is not set)")
+
+
+def main():
+    """Runs the tests of the calling module; exits 77 (skipped) without an X display."""
+    if not os.environ.get("DISPLAY"):
+        print("skipped: no X display (DISPLAY is not set); scripts/test starts one")
+        sys.exit(SKIP_EXIT_CODE)
+    program = unittest.main(exit=False, verbosity=2)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIP_EXIT_CODE)
+    sys.exit(0)
