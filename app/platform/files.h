@@ -23,6 +23,11 @@ bool CreateDir(const QString &path); // one level; false on failure
 // cannot be listed.
 QStringList ListJpegFiles(const QString &folder);
 
+namespace Detail {
+// The platform's half of ListJpegFiles: the same names, unsorted.
+QStringList ListJpegNames(const QString &folder);
+} // namespace Detail
+
 } // namespace Files
 
 // Removes leading and trailing blanks and control characters.

@@ -1,0 +1,71 @@
+#include "files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace Files
+{
+
+QChar PathDelim()
+{
+#ifdef Q_OS_WIN
+    return u'\\';
+#else
+    return u'/';
+#endif
+}
+
+QString ExtractFilePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // Both slashes separate folders on Windows, and "C:name" names a file on drive C.
+    const qsizetype last
+        = std::max({ path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':') });
+#else
+    const qsizetype last = path.lastIndexOf(u'/');
+#endif
+    return path.left(last + 1);
+}
+
+bool DirectoryExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool FileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool CreateDir(const QString &path)
+{
+    return !path.isEmpty() && QDir().mkdir(path);
+}
+
+QStringList ListJpegFiles(const QString &folder)
+{
+    QStringList names = Detail::ListJpegNames(folder);
+    // Ordinal comparison, not the locale's collation, so the order (and so which photo is the
+    // first) is the same on every machine. Case decides only between names that differ in case
+    // alone, which keeps the order total on file systems that allow both.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int byText = a.compare(b, Qt::CaseInsensitive);
+        return byText != 0 ? byText < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace Files
+
+QString Trim(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 0x20)
+        ++first;
+    while (last > first && text[last - 1].unicode() <= 0x20)
+        --last;
+    return text.sliced(first, last - first);
+}

@@ -1,0 +1,102 @@
+#include "files.h"
+
+#include "errors.h"
+
+#include <string>
+
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace
+{
+
+QString FolderError(DWORD code, const QString &folder)
+{
+    const QString quoted = u'"' + folder + u'"';
+    QString reason;
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        reason = QStringLiteral("the folder %1 does not exist").arg(quoted);
+        break;
+    case ERROR_DIRECTORY:
+        reason = QStringLiteral("%1 is not a folder").arg(quoted);
+        break;
+    case ERROR_ACCESS_DENIED:
+        reason = QStringLiteral("access to the folder %1 is denied").arg(quoted);
+        break;
+    default:
+        reason = QStringLiteral("the folder %1 cannot be read").arg(quoted);
+        break;
+    }
+    return QStringLiteral("I/O error %1: %2").arg(QString::number(code), reason);
+}
+
+bool IsFolder(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+namespace Files
+{
+
+// The module's own path, with backslashes, as the rest of the program builds paths with them.
+QString ExecutablePath()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0)
+            return QString();
+        if (length < buffer.size())
+            return QString::fromWCharArray(buffer.data(), qsizetype(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+namespace Detail
+{
+
+QStringList ListJpegNames(const QString &folder)
+{
+    // Every entry is listed and the extension tested here: the system's own "*.jpg" match also
+    // takes names whose short 8.3 alias ends in .JPG, such as "photo.jpeg".
+    QString pattern = folder;
+    if (!pattern.endsWith(u'\\') && !pattern.endsWith(u'/'))
+        pattern += u'\\';
+    pattern += u'*';
+
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()),
+        FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND && IsFolder(folder))
+            return {}; // an empty drive root has no "." entry
+        throw EInOutError(FolderError(code, folder));
+    }
+
+    QStringList names;
+    const DWORD leftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if (data.dwFileAttributes & leftOut)
+            continue;
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            names.append(name);
+    } while (FindNextFileW(find, &data));
+    const DWORD code = GetLastError();
+    FindClose(find);
+    if (code != ERROR_NO_MORE_FILES)
+        throw EInOutError(FolderError(code, folder));
+    return names;
+}
+
+} // namespace Detail
+
+} // namespace Files
