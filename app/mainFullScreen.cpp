@@ -2,6 +2,7 @@
 
 #include "unitMain.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QWindow>

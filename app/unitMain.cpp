@@ -3,6 +3,7 @@
 
 #include "unitMain.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -189,6 +189,7 @@ public:
     const QString &ExeFolder() const { return m_exeFolder; } // with trailing separator
     const TMainServices &Services() const { return m_services; }
     TPhotoPipeline &Photos() { return *m_photos; }
+    bool TickWaiting() const { return m_waiting.has_value(); } // a tick waits for its photo
 
     // Runs a handler; an error escaping it is shown in the error box. false when one escaped.
     template <class F> bool Guarded(F &&handler);

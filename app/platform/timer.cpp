@@ -1,6 +1,7 @@
 #include "timer.h"
 
-TTimer::TTimer(QObject *parent) : QObject(parent)
+TTimer::TTimer(QObject *parent)
+    : QObject(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TTimer::Fire);
@@ -45,6 +46,12 @@ void TTimer::Fire()
 void TTimer::Restart()
 {
     m_timer.stop();
-    if (m_enabled && !m_paused && m_interval > 0)
+    if (m_enabled && !m_paused && !m_manual && m_interval > 0)
         m_timer.start(int(std::min<uint32_t>(m_interval, INT32_MAX)));
+}
+
+void TTimer::SetManual(bool manual)
+{
+    m_manual = manual;
+    Restart();
 }

@@ -30,6 +30,8 @@ public:
 
     // Runs the tick now, as the clock would (tests drive the draw tick by tick with this).
     void Fire();
+    // A manual timer keeps its state and contract but only ticks by Fire().
+    void SetManual(bool manual);
 
 private:
     void Restart();
@@ -37,5 +39,6 @@ private:
     QTimer m_timer;
     bool m_enabled = false;
     bool m_paused = false;
+    bool m_manual = false;
     uint32_t m_interval = 50;
 };

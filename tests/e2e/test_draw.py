@@ -1,0 +1,80 @@
+"""The draw as an operator runs it: Space starts it, the photos flash with music, Space stops it,
+the result sound plays to its end and the winner stays on show."""
+
+import os
+import time
+
+import tavel
+
+
+def stage_point(app):
+    """A point on the stage, right of the options panel and below the tool bar."""
+    g = app.geometry()
+    return g.width - 40, g.height - 60
+
+
+class Draw(tavel.TestCase):
+    def test_space_starts_and_stops_with_music_and_result_sound(self):
+        self.require_sound()
+        install = self.install()
+        app = self.start(install)
+        app.activate()
+        time.sleep(0.5)
+        g = app.geometry()
+        # The photo area: the stage to the right of the options panel, between the bars.
+        stage = (240, 100, g.width - 250, g.height - 130)
+        before = app.screenshot(stage)
+
+        with tavel.Recorder(os.path.join(install.root, "draw.wav")) as recorder:
+            app.key("space")
+            shots = []
+            for _ in range(6):
+                time.sleep(0.25)
+                shots.append(app.screenshot(stage))
+            changes = sum(1 for a, b in zip(shots, shots[1:]) if a.differing_fraction(b) > 0.001)
+            self.assertGreaterEqual(changes, 3, "the photos should change from shot to shot")
+            self.assertGreater(shots[-1].differing_fraction(before), 0.001)
+
+            app.key("space")
+            stopped_at = time.monotonic()
+            time.sleep(4.0)  # the result fanfare lasts about two seconds
+            sound = recorder.stop()
+
+        # Music while the draw ran (about 1.5 s), then the fanfare, heard to its end.
+        spans = sound.spans(0.005)
+        self.assertTrue(spans, "nothing was heard")
+        self.assertGreater(sound.audible_ms(0.005), 2500)
+        music_and_result = spans[-1][1] - spans[0][0]
+        self.assertGreater(music_and_result, 3000)
+        # The last stretch ends well before the recording does: the result sound finished.
+        self.assertLess(spans[-1][1], sound.duration_ms - 300)
+
+        # The winner stays on show.
+        first = app.screenshot(stage)
+        time.sleep(0.6)
+        second = app.screenshot(stage)
+        self.assertLess(first.differing_fraction(second), 0.0005)
+        self.assertGreater(first.differing_fraction(before), 0.001)
+        self.assertLess(time.monotonic() - stopped_at, 30)
+
+    def test_right_click_starts_and_stops(self):
+        install = self.install()
+        app = self.start(install)
+        app.activate()
+        x, y = stage_point(app)
+        app.click(x, y, button=3)
+        time.sleep(0.6)
+        a = app.screenshot()
+        time.sleep(0.3)
+        b = app.screenshot()
+        self.assertGreater(a.differing_fraction(b), 0.0005, "the draw should be running")
+        app.click(x, y, button=3)
+        time.sleep(0.8)
+        c = app.screenshot()
+        time.sleep(0.5)
+        d = app.screenshot()
+        self.assertLess(c.differing_fraction(d), 0.0005, "the draw should have come to rest")
+
+
+if __name__ == "__main__":
+    tavel.main()

@@ -1,0 +1,260 @@
+// Start-up of the main window in a temporary installation folder, its show, activation and close
+// steps, and the routing of keys and mouse buttons.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/errors.h"
+#include "windowsupport.h"
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartWritesDefaults();
+    void existingOptionsAreKeptWhateverTheCurrentFolder();
+    void startupFallbacks_data();
+    void startupFallbacks();
+    void missingBackgroundEndsStartupInOneBox();
+    void missingPhotoFolderEndsStartupAtTheLastLoad();
+    void activationFollowsTheFile();
+    void closeSavesPlacementOnlyWithAutoSave();
+    void failedSaveKeepsTheWindowOpen();
+    void spaceMovesFocusAndStartsOnce();
+    void escapeLeavesFullScreenAlways();
+    void rightDoubleClickStartsAndStops();
+};
+
+void TestStartup::firstStartWritesDefaults()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = install.Start();
+
+    QVERIFY(install.dialogs.boxes.isEmpty());
+    QCOMPARE(install.OptionsText(), DefaultOptionsText(install.Folder()));
+    QVERIFY(!QFile::exists(install.Feature()));
+    QCOMPARE(frm->pnlPhoto->geometry(), QRect(0, 0, 800, 600));
+    QVERIFY(frm->pnlPhoto->isHidden());
+    QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("50"));
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:3张"));
+    QCOMPARE(frm->tlstPictures, QStringList({"p01.jpg", "p02.jpg", "p03.jpg"}));
+    QCOMPARE(frm->strPicturesPath, install.Path("photos"));
+    QCOMPARE(frm->btnBegin->text(), QStringLiteral("Begin"));
+    QVERIFY(!frm->tmr1->Enabled());
+    QCOMPARE(G_intBaseInterval, 50);
+    QCOMPARE(frm->imgBMP->size(), QSize(200, 200));
+    QCOMPARE(frm->bgMain->Picture().size(), QSize(64, 48));
+    // The pick made by the load is never the first name.
+    QVERIFY(G_intLastIndex != 0);
+    QCOMPARE(G_strCurrentPhoto, install.Path("photos/") + frm->strLoadedImage);
+    QCOMPARE(G_strVersion.right(1), QStringLiteral(" "));
+
+    frm->show();
+    QCOMPARE(frm->windowTitle(), QStringLiteral("Corvuna照片抽奖软件"));
+    QVERIFY(frm->tbOptions->isChecked());
+    QVERIFY(frm->StatusBar->PanelText(0).startsWith(QStringLiteral(" 版本：v")));
+    QVERIFY(frm->StatusBar->PanelText(0).endsWith(QStringLiteral(" [免费版]")));
+    QCOMPARE(frm->StatusBar->PanelText(2), QString());
+}
+
+void TestStartup::existingOptionsAreKeptWhateverTheCurrentFolder()
+{
+    TestInstall install;
+    install.AddDefaults();
+    const QByteArray own = "[General]\nbolBkMusic=False\nstrPhotoShowTimer=200\n";
+    install.WriteOptions(own);
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    auto frm = install.Start();
+    QDir::setCurrent(before);
+    QCOMPARE(install.OptionsText(), own);
+    QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("200"));
+    QVERIFY(!QFile::exists(elsewhere.path() + "/Setting"));
+}
+
+void TestStartup::startupFallbacks_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("defaultPhotos");
+
+    QTest::newRow("photo folder moved away")
+        << QByteArray("[General]\nstrPhotosPath=/nonexistent/photos/\nstrPhotoShowTimer=30\n")
+        << "30" << true;
+    QTest::newRow("background missing, interval blank")
+        << QByteArray("[General]\nstrBackgroundPath=/nonexistent/bg.bmp\nstrPhotoShowTimer=  \t\n")
+        << "50" << true;
+    QTest::newRow("interval in letters") << QByteArray("[General]\nstrPhotoShowTimer=fast\n")
+                                         << "fast" << true;
+    QTest::newRow("no keys at all") << QByteArray("[General]\n") << "50" << true;
+}
+
+void TestStartup::startupFallbacks()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QString, interval);
+    QFETCH(bool, defaultPhotos);
+    TestInstall install;
+    install.AddDefaults(2);
+    install.WriteOptions(options);
+    auto frm = install.Start();
+    QVERIFY2(install.dialogs.boxes.isEmpty(), qPrintable(install.dialogs.Texts("error").join('|')));
+    QCOMPARE(frm->cmbPhotoShowTimer->currentText(), interval);
+    if (defaultPhotos)
+        QCOMPARE(frm->strPicturesPath, install.Path("photos"));
+    QCOMPARE(frm->bgMain->Picture().size(), QSize(64, 48));
+    QCOMPARE(install.OptionsText(), options); // the file keeps its values
+}
+
+void TestStartup::missingBackgroundEndsStartupInOneBox()
+{
+    TestInstall install;
+    TestFiles::WriteJpeg(install.Path("photos/a.jpg"), 10, 10);
+    auto frm = install.Start();
+    QCOMPARE(install.dialogs.boxes.size(), 1);
+    QCOMPARE(install.dialogs.boxes[0].kind, QStringLiteral("error"));
+    QVERIFY(install.dialogs.boxes[0].text.contains("bg.bmp"));
+    QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("50"));
+    QVERIFY(frm->tlstPictures.isEmpty());
+    QCOMPARE(G_intBaseInterval, 0);
+    QCOMPARE(install.OptionsText(), DefaultOptionsText(install.Folder()));
+    frm->show(); // the window still opens
+    QVERIFY(frm->isVisible());
+}
+
+void TestStartup::missingPhotoFolderEndsStartupAtTheLastLoad()
+{
+    TestInstall install;
+    install.AddBackground();
+    install.WriteOptions("[General]\nstrPhotosPath=/nonexistent/elsewhere\n");
+    auto frm = install.Start();
+    QCOMPARE(install.dialogs.boxes.size(), 1);
+    QCOMPARE(install.dialogs.boxes[0].kind, QStringLiteral("error"));
+    QVERIFY(install.dialogs.boxes[0].text.contains(install.Path("photos")));
+    QCOMPARE(frm->bgMain->Picture().size(), QSize(64, 48));
+    QVERIFY(frm->tlstPictures.isEmpty());
+    QCOMPARE(G_intBaseInterval, 0);
+}
+
+void TestStartup::activationFollowsTheFile()
+{
+    TestInstall install;
+    install.AddDefaults();
+    install.WriteOptions("[General]\nbolSlowResultPhoto=True\nbolPhotoCenter=true\nbolEndMusic=TRUE\n"
+                         "bolBkMusic=True\nbolPhotoDefaultSize=False\n");
+    auto frm = install.Start();
+    frm->FormActivate();
+    QVERIFY(frm->chkSlowResultPhoto->isChecked());
+    QVERIFY(!frm->chkPhotoCenter->isChecked());
+    QVERIFY(frm->chkBkMusic->isChecked());
+    QVERIFY(!frm->chkDesignMode->isChecked());
+    // A box that was ticked writes its state back; unchanged boxes write nothing.
+    QCOMPARE(install.OptionsText(),
+             QByteArray("[General]\nbolSlowResultPhoto=True\nbolPhotoCenter=true\nbolEndMusic=TRUE\n"
+                        "bolBkMusic=True\nbolPhotoDefaultSize=False\n"));
+
+    // An outside edit writes true in lower case while the box is ticked.
+    install.WriteOptions("[General]\nbolSlowResultPhoto=True\nbolBkMusic=true\n");
+    frm->FormActivate();
+    QVERIFY(!frm->chkBkMusic->isChecked());
+    QCOMPARE(install.OptionsText(), QByteArray("[General]\nbolSlowResultPhoto=True\nbolBkMusic=False\n"));
+
+    // The file deleted while boxes are ticked: they clear and recreate it with their keys only.
+    QFile::remove(install.Options());
+    frm->FormActivate();
+    QVERIFY(!frm->chkSlowResultPhoto->isChecked());
+    QCOMPARE(install.OptionsText(), QByteArray("[General]\nbolSlowResultPhoto=False\n"));
+}
+
+void TestStartup::closeSavesPlacementOnlyWithAutoSave()
+{
+    TestInstall install;
+    install.AddDefaults();
+    install.WriteOptions("[General]\nbolAutoSaveFeature=False\n");
+    {
+        auto frm = install.Start();
+        frm->pnlPhoto->setGeometry(-40, -7, 300, 9);
+        frm->show();
+        QVERIFY(frm->close());
+        QVERIFY(!QFile::exists(install.Feature()));
+    }
+    install.WriteOptions("[General]\nbolAutoSaveFeature=True\n");
+    {
+        auto frm = install.Start();
+        frm->pnlPhoto->setGeometry(-40, -7, 300, 9);
+        frm->show();
+        QVERIFY(frm->close());
+        QCOMPARE(frm->pnlPhoto->size(), QSize(300, 600)); // a height below 10 becomes 600
+        QCOMPARE(TestFiles::Read(install.Feature()),
+                 QByteArray("[Photo]\nTop=-7\nLeft=-40\nWidth=300\nHeight=600\n"));
+    }
+    auto again = install.Start(); // the next start restores it, negative values included
+    QCOMPARE(again->pnlPhoto->geometry(), QRect(-40, -7, 300, 600));
+}
+
+void TestStartup::failedSaveKeepsTheWindowOpen()
+{
+    TestInstall install;
+    install.AddDefaults();
+    auto frm = install.Start();
+    frm->show();
+    // The feature file's place is taken by a folder: the write fails.
+    QDir().mkpath(install.Feature());
+    QVERIFY(!frm->close());
+    QVERIFY(frm->isVisible());
+    QCOMPARE(install.dialogs.Texts("error"),
+             QStringList{QStringLiteral("Unable to write to ") + install.Feature()});
+}
+
+void TestStartup::spaceMovesFocusAndStartsOnce()
+{
+    TestInstall install;
+    install.AddDefaults();
+    auto frm = install.Start();
+    frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    frm->FormActivate();
+    frm->chkBkMusic->setFocus();
+    QVERIFY(frm->chkBkMusic->isChecked());
+    QTest::keyClick(frm->chkBkMusic, Qt::Key_Space);
+    QVERIFY(frm->chkBkMusic->isChecked());
+    QCOMPARE(QApplication::focusWidget(), frm->btnNoFocus);
+    QCOMPARE(frm->btnBegin->text(), QStringLiteral("End"));
+    QCOMPARE(install.sound.calls, QStringList{"loop " + install.Path("Sounds/music.wav")});
+}
+
+void TestStartup::escapeLeavesFullScreenAlways()
+{
+    TestInstall install;
+    install.AddDefaults();
+    auto frm = install.Start();
+    frm->show();
+    frm->btnCloseClick();
+    QCOMPARE(frm->pnlOptions->width(), 0);
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    QCOMPARE(frm->pnlOptions->width(), kOptionsPanelWidth);
+    QVERIFY(!frm->tbOptions->isChecked());
+    QVERIFY(frm->StatusBar->isVisible());
+}
+
+void TestStartup::rightDoubleClickStartsAndStops()
+{
+    TestInstall install;
+    install.AddDefaults();
+    auto frm = install.Start();
+    frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    const QPoint at(20, 20);
+    // Press, release, second press as a double-click, release: two start commands.
+    QTest::mouseDClick(frm->bgMain, Qt::RightButton, {}, at);
+    QCOMPARE(frm->btnBegin->text(), QStringLiteral("Begin"));
+    QVERIFY(G_bolStopRequested);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,78 @@
+#pragma once
+
+// Helpers for tests of the main window: a temporary installation folder laid out as the program
+// expects it beside its executable, and a window started on it with recording stand-ins.
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "testsupport.h"
+#include "unitMain.h"
+
+struct TestInstall
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeSound sound;
+    FakeDesktop desktop;
+
+    QString Folder() const { return dir.path() + QLatin1Char('/'); }
+    QString Path(const QString &relative) const { return Folder() + relative; }
+    QString Options() const { return Path("Setting/OPTIONS.INI"); }
+    QString Feature() const { return Path("Setting/FEATURE.INI"); }
+
+    // photos/ with count small JPEGs named p01.jpg..., and Background/bg.bmp.
+    void AddDefaults(int photos = 3)
+    {
+        for (int i = 1; i <= photos; ++i)
+            TestFiles::WriteJpeg(Path(QStringLiteral("photos/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                                 40 + i, 30 + i, i % 2 ? Qt::red : Qt::blue);
+        AddBackground();
+    }
+    void AddBackground()
+    {
+        QDir().mkpath(Path("Background"));
+        QImage background(64, 48, QImage::Format_RGB32);
+        background.fill(Qt::darkGreen);
+        QVERIFY(background.save(Path("Background/bg.bmp"), "BMP"));
+    }
+    void WriteOptions(const QByteArray &content) { TestFiles::Write(Options(), content); }
+    QByteArray OptionsText() const { return TestFiles::Read(Options()); }
+
+    TMainServices Services()
+    {
+        TMainServices services;
+        services.exePath = Path("tavelmira");
+        services.dialogs = &dialogs;
+        services.sound = &sound;
+        services.desktop = &desktop;
+        return services;
+    }
+
+    std::unique_ptr<TfrmMain> Start()
+    {
+        auto window = std::make_unique<TfrmMain>(Services());
+        return window;
+    }
+};
+
+// The nine lines the first start writes, for an installation in folder (with separator).
+inline QByteArray DefaultOptionsText(const QString &folder)
+{
+    return QStringLiteral("[General]\n"
+                          "bolSlowResultPhoto=False\n"
+                          "strPhotosPath=%1photos/\n"
+                          "strBackgroundPath=%1Background/bg.bmp\n"
+                          "strPhotoShowTimer=50\n"
+                          "bolPhotoCenter=True\n"
+                          "bolEndMusic=True\n"
+                          "bolBkMusic=True\n"
+                          "bolPhotoDefaultSize=True\n"
+                          "bolAutoSaveFeature=True\n")
+        .arg(folder)
+        .toUtf8();
+}
