@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,11 @@ struct TFileVersion
 };
 
 std::optional<TFileVersion> ReadFileVersion(const QString &fileName);
+
+// The record in the bytes of an ELF executable, read from the section the build writes it into
+// (".tavel_version"). nullopt when the bytes are no ELF file, have no such section, or the section
+// holds no valid record.
+std::optional<TFileVersion> FindElfFileVersion(QByteArrayView image);
 
 // "%d.%d%d" of major, minor and release.
 QString FormatVersionText(const TFileVersion &version);
