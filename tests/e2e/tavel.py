@@ -190,15 +190,20 @@ class Image:
         """Share of pixels in which some channel differs by more than tolerance."""
         if (self.width, self.height) != (other.width, other.height):
             raise ValueError("sizes differ")
-        a, b, n = self.data, other.data, self.width * self.height
-        diff = sum(
-            1
-            for i in range(0, len(a), 3)
-            if abs(a[i] - b[i]) > tolerance
-            or abs(a[i + 1] - b[i + 1]) > tolerance
-            or abs(a[i + 2] - b[i + 2]) > tolerance
-        )
-        return diff / n
+        row = self.width * 3
+        diff = 0
+        for y in range(0, self.height * row, row):
+            a, b = self.data[y : y + row], other.data[y : y + row]
+            if a == b:  # most rows of two screenshots are equal; comparing them whole is fast
+                continue
+            diff += sum(
+                1
+                for i in range(0, row, 3)
+                if abs(a[i] - b[i]) > tolerance
+                or abs(a[i + 1] - b[i + 1]) > tolerance
+                or abs(a[i + 2] - b[i + 2]) > tolerance
+            )
+        return diff / (self.width * self.height)
 
     def to_ppm(self):
         return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
@@ -385,7 +390,13 @@ class Recorder:
                 stderr=log,
             )
         # The monitor delivers silence all the time, so a growing file means recording has begun.
-        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 4096, 10, "parec to record")
+        def recording():
+            if self.process.poll() is not None:
+                with open(path + ".log", "rb") as f:
+                    raise AssertionError("parec ended: " + f.read().decode("utf-8", "replace"))
+            return os.path.exists(path) and os.path.getsize(path) > 4096
+
+        wait_until(recording, 10, "parec to record")
 
     def stop(self):
         """Ends the recording (parec completes the WAV header on SIGINT) and returns the Sound."""
