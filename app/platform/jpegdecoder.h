@@ -8,6 +8,7 @@
 
 // The one JPEG decoder (libjpeg-turbo). Safe on any thread; never lets the library end the
 // process; refuses pictures beyond kMaxJpegPixels before allocating anything large.
+// Images come out as QImage::Format_RGB32, upright (all eight EXIF orientations applied).
 
 constexpr qint64 kMaxJpegPixels = 100'000'000; // 100 MP
 
@@ -26,6 +27,8 @@ TJpegHeader ReadJpegHeaderFromData(const QByteArray &data);
 
 // What to decode: the upright picture scaled to drawSize (the size it is drawn at), of which only
 // the part `visible` (in drawSize coordinates) is needed. An empty `visible` means all of it.
+// An empty or invalid drawSize means the natural (upright) size. `visible` is clipped to drawSize;
+// a result larger than kMaxJpegPixels is refused, so a huge drawSize needs a `visible` part.
 struct TDecodeRequest
 {
     QString fileName;
@@ -41,6 +44,8 @@ struct TDecodedPicture
     QSize drawSize;      // the size the whole picture is drawn at
     QRect area;          // the part of drawSize that `image` covers
     QImage image;        // area.size() pixels, upright, smoothly scaled
+    QString warning;     // set when ok: the file is damaged or cut off; what could be read is
+                         // shown, and a cut-off file's missing part comes out grey
 };
 
 TDecodedPicture DecodeJpeg(const TDecodeRequest &request);
