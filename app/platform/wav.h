@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QAudioFormat;
+
+// Sound clips in memory: the WAV reader, the conversion to what an output device takes, and the
+// built-in chime that stands in for a sound that cannot be played.
+
+enum class TSampleType { UInt8, Int16, Int24, Int32, Float32, Float64 };
+
+// Interleaved little-endian frames exactly as the file stores them; whole frames only.
+struct TPcmClip {
+    int sampleRate = 0;
+    int channels = 0;
+    TSampleType sampleType = TSampleType::Int16;
+    QByteArray data;
+
+    int BytesPerSample() const;
+    int BytesPerFrame() const { return BytesPerSample() * channels; }
+    qint64 FrameCount() const;
+    qint64 DurationUSecs() const;
+    // One sample scaled to -1..1 (a float sample is passed through as stored, NaN as 0).
+    double Sample(qint64 frame, int channel) const;
+};
+
+constexpr int kMaxWavChannels = 8;
+constexpr int kMinWavRate = 1000;
+constexpr int kMaxWavRate = 768000;
+
+// Reads a RIFF/WAVE file from memory: integer PCM of 8 (unsigned) to 32 bits, IEEE float of 32 or
+// 64 bits, plain or WAVE_FORMAT_EXTENSIBLE; chunks in any order. Sizes that run past the end are
+// cut to what is there. Never reads outside `bytes`. On failure returns nothing and says why.
+// Pass the bytes with std::move to spare a copy of the samples.
+std::optional<TPcmClip> ParseWav(QByteArray bytes, QString *error = nullptr);
+
+// Conversion of the clip's sound into `format`: channels are mixed down or spread, and the rate is
+// converted by linear interpolation when it differs.
+bool CanRender(const TPcmClip &clip, const QAudioFormat &format);
+// How many frames the clip has at `rate`.
+qint64 RenderedFrames(const TPcmClip &clip, int rate);
+// Writes output frames [first, first + frames) to dst (frames * bytesPerFrame bytes), so a player
+// converts as it goes. False, writing nothing, for a format or a range it cannot serve.
+bool RenderPcm(
+    const TPcmClip &clip, const QAudioFormat &format, qint64 first, qint64 frames, char *dst);
+// The whole clip converted; empty for a format it cannot write.
+QByteArray RenderPcm(const TPcmClip &clip, const QAudioFormat &format);
+
+// The short two-tone chime (16-bit mono) played in place of a missing or unplayable file.
+TPcmClip MakeChime(int sampleRate = 44100);
