@@ -1,7 +1,9 @@
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -332,10 +334,14 @@ private slots:
     void newSoundReplacesTheLoop();
     void unplayableFilePlaysChime_data();
     void unplayableFilePlaysChime();
+    void withoutDeviceNothingFails();
 
 private:
     TPrivateSoundServer m_server;
 };
+
+// Set in the child process that runs without any sound device.
+constexpr char kNoDeviceChild[] = "TAVEL_SOUND_NO_DEVICE_CHILD";
 
 #define REQUIRE_SOUND_SERVER()                                                                     \
     do {                                                                                           \
@@ -348,7 +354,8 @@ private:
 void TestSound::initTestCase()
 {
     // Started before anything opens the sound output, so the output finds this server.
-    m_server.Start();
+    if (!qEnvironmentVariableIsSet(kNoDeviceChild))
+        m_server.Start();
 }
 
 void TestSound::parse_data()
@@ -671,6 +678,38 @@ void TestSound::unplayableFilePlaysChime()
     QVERIFY2(on >= 0, "nothing was heard");
     const double heard = rec->Ms(off - on);
     QVERIFY2(heard > 200 && heard < 400, qPrintable(QString::number(heard)));
+}
+
+void TestSound::withoutDeviceNothingFails()
+{
+    if (qEnvironmentVariableIsSet(kNoDeviceChild)) {
+        // The child: a sound server that is not there leaves no output device.
+        QVERIFY(QMediaDevices::audioOutputs().isEmpty());
+        SystemSound().PlayLooped(Fixture("loop_f32_stereo_extensible.wav"));
+        QTest::qWait(100);
+        SystemSound().PlayOnce(QStringLiteral("/no/such/file.wav"));
+        SystemSound().PlayOnce(Fixture("two_tones_s16_mono.wav"));
+        QTest::qWait(100);
+        SystemSound().Stop();
+        return;
+    }
+    REQUIRE_SOUND_SERVER();
+    // The sound output connects once per process, so this runs in a child of its own.
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kNoDeviceChild, "1");
+    env.insert("PULSE_SERVER", "unix:" + dir.filePath("absent.sock"));
+    env.insert("PULSE_RUNTIME_PATH", dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { "withoutDeviceNothingFails" });
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(
+        child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(
+        output.contains("PASS   : TestSound::withoutDeviceNothingFails()"), output.constData());
 }
 
 QTEST_MAIN(TestSound)

@@ -1,5 +1,6 @@
 #include "sound.h"
 
+#include "soundthread.h"
 #include "wav.h"
 
 #include <QAudioDevice>
@@ -55,8 +56,10 @@ public:
 
     qint64 bytesAvailable() const override
     {
-        const qint64 left = m_looped ? m_frames : m_frames - m_pos + m_tailLeft;
-        return left * m_frameBytes + QIODevice::bytesAvailable();
+        // A loop never runs dry; some sinks read no more than announced.
+        if (m_looped)
+            return qint64(1) << 30;
+        return (m_frames - m_pos + m_tailLeft) * m_frameBytes + QIODevice::bytesAvailable();
     }
 
 protected:
@@ -244,6 +247,21 @@ private:
     QTimer m_releaseTimer { this }; // a child, so it moves to the sound thread with us
 };
 
+// The thread the worker lives on; the worker ends with it, on it.
+class TSoundThread : public QThread
+{
+public:
+    TSoundWorker *worker = nullptr;
+
+protected:
+    void run() override
+    {
+        const TSoundThreadScope scope;
+        exec();
+        delete worker;
+    }
+};
+
 // The sound runs on a thread of its own, so neither reading a long file nor a busy user-interface
 // thread can hold up the stream. Requests are posted; one overtaken by a newer one is dropped.
 class TQtSound : public ISound
@@ -258,7 +276,7 @@ public:
         QMediaDevices::audioOutputs();
         m_worker = new TSoundWorker(m_latest);
         m_worker->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread.worker = m_worker;
         m_thread.setObjectName(QStringLiteral("sound"));
         m_thread.start(QThread::HighPriority);
     }
@@ -299,7 +317,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    QThread m_thread;
+    TSoundThread m_thread;
     TSoundWorker *m_worker = nullptr;
     std::atomic<quint64> m_latest { 0 };
 };

@@ -1,0 +1,5 @@
+#include "soundthread.h"
+
+// The sound servers reached here need nothing of the thread.
+TSoundThreadScope::TSoundThreadScope() = default;
+TSoundThreadScope::~TSoundThreadScope() = default;
