@@ -67,10 +67,11 @@ TDecodedPicture Decode(const QString &name, QSize drawSize = {}, QRect visible =
     return DecodeJpeg(request);
 }
 
-// The upright pattern at its natural size, scaled by Qt: what any correct decoder should show.
-QImage Reference(QSize drawSize)
+// The upright picture of `file` at its natural size, scaled by Qt: what any correct decoder
+// should show at drawSize.
+QImage Reference(const QString &file, QSize drawSize)
 {
-    const TDecodedPicture natural = Decode("pattern-333x251.jpg");
+    const TDecodedPicture natural = Decode(file);
     return natural.image.scaled(drawSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -149,66 +150,71 @@ void TestJpeg::fixtures_data()
     QTest::addColumn<QColor>("topLeft");
     QTest::addColumn<bool>("warns");
     QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<bool>("headerReads"); // ReadJpegHeader succeeds
 
     const QSize pattern(161, 119);
     for (int o = 1; o <= 8; ++o) {
         const QString file = QStringLiteral("exif-orientation-%1.jpg").arg(o);
         QTest::newRow(qPrintable(file))
-            << file << true << pattern << o << kMarkerRed << false << QString();
+            << file << true << pattern << o << kMarkerRed << false << QString() << true;
     }
     QTest::newRow("progressive") << "progressive.jpg" << true << pattern << 1 << kMarkerRed << false
-                                 << QString();
+                                 << QString() << true;
     QTest::newRow("arithmetic coding")
-        << "arithmetic.jpg" << true << pattern << 1 << kMarkerRed << false << QString();
+        << "arithmetic.jpg" << true << pattern << 1 << kMarkerRed << false << QString() << true;
     QTest::newRow("Adobe CMYK") << "cmyk.jpg" << true << QSize(64, 48) << 1 << QColor(Qt::red)
-                                << false << QString();
+                                << false << QString() << true;
     QTest::newRow("Adobe YCCK") << "ycck.jpg" << true << QSize(64, 48) << 1 << QColor(Qt::red)
-                                << false << QString();
+                                << false << QString() << true;
     QTest::newRow("greyscale") << "greyscale.jpg" << true << QSize(64, 48) << 1
-                               << QColor(200, 200, 200) << false << QString();
+                               << QColor(200, 200, 200) << false << QString() << true;
     // A cut-off file shows what it has; the rest is grey and the caller gets a warning.
     QTest::newRow("truncated in scan") << "truncated-in-scan.jpg" << true << QSize(333, 251) << 1
-                                       << kMarkerRed << true << QString();
+                                       << kMarkerRed << true << QString() << true;
     QTest::newRow("truncated, no end marker")
         << "truncated-without-end-marker.jpg" << true << QSize(333, 251) << 1 << kMarkerRed << true
-        << QString();
+        << QString() << true;
     QTest::newRow("truncated progressive") << "truncated-progressive.jpg" << true << QSize(333, 251)
-                                           << 1 << kMarkerRed << true << QString();
+                                           << 1 << kMarkerRed << true << QString() << true;
     // EXIF that lies is ignored; the picture is shown as stored.
-    QTest::newRow("exif ifd offset lies")
-        << "exif-lying-ifd-offset.jpg" << true << pattern << 1 << kMarkerRed << false << QString();
-    QTest::newRow("exif entry count lies")
-        << "exif-lying-entry-count.jpg" << true << pattern << 1 << kMarkerRed << false << QString();
-    QTest::newRow("exif orientation 9")
-        << "exif-orientation-9.jpg" << true << pattern << 1 << kMarkerRed << false << QString();
+    QTest::newRow("exif ifd offset lies") << "exif-lying-ifd-offset.jpg" << true << pattern << 1
+                                          << kMarkerRed << false << QString() << true;
+    QTest::newRow("exif entry count lies") << "exif-lying-entry-count.jpg" << true << pattern << 1
+                                           << kMarkerRed << false << QString() << true;
+    QTest::newRow("exif orientation 9") << "exif-orientation-9.jpg" << true << pattern << 1
+                                        << kMarkerRed << false << QString() << true;
     QTest::newRow("CJK, blanks and quotes in the name")
         << QString::fromUtf8("照片 抽奖 'quoted' name.jpg") << true << QSize(16, 16) << 1
-        << QColor(40, 40, 40) << false << QString();
+        << QColor(40, 40, 40) << false << QString() << true;
 
     const QSize none;
     const QColor any;
-    QTest::newRow("zero bytes") << "zero-bytes.jpg" << false << none << 1 << any << false
-                                << "empty";
+    QTest::newRow("zero bytes") << "zero-bytes.jpg" << false << none << 1 << any << false << "empty"
+                                << false;
     QTest::newRow("text named .jpg")
-        << "text-named.jpg" << false << none << 1 << any << false << "Not a JPEG";
+        << "text-named.jpg" << false << none << 1 << any << false << "Not a JPEG" << false;
     QTest::newRow("png named .jpg")
-        << "png-named.jpg" << false << none << 1 << any << false << "Not a JPEG";
-    QTest::newRow("garbage") << "garbage.jpg" << false << none << 1 << any << false << "Not a JPEG";
-    QTest::newRow("garbage after start marker")
-        << "garbage-after-start-marker.jpg" << false << none << 1 << any << false << QString();
+        << "png-named.jpg" << false << none << 1 << any << false << "Not a JPEG" << false;
+    QTest::newRow("garbage") << "garbage.jpg" << false << none << 1 << any << false << "Not a JPEG"
+                             << false;
+    QTest::newRow("garbage after start marker") << "garbage-after-start-marker.jpg" << false << none
+                                                << 1 << any << false << QString() << false;
     QTest::newRow("truncated in header")
-        << "truncated-in-header.jpg" << false << none << 1 << any << false << QString();
-    QTest::newRow("exif segment length lies")
-        << "exif-lying-segment-length.jpg" << false << none << 1 << any << false << QString();
+        << "truncated-in-header.jpg" << false << none << 1 << any << false << QString() << false;
+    QTest::newRow("exif segment length lies") << "exif-lying-segment-length.jpg" << false << none
+                                              << 1 << any << false << QString() << false;
     QTest::newRow("header claims 65500x65500")
-        << "header-65500x65500.jpg" << false << none << 1 << any << false << "too large";
+        << "header-65500x65500.jpg" << false << none << 1 << any << false << "too large" << false;
     QTest::newRow("header just over 100 MP")
-        << "header-10001x10000.jpg" << false << none << 1 << any << false << "too large";
+        << "header-10001x10000.jpg" << false << none << 1 << any << false << "too large" << false;
     // libjpeg-turbo 2.1 decodes 8-bit samples only; this header announces 12-bit ones.
     QTest::newRow("12-bit precision")
-        << "header-precision-12.jpg" << false << none << 1 << any << false << "precision";
+        << "header-precision-12.jpg" << false << none << 1 << any << false << "precision" << false;
+    // A crafted file can repeat scans until decoding takes minutes; libjpeg only warns.
+    QTest::newRow("600 scans") << "progressive-600-scans.jpg" << false << none << 1 << any << false
+                               << "scans" << true;
     QTest::newRow("missing file") << "no-such-file.jpg" << false << none << 1 << any << false
-                                  << "Cannot open";
+                                  << "Cannot open" << false;
 }
 
 void TestJpeg::fixtures()
@@ -220,18 +226,20 @@ void TestJpeg::fixtures()
     QFETCH(QColor, topLeft);
     QFETCH(bool, warns);
     QFETCH(QString, errorPart);
+    QFETCH(bool, headerReads);
     const QString path = Fixture(file);
 
     const TJpegHeader header = ReadJpegHeader(path);
-    QCOMPARE(header.ok, decodes);
-    QCOMPARE(header.error.isEmpty(), decodes);
+    QCOMPARE(header.ok, headerReads);
+    QCOMPARE(header.error.isEmpty(), headerReads);
 
     const TDecodedPicture picture = Decode(file);
     QCOMPARE(picture.ok, decodes);
     if (!decodes) {
         QVERIFY(!picture.error.isEmpty());
         QVERIFY2(picture.error.contains(errorPart, Qt::CaseInsensitive), qPrintable(picture.error));
-        QVERIFY(header.error.contains(errorPart, Qt::CaseInsensitive));
+        if (!headerReads)
+            QVERIFY(header.error.contains(errorPart, Qt::CaseInsensitive));
         QVERIFY(picture.image.isNull());
     } else {
         QVERIFY2(picture.error.isEmpty(), qPrintable(picture.error));
@@ -315,15 +323,15 @@ void TestJpeg::exifOrientationNeverReadsPastTheEnd()
 void TestJpeg::scaledDecoding_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("upright"); // the same picture stored upright
     QTest::addColumn<QSize>("drawSize");
     QTest::addColumn<QRect>("visible");
     QTest::addColumn<QRect>("area");
 
     for (const QString file : { "pattern-333x251.jpg", "pattern-333x251-orientation-6.jpg" }) {
-        const bool turned = file.contains("orientation");
         auto row = [&](const char *name, QSize draw, QRect visible, QRect area) {
-            QTest::addRow("%s%s", name, turned ? ", orientation 6" : "")
-                << file << draw << visible << area;
+            QTest::addRow("%s, %s", name, qPrintable(file))
+                << file << "pattern-333x251.jpg" << draw << visible << area;
         };
         row("natural", QSize(333, 251), QRect(), QRect(0, 0, 333, 251));
         row("3/4", QSize(250, 188), QRect(), QRect(0, 0, 250, 188));
@@ -339,25 +347,36 @@ void TestJpeg::scaledDecoding_data()
         row("crop past the edge", QSize(333, 251), QRect(300, 200, 100, 100),
             QRect(300, 200, 33, 51));
     }
+    // Crops off the centre, so that a crop mapped to the wrong side of a turned picture shows.
+    for (int o = 1; o <= 8; ++o) {
+        const QString file = QStringLiteral("exif-orientation-%1.jpg").arg(o);
+        QTest::addRow("crop at natural, %s", qPrintable(file))
+            << file << "exif-orientation-1.jpg" << QSize(161, 119) << QRect(9, 61, 70, 50)
+            << QRect(9, 61, 70, 50);
+        QTest::addRow("crop at 0.7, %s", qPrintable(file))
+            << file << "exif-orientation-1.jpg" << QSize(113, 83) << QRect(60, 5, 40, 30)
+            << QRect(60, 5, 40, 30);
+    }
 }
 
 void TestJpeg::scaledDecoding()
 {
     QFETCH(QString, file);
+    QFETCH(QString, upright);
     QFETCH(QSize, drawSize);
     QFETCH(QRect, visible);
     QFETCH(QRect, area);
 
     const TDecodedPicture picture = Decode(file, drawSize, visible);
     QVERIFY2(picture.ok, qPrintable(picture.error));
-    QCOMPARE(picture.uprightSize, QSize(333, 251));
+    QCOMPARE(picture.uprightSize, Decode(upright).uprightSize);
     QCOMPARE(picture.drawSize, drawSize);
     QCOMPARE(picture.area, area);
     QCOMPARE(picture.image.size(), area.size());
 
-    // Against Qt's smooth scaling of the natural picture. A shift of one pixel gives a mean
-    // difference above 10 on this pattern.
-    const QImage expected = Reference(drawSize).copy(area);
+    // Against Qt's smooth scaling of the natural picture. A shift of half a pixel gives a mean
+    // difference above 6 on these patterns.
+    const QImage expected = Reference(upright, drawSize).copy(area);
     const TDiff diff = Compare(picture.image, expected);
     QVERIFY2(diff.mean < 4.5, qPrintable(QStringLiteral("mean difference %1").arg(diff.mean)));
 

@@ -564,12 +564,12 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
         return result;
     }
     const QSize scaled(int(cinfo.output_width), int(cinfo.output_height));
-    const bool sameSize = cinfo.scale_num == cinfo.scale_denom && header.storedSize == storedDraw;
     // The scaled picture is the stored one times M/8 exactly; its last row and column of pixels
     // may reach past that, so the factor comes from the scale, not from the rounded-up size.
     const double scale = double(cinfo.scale_num) / cinfo.scale_denom;
     const double fx = header.storedSize.width() * scale / storedDraw.width();
     const double fy = header.storedSize.height() * scale / storedDraw.height();
+    const bool sameSize = fx == 1.0 && fy == 1.0;
 
     // Decoded pixels just inside a crop's edge are not quite those of a whole decode (the chroma
     // upsampling has no neighbour there), so every region keeps a margin.
