@@ -402,7 +402,7 @@ void TestJpeg::hugeDrawSizeAllocatesOnlyTheVisiblePart()
     QVERIFY2(picture.ok, qPrintable(picture.error));
     QCOMPARE(picture.area, visible);
     QCOMPARE(picture.image.size(), visible.size());
-    // The centre shows the natural picture's pixel under it (100.5 + 1.5, 40.25 + 1).
+    // The crop's centre lies at (102.0, 41.25) of the natural picture.
     const QImage natural = Decode("pattern-333x251.jpg").image;
     const QRgb centre = picture.image.pixel(150, 100);
     QVERIFY2(Near(centre, natural.pixelColor(101, 41), 30), qPrintable(Describe(centre)));

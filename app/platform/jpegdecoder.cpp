@@ -545,8 +545,8 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
     jpeg_decompress_struct &cinfo = job.cinfo;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 
-    // The smallest DCT scale M/8 that still gives at least the drawn size; the smooth scale does
-    // the rest, from at most twice the pixels it needs.
+    // The smallest DCT scale M/8 that still gives at least the drawn size: the library's scaled
+    // inverse DCT is both the fastest and the best reduction; the smooth scale does the rest.
     bool ok = Guarded(job, [&] {
         cinfo.out_color_space
             = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
