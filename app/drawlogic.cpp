@@ -6,6 +6,12 @@
 
 namespace DrawLogic {
 
+QRandomGenerator &Random()
+{
+    static QRandomGenerator generator;
+    return generator;
+}
+
 int DrawIndex(int count, int last, QRandomGenerator &random)
 {
     if (count <= 1)

@@ -15,6 +15,9 @@ class QRandomGenerator;
 // The arithmetic of the photo library and the draw, kept free of widgets.
 namespace DrawLogic {
 
+// The generator of the picks, seeded once at start-up from the clock.
+QRandomGenerator &Random();
+
 // A uniform index in [0, count) other than last (redrawn while equal). A library of one photo
 // gives that photo.
 int DrawIndex(int count, int last, QRandomGenerator &random);

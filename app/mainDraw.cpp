@@ -130,6 +130,8 @@ void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
         pnlPhoto->resize(pnlPhoto->width(), tick.header.uprightSize.height());
         pnlPhoto->resize(tick.header.uprightSize.width(), pnlPhoto->height());
     }
+    // The image fills the frame (a hidden window gets no resize events to follow it by).
+    imgBMP->setGeometry(pnlPhoto->rect());
     if (G_bolStopRequested) {                                                // 7
         if (!ReadBool(QStringLiteral("bolSlowResultPhoto"))) {
             EndDraw();
@@ -174,7 +176,7 @@ void TfrmMain::PrepareAhead(bool centre, bool natural)
     if (tlstPictures.isEmpty())
         return;
     m_pickQueue.TopUp(G_intLastIndex, m_library, int(tlstPictures.size()), kPicksAhead,
-                      *QRandomGenerator::global());
+                      DrawLogic::Random());
     // Follow the frame through the coming ticks: each is placed for the photo before it.
     QRect frame = pnlPhoto->geometry();
     const QSize stage = bgMain->size();

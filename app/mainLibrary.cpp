@@ -40,7 +40,7 @@ void TfrmMain::PickRandomPicture()
     const int index = ahead && *ahead < tlstPictures.size()
                           ? *ahead
                           : DrawLogic::DrawIndex(int(tlstPictures.size()), G_intLastIndex,
-                                                 *QRandomGenerator::global());
+                                                 DrawLogic::Random());
     G_intLastIndex = index;
     strLoadedImage = tlstPictures.at(index);
     G_strCurrentPhoto = strPicturesPath + Files::PathDelim() + strLoadedImage;

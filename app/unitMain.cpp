@@ -108,7 +108,7 @@ void TfrmMain::FormCreate()
     windowPalette.setColor(QPalette::Window, QColor(231, 231, 231));
     setPalette(windowPalette);
     // 10: the picks draw from a generator seeded from the clock.
-    QRandomGenerator::global()->seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    DrawLogic::Random().seed(quint32(QDateTime::currentMSecsSinceEpoch()));
     btnBegin->setText(QStringLiteral("Begin"));                              // 11
     G_strDefaultPhotosPath = m_exeFolder + QStringLiteral("photos") + Files::PathDelim(); // 12
     G_strDefaultBackground = m_exeFolder + QStringLiteral("Background") + Files::PathDelim()

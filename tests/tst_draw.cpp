@@ -388,10 +388,12 @@ void TestDraw::replacedPhotoIsNeverShownStale()
     // Replace both with blue pictures of another size while their red decodes are cached.
     TestFiles::WriteJpeg(install.Path("photos/a.jpg"), 60, 40, Qt::blue);
     TestFiles::WriteJpeg(install.Path("photos/b.jpg"), 60, 40, Qt::blue);
-    QFile::setFileTime(install.Path("photos/a.jpg"), QDateTime::currentDateTime().addSecs(5),
-                       QFileDevice::FileModificationTime);
-    QFile::setFileTime(install.Path("photos/b.jpg"), QDateTime::currentDateTime().addSecs(5),
-                       QFileDevice::FileModificationTime);
+    for (const char *name : {"photos/a.jpg", "photos/b.jpg"}) {
+        QFile file(install.Path(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    }
     Tick(*frm);
     const QImage shown = frm->imgBMP->Picture().image;
     QVERIFY(!shown.isNull());

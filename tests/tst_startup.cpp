@@ -250,8 +250,12 @@ void TestStartup::rightDoubleClickStartsAndStops()
     frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
     const QPoint at(20, 20);
-    // Press, release, second press as a double-click, release: two start commands.
+    // As X delivers a double-click: press, release, the second press as a double-click, release.
+    QTest::mousePress(frm->bgMain, Qt::RightButton, {}, at);
+    QTest::mouseRelease(frm->bgMain, Qt::RightButton, {}, at);
+    QCOMPARE(frm->btnBegin->text(), QStringLiteral("End"));
     QTest::mouseDClick(frm->bgMain, Qt::RightButton, {}, at);
+    QTest::mouseRelease(frm->bgMain, Qt::RightButton, {}, at);
     QCOMPARE(frm->btnBegin->text(), QStringLiteral("Begin"));
     QVERIFY(G_bolStopRequested);
 }

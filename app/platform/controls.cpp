@@ -71,11 +71,11 @@ void TMouseWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void TMouseWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double-click is a press as well (a right double-click runs the
-    // right-button command twice); a left double-click also raises DblClick.
+    // The second press of a double-click comes only as this event: it is a press as well (a
+    // right double-click runs the right-button command twice). Its release is no further click.
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        m_leftPressed = false; // the click was already delivered with the first release
+        m_leftPressed = false;
     emit MouseDown(ButtonOf(event), ShiftOf(event), at.x(), at.y());
     if (event->button() == Qt::LeftButton)
         emit DblClick();
