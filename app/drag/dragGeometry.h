@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPoint>
+
+#include <array>
+
+// The arithmetic of the eight drag handles, kept apart from the widgets so that every placement
+// rule can be checked on plain numbers. Every halving below is C++ integer division, truncated
+// toward zero on purpose: (-1) / 2 is 0 and (-3) / 2 is -1, and the handles must land exactly
+// there, also left of or above the parent's origin.
+namespace DragGeometry
+{
+
+constexpr int kPointSize = 6; // a handle is a 6 x 6 square
+constexpr int kPointHalf = 3; // centres a middle handle on its side
+
+// The handles in the field order of TPointRec, which is also the order in which a mouse move
+// looks for the handle being dragged.
+enum THandle : int {
+    LeftTop,
+    LeftBottom,
+    RightTop,
+    RightButton, // bottom right
+    LeftMid,
+    TopMid,
+    RightMid,
+    ButtonMid, // bottom middle
+};
+constexpr int kHandleCount = 8;
+
+// Top-left corner of each handle in its parent, indexed by THandle.
+using THandlePos = std::array<QPoint, kHandleCount>;
+
+// A control's placement as the drag class gives it. Width and height may be zero or negative
+// when a handle was dragged past the opposite side.
+struct TBounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const TBounds &, const TBounds &) = default;
+};
+
+// Handles just outside the rectangle from (L, T) to (R, B), R and B one past the last column and
+// row: the left and top handles end where the control begins, the others begin just after it.
+THandlePos HandlesAround(int L, int T, int R, int B);
+THandlePos HandlesAround(const TBounds &bounds);
+
+// After handle `moved` got its new position: the corners sharing a side with it take over its
+// coordinate on that side, then the middle handles are recomputed from the corners. A dragged
+// middle handle keeps its coordinate along its own side.
+void Realign(THandlePos &pos, THandle moved);
+
+// Moves one handle by `offset` and realigns the others.
+void MoveHandle(THandlePos &pos, THandle moved, QPoint offset);
+
+// The control's bounds framed by the corner handles LeftTop, RightTop and LeftBottom; the other
+// handles were already carried onto those three by the realignment. No lower bound on the size.
+TBounds FramedBounds(const THandlePos &pos, int pointSize = kPointSize);
+
+// Step mode keeps the movement in an accumulator and lets it out in one jump once it is large
+// enough; without step mode the whole movement applies at once and the accumulators stay as
+// they are. The two functions return the offset to apply now.
+//
+// Control drag: horizontal at |moveX| >= step, vertical only at |moveY| > step.
+QPoint ControlStep(QPoint delta, bool stepMode, int step, int &moveX, int &moveY);
+// Handle drag: corners follow both axes, LeftMid/RightMid only X, TopMid/ButtonMid only Y; the
+// threshold is |accumulated| >= step on either axis. An ignored axis does not accumulate.
+QPoint HandleStep(THandle handle, QPoint delta, bool stepMode, int step, int &moveX, int &moveY);
+
+constexpr int kMinMoveStep = 5;
+constexpr int kMaxMoveStep = 20;
+int ClampMoveStep(int value);
+
+} // namespace DragGeometry
