@@ -38,8 +38,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication application(argc, argv);
-    TfrmMain frmMain(SystemServices());
-    TfrmAbout about(&frmMain);
+    const TMainServices services = SystemServices();
+    TfrmMain frmMain(services);
+    TfrmAbout about(&frmMain, services.desktop);
     frmAbout = &about;
     frmMain.showMaximized();
     const int result = application.exec();
