@@ -50,6 +50,7 @@ private slots:
     void badPhotosAreReportedOnceAndTheDrawGoesOn();
     void folderLoadedDuringDrawTakesEffectNextTick();
     void replacedPhotoIsNeverShownStale();
+    void shownPhotoAlwaysMatchesThePath();
 };
 
 void TestDraw::pickRules()
@@ -400,6 +401,46 @@ void TestDraw::replacedPhotoIsNeverShownStale()
     const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
     QVERIFY2(centre.blue() > 200 && centre.red() < 60, qPrintable(centre.name()));
     QCOMPARE(frm->pnlPhoto->size(), QSize(60, 40));
+}
+
+void TestDraw::shownPhotoAlwaysMatchesThePath()
+{
+    // Each photo a colour of its own; through starts, stops, slow-downs and the real clock, the
+    // picture on show is always the photo the status bar names.
+    TestInstall install;
+    install.AddBackground();
+    const QList<Qt::GlobalColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan,
+                                            Qt::magenta, Qt::black, Qt::white};
+    for (int i = 0; i < colours.size(); ++i)
+        TestFiles::WriteJpeg(install.Path(QStringLiteral("photos/c%1.jpg").arg(i)), 40 + 10 * i,
+                             30 + 5 * i, colours[i]);
+    install.WriteOptions("[General]\nstrPhotoShowTimer=10\nbolSlowResultPhoto=True\n"
+                         "bolPhotoDefaultSize=True\nbolPhotoCenter=True\n");
+    auto frm = install.Start();
+    frm->resize(1028, 750);
+    frm->show();
+    auto check = [&] {
+        const QString name = frm->StatusBar->PanelText(2).section(QLatin1Char('/'), -1);
+        const int index = name.mid(1, name.indexOf('.') - 1).toInt();
+        const QImage shown = frm->imgBMP->Picture().image;
+        QVERIFY(!shown.isNull());
+        const QColor expected(colours[index]);
+        const QColor got = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(qAbs(got.red() - expected.red()) < 40 && qAbs(got.green() - expected.green()) < 40
+                     && qAbs(got.blue() - expected.blue()) < 40,
+                 qPrintable(name + " shows " + got.name()));
+        QCOMPARE(frm->pnlPhoto->size(), QSize(40 + 10 * index, 30 + 5 * index));
+    };
+    for (int round = 0; round < 3; ++round) {
+        frm->btnBeginClick();
+        QTest::qWait(150);
+        QTRY_VERIFY(!frm->TickWaiting());
+        if (frm->imgBMP->HasPicture())
+            check();
+        frm->btnBeginClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!frm->tmr1->Enabled(), 10000);
+        check();
+    }
 }
 
 QTEST_MAIN(TestDraw)

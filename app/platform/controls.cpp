@@ -171,17 +171,24 @@ TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
-    for (int width : panelWidths) {
+    for (int i = 0; i < panelWidths.size(); ++i) {
         auto *panel = new QLabel(this);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setFixedWidth(width);
         panel->setTextFormat(Qt::PlainText);
-        panel->setMinimumWidth(0);
-        layout->addWidget(panel);
+        const bool last = i == panelWidths.size() - 1;
+        if (last) {
+            // The last panel gives way when the window is narrower than all panels together.
+            panel->setMinimumWidth(0);
+            panel->setMaximumWidth(panelWidths[i]);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        } else {
+            panel->setFixedWidth(panelWidths[i]);
+        }
+        layout->addWidget(panel, last ? 1 : 0);
         m_panels << panel;
     }
-    layout->addStretch(1);
+    layout->addStretch(0);
 }
 
 void TStatusBar::SetPanelText(int index, const QString &text)
