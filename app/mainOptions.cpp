@@ -12,19 +12,21 @@
 #include "platform/picture.h"
 
 namespace {
-QString BoolText(bool value)
+// Each box writes its state the moment it changes.
+void WriteBoxState(TIniFile &options, const char *key, const QCheckBox *box)
 {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
+    options.WriteString(Keys::General, QLatin1String(key),
+                        box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
-} // namespace
 
 // The panel's width changes the stage at once, not at the next layout pass.
-static void SetPanelWidth(TfrmMain *form, int width)
+void SetPanelWidth(TfrmMain *form, int width)
 {
     form->pnlOptions->setFixedWidth(width);
     if (QLayout *layout = form->centralWidget()->layout())
         layout->activate();
 }
+} // namespace
 
 void TfrmMain::tbOptionsClick()
 {
@@ -63,38 +65,32 @@ void TfrmMain::cmbPhotoShowTimerChange()
 
 void TfrmMain::chkSlowResultPhotoClick()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("bolSlowResultPhoto"),
-                         BoolText(chkSlowResultPhoto->isChecked()));
+    WriteBoxState(*IniFile, "bolSlowResultPhoto", chkSlowResultPhoto);
 }
 
 void TfrmMain::chkBkMusicClick()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("bolBkMusic"),
-                         BoolText(chkBkMusic->isChecked()));
+    WriteBoxState(*IniFile, "bolBkMusic", chkBkMusic);
 }
 
 void TfrmMain::chkEndMusicClick()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("bolEndMusic"),
-                         BoolText(chkEndMusic->isChecked()));
+    WriteBoxState(*IniFile, "bolEndMusic", chkEndMusic);
 }
 
 void TfrmMain::chkPhotoCenterClick()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("bolPhotoCenter"),
-                         BoolText(chkPhotoCenter->isChecked()));
+    WriteBoxState(*IniFile, "bolPhotoCenter", chkPhotoCenter);
 }
 
 void TfrmMain::chkPhotoDefaultSizeClick()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("bolPhotoDefaultSize"),
-                         BoolText(chkPhotoDefaultSize->isChecked()));
+    WriteBoxState(*IniFile, "bolPhotoDefaultSize", chkPhotoDefaultSize);
 }
 
 void TfrmMain::chkAutoSaveFeatureClick()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("bolAutoSaveFeature"),
-                         BoolText(chkAutoSaveFeature->isChecked()));
+    WriteBoxState(*IniFile, "bolAutoSaveFeature", chkAutoSaveFeature);
 }
 
 void TfrmMain::btnChangeBAckgroundClick()
