@@ -5,31 +5,15 @@
 
 #include <functional>
 
-class QMouseEvent;
+#include "platform/mouseinput.h"
 
-// The mouse as the drag handles and the drag class see it: the button of a press or release and
-// the shift-state set of keys and buttons held. Kept in a namespace of its own so that this
-// library stands alone and does not clash with the window's own copy of these names.
+// The drag handles take the mouse in the window's terms.
 namespace DragInput
 {
-
-enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbOther };
-
-enum TShiftFlag : unsigned {
-    ssShift = 1u << 0,
-    ssAlt = 1u << 1,
-    ssCtrl = 1u << 2,
-    ssLeft = 1u << 3,
-    ssRight = 1u << 4,
-    ssMiddle = 1u << 5,
-    ssDouble = 1u << 6,
-};
-using TShiftState = unsigned;
-
-TMouseButton ButtonOf(const QMouseEvent *event);
-// Shift, Ctrl and Alt, the buttons held during the event, and ssDouble for a double-click press.
-TShiftState ShiftOf(const QMouseEvent *event);
-
+using ::ButtonOf;
+using ::ShiftOf;
+using ::TMouseButton;
+using ::TShiftState;
 } // namespace DragInput
 
 // One drag handle: a 6 x 6 black square that lies above its siblings. Its mouse events go to

@@ -7,42 +7,6 @@
 #include <QTabBar>
 #include <QToolButton>
 
-TMouseButton ButtonOf(const QMouseEvent *event)
-{
-    switch (event->button()) {
-    case Qt::LeftButton:
-        return TMouseButton::mbLeft;
-    case Qt::RightButton:
-        return TMouseButton::mbRight;
-    case Qt::MiddleButton:
-        return TMouseButton::mbMiddle;
-    default:
-        return TMouseButton::mbOther;
-    }
-}
-
-TShiftState ShiftOf(const QMouseEvent *event)
-{
-    TShiftState shift = 0;
-    const Qt::KeyboardModifiers keys = event->modifiers();
-    if (keys & Qt::ShiftModifier)
-        shift |= ssShift;
-    if (keys & Qt::AltModifier)
-        shift |= ssAlt;
-    if (keys & Qt::ControlModifier)
-        shift |= ssCtrl;
-    const Qt::MouseButtons buttons = event->buttons();
-    if (buttons & Qt::LeftButton)
-        shift |= ssLeft;
-    if (buttons & Qt::RightButton)
-        shift |= ssRight;
-    if (buttons & Qt::MiddleButton)
-        shift |= ssMiddle;
-    if (event->type() == QEvent::MouseButtonDblClick)
-        shift |= ssDouble;
-    return shift;
-}
-
 TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
 {
     // Moves with no button held must reach the window's handlers (design mode relies on them).

@@ -9,23 +9,7 @@
 
 #include "jpegdecoder.h"
 
-class QMouseEvent;
-
-// Mouse button and shift state as the window's handlers see them.
-enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbOther };
-enum TShiftFlag : unsigned {
-    ssShift = 1u << 0,
-    ssAlt = 1u << 1,
-    ssCtrl = 1u << 2,
-    ssLeft = 1u << 3,
-    ssRight = 1u << 4,
-    ssMiddle = 1u << 5,
-    ssDouble = 1u << 6,
-};
-using TShiftState = unsigned;
-
-TMouseButton ButtonOf(const QMouseEvent *event);
-TShiftState ShiftOf(const QMouseEvent *event); // keys and the buttons held during the event
+#include "mouseinput.h"
 
 // A widget that reports its mouse in the toolkit's terms: a press of any button (a double-click
 // press counts as a press too), a left click, a left double-click, moves and the leave.

@@ -1,0 +1,20 @@
+#pragma once
+
+class QMouseEvent;
+
+// Mouse button and shift state as the window's handlers and the drag handles see them.
+enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbOther };
+enum TShiftFlag : unsigned {
+    ssShift = 1u << 0,
+    ssAlt = 1u << 1,
+    ssCtrl = 1u << 2,
+    ssLeft = 1u << 3,
+    ssRight = 1u << 4,
+    ssMiddle = 1u << 5,
+    ssDouble = 1u << 6,
+};
+using TShiftState = unsigned;
+
+TMouseButton ButtonOf(const QMouseEvent *event);
+// Shift, Ctrl and Alt, the buttons held during the event, and ssDouble for a double-click press.
+TShiftState ShiftOf(const QMouseEvent *event);
