@@ -228,6 +228,10 @@ void TestIniFile::writeString_data()
     row("Chinese value in UTF-8", "[General]\nstrPhotosPath=old\n", "General", "strPhotosPath",
         QStringLiteral("D:\\年会\\照片"),
         QStringLiteral("[General]\nstrPhotosPath=D:\\年会\\照片\n").toUtf8());
+    QTest::newRow("blanks around a value are not stored")
+        << true << QByteArray("[General]\nk = 1 \n") << "General"
+        << "k"
+        << " \tnew value  " << QByteArray("[General]\nk = new value \n") << "new value";
     QTest::newRow("line breaks in a value cannot add keys")
         << true << QByteArray("[General]\nk=1\n") << "General"
         << "k"

@@ -203,7 +203,9 @@ QByteArray WithValue(
     QString oneLine = value;
     oneLine.remove(u'\r');
     oneLine.remove(u'\n');
-    const QByteArray valueBytes = oneLine.toUtf8();
+    // Blanks around a value are not part of it when read, so they are not stored either: stored,
+    // they would pile up, since a replace keeps the blanks it finds around the old value.
+    const QByteArray valueBytes = TrimmedName(oneLine).toUtf8();
     const QByteArray keyLine = wantedKey.toUtf8() + '=' + valueBytes;
     const QByteArray eol = LineEndOf(content);
 
