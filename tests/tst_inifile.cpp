@@ -90,6 +90,8 @@ void TestIniFile::readString_data()
     row("plain", "[General]\nk=value\n", "General", "k", "value");
     row("no final line break", "[General]\nk=value", "General", "k", "value");
     row("byte-order mark", "\xEF\xBB\xBF[General]\nk=v\n", "General", "k", "v");
+    row("U+FEFF starting a value is the value's own", "\xEF\xBB\xBF[General]\nk=\xEF\xBB\xBFv\n",
+        "General", "k", QStringLiteral("\uFEFFv"));
     row("CRLF", "[General]\r\nk=v\r\nj=w\r\n", "General", "k", "v");
     row("lone CR", "[General]\rk=v\rj=w\r", "General", "j", "w");
     row("blanks around names and '='", "  [ General ]  \n\t k \t=  two words \t\n", "General", "k",

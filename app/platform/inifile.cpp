@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -115,9 +116,18 @@ Entry Classify(const QByteArray &content, const Line &line)
     return entry;
 }
 
+// Text stored in the file. QString::fromUtf8 would drop a U+FEFF at the start of a name or value;
+// only the file's own byte-order mark is skipped, and that is done before the lines are split.
+QString FromStored(QByteArrayView stored)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(stored);
+}
+
 bool SameName(QByteArrayView stored, const QString &wanted)
 {
-    return QString::fromUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
+    return FromStored(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 QString TrimmedName(const QString &name)
@@ -185,8 +195,8 @@ std::optional<QString> Lookup(const QByteArray &content, const QString &section,
         if (entry.kind == Kind::Section)
             inSection = SameName(entry.name, wantedSection);
         else if (entry.kind == Kind::Key && inSection && SameName(entry.name, wantedKey))
-            return QString::fromUtf8(
-                content.constData() + entry.valueBegin, entry.valueEnd - entry.valueBegin);
+            return FromStored(QByteArrayView(content).sliced(
+                entry.valueBegin, entry.valueEnd - entry.valueBegin));
     }
     return std::nullopt;
 }
