@@ -229,6 +229,13 @@ void TfrmMain::ConnectHandlers()
     // Only a pick from the list changes the interval (keys are held back by the event filter).
     connect(cmbPhotoShowTimer, &QComboBox::textActivated, this,
             on(&TfrmMain::cmbPhotoShowTimerChange));
+    // An editable box also "activates" the item matching its text when the focus leaves it: that
+    // would write the shown text over the file (after a reset, say), and at the window's
+    // destruction run the handler without an options file.
+    disconnect(cmbPhotoShowTimer->lineEdit(), &QLineEdit::editingFinished, cmbPhotoShowTimer,
+               nullptr);
+    disconnect(cmbPhotoShowTimer->lineEdit(), &QLineEdit::returnPressed, cmbPhotoShowTimer,
+               nullptr);
     cmbPhotoShowTimer->installEventFilter(this);
     cmbPhotoShowTimer->lineEdit()->installEventFilter(this);
     cmbPhotoShowTimer->view()->installEventFilter(this);
