@@ -261,14 +261,25 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
         // The interval box changes only by a pick with the mouse: no key reaches it.
-        if (watched == cmbPhotoShowTimer || watched == cmbPhotoShowTimer->lineEdit()
-            || (watched == cmbPhotoShowTimer->view()
-                && static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape))
+        if (watched == cmbPhotoShowTimer || watched == cmbPhotoShowTimer->lineEdit())
             return true;
+        // Its open list holds the keyboard, but the box still has the focus: Space and Esc close
+        // the list and keep their meaning for the window.
+        if (watched == cmbPhotoShowTimer->view()) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Escape) {
+                cmbPhotoShowTimer->hidePopup();
+                Guarded([&] { FormKeyDown(key); });
+            }
+            return true;
+        }
     }
     if ((watched == cmbPhotoShowTimer || watched == cmbPhotoShowTimer->lineEdit())
         && (event->type() == QEvent::Wheel || event->type() == QEvent::InputMethod
             || event->type() == QEvent::KeyRelease))
+        return true;
+    // The open list takes Enter as a pick before the key itself arrives.
+    if (watched == cmbPhotoShowTimer->view() && event->type() == QEvent::ShortcutOverride)
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
