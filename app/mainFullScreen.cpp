@@ -10,15 +10,20 @@
 #include "platform/taskbar.h"
 
 namespace {
-// Changing a window's flags re-creates it hidden; only touch them when they really change.
+// Frame and stacking change on the window as it is: re-creating the native window, as a plain
+// change of the widget's flags does, would flash it, take its focus and give it a new identity.
 void SetFlag(QWidget *window, Qt::WindowType flag, bool on)
 {
-    if (window->windowFlags().testFlag(flag) == on)
+    Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(flag) == on)
         return;
-    const bool visible = window->isVisible();
-    window->setWindowFlag(flag, on);
-    if (visible)
-        window->show();
+    flags.setFlag(flag, on);
+    if (QWindow *handle = window->windowHandle()) {
+        window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        window->setWindowFlags(flags);
+    }
 }
 } // namespace
 
@@ -37,7 +42,8 @@ void TfrmMain::SetFullScreen(bool bolFullScreen)
         SetFlag(this, Qt::WindowStaysOnTopHint, true);
         // Without a window manager only the geometry above makes the window cover the screen;
         // with one, the full-screen state asks it to drop its decorations and panels.
-        showFullScreen();
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized))
+                       | Qt::WindowFullScreen);
     } else {
         pnlOptions->setFixedWidth(kOptionsPanelWidth);
         CoolBar->show();
