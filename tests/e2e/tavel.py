@@ -21,8 +21,10 @@ A test file looks like this:
 import array
 import math
 import os
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -219,6 +221,88 @@ def screenshot(rect=None):
         args += ["-crop", "%dx%d+%d+%d" % (rect.width, rect.height, rect.x, rect.y), "+repage"]
     blob = subprocess.run(args + ["-depth", "8", "ppm:-"], check=True, capture_output=True, timeout=60).stdout
     return Image.from_ppm(blob)
+
+
+def colour_share(image, rgb, tolerance=12):
+    """Share of the pixels of image that show the colour rgb."""
+    solid = Image(image.width, image.height, bytes(rgb) * (image.width * image.height))
+    return 1.0 - image.differing_fraction(solid, tolerance)
+
+
+def write_solid_bmp(path, width, height, rgb):
+    """Writes a 24-bit bitmap of one colour (a background that is easy to tell on screen)."""
+    row = bytes((rgb[2], rgb[1], rgb[0])) * width
+    row += b"\0" * ((4 - len(row) % 4) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(pixels), 0, 0, 14 + 40)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def screen_rect():
+    """The whole X screen (the root window) as a Rect."""
+    info = _run("xwininfo", "-root")
+    values = dict(line.strip().partition(":")[::2] for line in info.splitlines() if ":" in line)
+    return Rect(0, 0, int(values["Width"]), int(values["Height"]))
+
+
+# --- a display without a window manager -------------------------------------------------------
+
+
+def use_bare_display(test, width=1920, height=1080):
+    """Starts a private Xvfb with no window manager and points DISPLAY at it until test (a
+    TestCase) ends: programs started after this call, input and screenshots all go there. Skips
+    the test when Xvfb is missing. Returns the display name."""
+    xvfb = shutil.which("Xvfb")
+    if xvfb is None:
+        test.skipTest("Xvfb is not installed")
+    read_end, write_end = os.pipe()
+    log = tempfile.TemporaryFile()
+    # Xvfb picks a free display number itself and writes it to the descriptor once it is ready.
+    server = subprocess.Popen(
+        [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+        pass_fds=(write_end,),
+        stdin=subprocess.DEVNULL,
+        stdout=log,
+        stderr=subprocess.STDOUT,
+        start_new_session=True,
+    )
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 15
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            os.close(read_end)
+            server.kill()
+            server.wait()
+            log.seek(0)
+            raise AssertionError("Xvfb did not start: " + log.read().decode("utf-8", "replace"))
+        number += chunk
+    os.close(read_end)
+    display = ":" + number.decode().strip()
+    previous = os.environ.get("DISPLAY")
+
+    def stop():
+        if previous is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = previous
+        server.terminate()
+        try:
+            server.wait(10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+        log.close()
+
+    # Registered before the programs that the test starts on it, so it runs after they ended.
+    test.addCleanup(stop)
+    os.environ["DISPLAY"] = display
+    return display
 
 
 # --- the running program ----------------------------------------------------------------------
