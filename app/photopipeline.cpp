@@ -27,7 +27,8 @@ TFileStamp StampOf(const QString &fileName)
     const QFileInfo info(fileName);
     if (!info.exists())
         return {};
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch(),
+            info.metadataChangeTime().toMSecsSinceEpoch()};
 }
 
 TPhotoPipeline::TPhotoPipeline(QObject *parent, qint64 cacheBytes)

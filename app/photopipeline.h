@@ -11,11 +11,14 @@
 
 #include "platform/jpegdecoder.h"
 
-// Size and modification time of a file: a photo replaced on disk never matches its old decode.
+// Size and times of a file: a photo replaced on disk never matches its old decode. The status
+// change time counts too, since a copy that keeps the file times (and happens to have the same
+// size) leaves size and modification time as they were.
 struct TFileStamp
 {
     qint64 size = -1;
     qint64 modified = -1; // ms since the epoch
+    qint64 changed = -1;  // status change (ms since the epoch) where the system keeps one
     bool operator==(const TFileStamp &) const = default;
 };
 TFileStamp StampOf(const QString &fileName);
