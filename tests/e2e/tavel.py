@@ -223,6 +223,11 @@ def screenshot(rect=None):
     return Image.from_ppm(blob)
 
 
+def type_text(text):
+    """Types text with the keyboard into whatever window has the focus."""
+    _run("xdotool", "type", "--delay", "10", text, timeout=60)
+
+
 def colour_share(image, rgb, tolerance=12):
     """Share of the pixels of image that show the colour rgb."""
     solid = Image(image.width, image.height, bytes(rgb) * (image.width * image.height))

@@ -1,6 +1,6 @@
 """The options panel with the real mouse and keyboard: the interval is picked from the box's list
 and is in OPTIONS.INI at once, no key changes it, and the panel closes from its tab and its strip
-and opens again from the toolbar."""
+and opens again from the toolbar; a background picture chosen in the dialog is stored and shown."""
 
 import time
 
@@ -96,6 +96,32 @@ class OptionsPanel(tavel.TestCase):
         app.click(*TOOLBAR_OPTIONS)
         tavel.wait_until(panel_shown, 10, "the panel to open again")
         self.assertEqual(app.close(), 0)
+
+    def test_background_chosen_in_the_dialog(self):
+        install = self.install()
+        app = self.start_ready(install)
+        picture = install.path("pictures", "stage.bmp")
+        screen = tavel.screen_rect()
+        tavel.write_solid_bmp(picture, screen.width + 64, screen.height + 64, STAGE)
+        stage = (600, 400, 400, 300)
+        self.assertLess(tavel.colour_share(app.screenshot(stage), STAGE), 0.05)
+
+        app.click(90, 317)  # "更 换 背 景 图 片"
+        dialog = app.wait_window("^Open$")
+        app.activate(dialog)
+        tavel.type_text(picture)
+        # The first Return may only take the name completion that pops up under the field.
+        for _ in range(3):
+            app.key("Return", wid=dialog)
+            try:
+                tavel.wait_until(lambda: dialog not in app.windows(), 3, "the dialog to close")
+                break
+            except AssertionError:
+                pass
+        tavel.wait_until(lambda: option(install, "strBackgroundPath") == picture, 15, "strBackgroundPath")
+        tavel.wait_until(lambda: tavel.colour_share(app.screenshot(stage), STAGE) > 0.99, 15, "the new background")
+        self.assertEqual(app.close(), 0)
+        self.assertEqual(option(install, "strBackgroundPath"), picture)
 
 
 if __name__ == "__main__":
