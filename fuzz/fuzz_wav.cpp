@@ -1,0 +1,88 @@
+// The WAV reader and the conversion for the sound device, on any bytes: a clip whose promises
+// hold (whole frames, sane rate and channels), converted in slices as the player asks for them,
+// or a reason; never a read outside the file's bytes.
+
+#include "fuzzcheck.h"
+#include "wav.h"
+
+#include <QAudioFormat>
+
+#include <cmath>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+namespace
+{
+
+QAudioFormat Format(int rate, int channels, QAudioFormat::SampleFormat sampleFormat)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(sampleFormat);
+    return format;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const uint32_t position = in.ConsumeIntegral<uint32_t>();
+    // A buffer of exactly the remaining bytes, so that reading past them is caught.
+    const std::vector<char> rest = in.ConsumeRemainingBytes<char>();
+
+    QString error;
+    const std::optional<TPcmClip> clip
+        = ParseWav(QByteArray::fromRawData(rest.data(), qsizetype(rest.size())), &error);
+    if (!clip) {
+        FUZZ_CHECK(!error.isEmpty());
+        return 0;
+    }
+    FUZZ_CHECK(clip->channels >= 1 && clip->channels <= kMaxWavChannels);
+    FUZZ_CHECK(clip->sampleRate >= kMinWavRate && clip->sampleRate <= kMaxWavRate);
+    FUZZ_CHECK(clip->data.size() % clip->BytesPerFrame() == 0);
+    FUZZ_CHECK(clip->FrameCount() * clip->BytesPerFrame() == clip->data.size());
+    FUZZ_CHECK(clip->DurationUSecs() >= 0);
+
+    const qint64 frames = clip->FrameCount();
+    const bool isFloat
+        = clip->sampleType == TSampleType::Float32 || clip->sampleType == TSampleType::Float64;
+    for (qint64 f : { qint64(0), frames / 2, frames - 1 }) {
+        if (f < 0)
+            continue;
+        for (int c = 0; c < clip->channels; ++c) {
+            const double s = clip->Sample(f, c);
+            FUZZ_CHECK(!std::isnan(s));
+            if (!isFloat)
+                FUZZ_CHECK(s >= -1.0 && s <= 1.0);
+        }
+    }
+
+    const QAudioFormat formats[] = {
+        Format(44100, 2, QAudioFormat::Int16),
+        Format(48000, 1, QAudioFormat::Float),
+        Format(8000, 2, QAudioFormat::UInt8),
+        Format(clip->sampleRate, std::min(clip->channels, 2), QAudioFormat::Int32),
+    };
+    std::vector<char> buffer;
+    for (const QAudioFormat &format : formats) {
+        if (!CanRender(*clip, format))
+            continue;
+        const qint64 total = RenderedFrames(*clip, format.sampleRate());
+        FUZZ_CHECK(total >= 0);
+        const qint64 first = total > 0 ? qint64(position % quint64(total)) : 0;
+        const qint64 count = std::min<qint64>(total - first, 2048);
+        buffer.assign(size_t(std::max<qint64>(count, 1)) * size_t(format.bytesPerFrame()), '\0');
+        if (count > 0)
+            FUZZ_CHECK(RenderPcm(*clip, format, first, count, buffer.data()));
+        FUZZ_CHECK(!RenderPcm(*clip, format, total, 1, buffer.data()));
+        if (format.sampleFormat() == QAudioFormat::Float) {
+            const auto *samples = reinterpret_cast<const float *>(buffer.data());
+            for (qint64 i = 0; i < count * format.channelCount(); ++i)
+                FUZZ_CHECK(samples[i] >= -1.0f && samples[i] <= 1.0f);
+        }
+    }
+    return 0;
+}
