@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto slice = [&](int i) {
         return QString::fromUtf8(content.mid(at[i] % (content.size() + 1), length[i] % 40));
     };
-    const QString section = sectionChoice < 200 ? QString::fromLatin1(kSections[sectionChoice % 4])
-                                                : slice(0);
+    const QString section
+        = sectionChoice < 200 ? QString::fromLatin1(kSections[sectionChoice % 4]) : slice(0);
     const QString key = keyChoice < 200 ? QString::fromLatin1(kKeys[keyChoice % 4]) : slice(1);
     const QString value = slice(2);
     const QString otherSection = QString::fromLatin1(kSections[(otherChoice >> 2) % 2]);

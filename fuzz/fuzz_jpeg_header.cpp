@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // No copy: reading one byte past the input is caught.
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-        qsizetype(size));
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const int orientation = ExifOrientation(bytes);
     FUZZ_CHECK(orientation >= 1 && orientation <= 8);
@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QSize stored = header.storedSize;
         FUZZ_CHECK(stored.width() > 0 && stored.height() > 0);
         FUZZ_CHECK(qint64(stored.width()) * stored.height() <= kMaxJpegPixels);
-        FUZZ_CHECK(header.uprightSize
-            == (header.orientation >= 5 ? stored.transposed() : stored));
+        FUZZ_CHECK(header.uprightSize == (header.orientation >= 5 ? stored.transposed() : stored));
     }
     return 0;
 }

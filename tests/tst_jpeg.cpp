@@ -523,6 +523,9 @@ void TestJpeg::loadPicture_data()
     QTest::newRow("jpeg named .bmp") << "photo.bmp" << turnedJpeg << QSize(161, 119);
     QTest::newRow("CJK name") << QString::fromUtf8("背景 'quoted'.bmp") << encoded("BMP")
                               << QSize(40, 30);
+    QTest::newRow("250-character name")
+        << QStringLiteral("long-name-").leftJustified(246, QLatin1Char('x')) + ".jpg" << turnedJpeg
+        << QSize(161, 119);
     QTest::newRow("missing") << "missing.bmp" << QByteArray() << QSize();
     QTest::newRow("garbage bmp") << "garbage.bmp" << QByteArray(300, 'x') << QSize();
     QTest::newRow("empty bmp") << "empty.bmp" << QByteArray("") << QSize();

@@ -1,0 +1,349 @@
+// Soak run of the real main window on the offscreen platform: draws at 10 ms over generated photos
+// of mixed sizes (and two broken ones), started and stopped over and over, with the options,
+// the window size and the photo folder changing between draws. The resident memory is sampled
+// once a second. The decoded pictures that the window keeps by design (a cache bounded at
+// 256 MB) are counted apart; the run fails when the rest grows by more than the bound after the
+// warm-up, or when a draw does not stop.
+//   soak [--minutes M] [--warmup S] [--bound-mb B] [--csv FILE] [--real-sound]
+// scripts/soak builds and runs it.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "photopipeline.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/sound.h"
+#include "unitMain.h"
+
+namespace
+{
+
+// Stand-ins that only count: a recording stand-in would itself grow over a long run.
+class TCountingDialogs : public IDialogs
+{
+public:
+    int boxes = 0;
+    void ShowError(QWidget *, const QString &text) override
+    {
+        ++boxes;
+        std::fprintf(stderr, "soak: error box: %s\n", qPrintable(text));
+        ++errors;
+    }
+    void ShowMessage(QWidget *, const QString &) override { ++boxes; }
+    void ShowWarningCancel(QWidget *, const QString &) override { ++boxes; }
+    std::optional<QString> BrowseForFolder(QWidget *, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> OpenPicture(QWidget *, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    void ShowModal(QWidget *) override { }
+    int errors = 0;
+};
+
+class TQuietSound : public ISound
+{
+public:
+    void PlayLooped(const QString &) override { }
+    void PlayOnce(const QString &) override { }
+    void Stop() override { }
+};
+
+class TNoDesktop : public IDesktop
+{
+public:
+    bool OpenAddress(const QString &) override { return true; }
+};
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+qint64 ResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// A photo-like picture: smooth shading with some grain, so decoding costs what a photo costs.
+bool WritePhoto(const QString &path, QSize size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_RGB32);
+    const int r0 = int(random.bounded(256)), g0 = int(random.bounded(256)),
+              b0 = int(random.bounded(256));
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int grain = int(random.bounded(24));
+            row[x] = qRgb((r0 + x * 255 / size.width() + grain) & 0xFF,
+                (g0 + y * 255 / size.height() + grain) & 0xFF,
+                (b0 + (x + y) * 128 / (size.width() + size.height()) + grain) & 0xFF);
+        }
+    }
+    return image.save(path, "JPG", 85);
+}
+
+bool MakeInstallation(const QString &folder)
+{
+    const QList<QSize> sizes = { { 640, 480 }, { 800, 600 }, { 1024, 768 }, { 1280, 960 },
+        { 1600, 1200 }, { 2048, 1536 }, { 2592, 1944 }, { 4000, 3000 }, { 3000, 4000 },
+        { 1200, 1600 }, { 480, 640 }, { 6000, 4000 } };
+    QDir dir(folder);
+    if (!dir.mkpath("photos") || !dir.mkpath("photos2") || !dir.mkpath("Background")
+        || !dir.mkpath("Setting"))
+        return false;
+    for (int i = 0; i < 36; ++i) {
+        const QString name = QStringLiteral("photos/p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        if (!WritePhoto(dir.filePath(name), sizes[i % sizes.size()], quint32(i + 1)))
+            return false;
+        if (i % 3 == 0 && !QFile::copy(dir.filePath(name), dir.filePath("photos2/" + name.mid(7))))
+            return false;
+    }
+    // Broken ones: each gives the load message once a draw.
+    QFile text(dir.filePath("photos/broken-text.jpg"));
+    if (!text.open(QIODevice::WriteOnly) || text.write("not a photo") < 0)
+        return false;
+    text.close();
+    QFile whole(dir.filePath("photos/p007.jpg"));
+    if (!whole.open(QIODevice::ReadOnly))
+        return false;
+    QFile cut(dir.filePath("photos/broken-cut.jpg"));
+    if (!cut.open(QIODevice::WriteOnly) || cut.write(whole.read(whole.size() / 3)) < 0)
+        return false;
+    cut.close();
+
+    QImage background(1920, 1080, QImage::Format_RGB32);
+    background.fill(QColor(20, 30, 60));
+    if (!background.save(dir.filePath("Background/bg.bmp"), "BMP"))
+        return false;
+    QFile options(dir.filePath("Setting/OPTIONS.INI"));
+    if (!options.open(QIODevice::WriteOnly))
+        return false;
+    const QString text2 = QStringLiteral("[General]\nbolSlowResultPhoto=False\nstrPhotosPath=%1\n"
+                                         "strBackgroundPath=%2\nstrPhotoShowTimer=10\n"
+                                         "bolPhotoCenter=True\nbolEndMusic=True\nbolBkMusic=True\n"
+                                         "bolPhotoDefaultSize=True\nbolAutoSaveFeature=False\n")
+                              .arg(dir.filePath("photos/"), dir.filePath("Background/bg.bmp"));
+    return options.write(text2.toUtf8()) > 0;
+}
+
+struct TSample {
+    double seconds;
+    qint64 rssKb;
+    qint64 cacheKb;
+    qint64 ticks;
+    qint64 RestKb() const { return rssKb - cacheKb; }
+};
+
+double MedianMb(std::vector<qint64> kb)
+{
+    if (kb.empty())
+        return 0;
+    std::sort(kb.begin(), kb.end());
+    return kb[kb.size() / 2] / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Soak run of the draw"));
+    parser.addHelpOption();
+    const QCommandLineOption minutesOption("minutes", "Length of the run.", "M", "2");
+    const QCommandLineOption warmupOption("warmup",
+        "Seconds before the memory counts (default: a quarter of the run, 30 to 300).", "S");
+    const QCommandLineOption boundOption("bound-mb",
+        "Largest growth of the memory besides the picture cache after the warm-up.", "B", "24");
+    const QCommandLineOption csvOption("csv", "Write every sample to FILE.", "FILE");
+    const QCommandLineOption soundOption("real-sound", "Play through the real sound output.");
+    parser.addOptions({ minutesOption, warmupOption, boundOption, csvOption, soundOption });
+    parser.process(app);
+    const double minutes = parser.value(minutesOption).toDouble();
+    const double total = minutes * 60;
+    const double warmup = parser.isSet(warmupOption) ? parser.value(warmupOption).toDouble()
+                                                     : std::clamp(total / 4, 30.0, 300.0);
+    const double boundMb = parser.value(boundOption).toDouble();
+    if (total <= 0 || warmup >= total) {
+        std::fprintf(stderr, "soak: the run must be longer than its warm-up\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    std::printf("soak: making photos in %s\n", qPrintable(dir.path()));
+    std::fflush(stdout);
+    if (!dir.isValid() || !MakeInstallation(dir.path())) {
+        std::fprintf(stderr, "soak: cannot make the installation\n");
+        return 2;
+    }
+
+    TCountingDialogs dialogs;
+    TQuietSound quiet;
+    TNoDesktop desktop;
+    TMainServices services;
+    services.exePath = dir.filePath("tavelmira");
+    services.dialogs = &dialogs;
+    services.sound = parser.isSet(soundOption) ? &SystemSound() : &quiet;
+    services.desktop = &desktop;
+    TfrmMain frm(services);
+    frm.resize(1280, 800);
+    frm.show();
+    qint64 ticks = 0;
+    const std::function<void()> tick = frm.tmr1->OnTimer;
+    frm.tmr1->OnTimer = [&] {
+        ++ticks;
+        tick();
+    };
+
+    std::vector<TSample> samples;
+    QElapsedTimer clock;
+    clock.start();
+    FILE *csv = nullptr;
+    if (parser.isSet(csvOption)) {
+        csv = std::fopen(qPrintable(parser.value(csvOption)), "w");
+        if (csv)
+            std::fprintf(csv, "seconds,rss_kb,cache_kb,ticks\n");
+    }
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const TSample s { clock.elapsed() / 1000.0, ResidentKb(), frm.Photos().CacheBytes() / 1024,
+            ticks };
+        samples.push_back(s);
+        if (csv)
+            std::fprintf(csv, "%.1f,%lld,%lld,%lld\n", s.seconds, s.rssKb, s.cacheKb, s.ticks);
+        if (samples.size() % (total > 600 ? 60 : 10) == 0) {
+            std::printf(
+                "soak: %5.0f s  resident %6.1f MB  cache %6.1f MB  rest %6.1f MB  %lld ticks\n",
+                s.seconds, s.rssKb / 1024.0, s.cacheKb / 1024.0, s.RestKb() / 1024.0, s.ticks);
+            std::fflush(stdout);
+        }
+    });
+    sampler.start(1000);
+
+    QRandomGenerator random(2026);
+    int draws = 0;
+    bool stuck = false;
+    while (clock.elapsed() < total * 1000 && !stuck) {
+        frm.btnBeginClick();
+        ++draws;
+        Wait(3000 + int(random.bounded(9000)));
+        if (draws % 3 == 0)
+            frm.chkSlowResultPhoto->setChecked(!frm.chkSlowResultPhoto->isChecked());
+        frm.btnBeginClick();
+        QElapsedTimer stopping;
+        stopping.start();
+        while (frm.tmr1->Enabled() && !stuck) {
+            Wait(20);
+            stuck = stopping.elapsed() > 30000;
+        }
+        Wait(200 + int(random.bounded(600)));
+        // Between draws, what an operator changes: options, the window, the folder.
+        if (draws % 4 == 0)
+            frm.chkPhotoDefaultSize->setChecked(!frm.chkPhotoDefaultSize->isChecked());
+        if (draws % 5 == 0)
+            frm.chkPhotoCenter->setChecked(!frm.chkPhotoCenter->isChecked());
+        if (draws % 7 == 0)
+            frm.resize(frm.width() == 1280 ? QSize(1600, 900) : QSize(1280, 800));
+        if (draws % 6 == 0)
+            frm.LoadPictureFolder(dir.filePath(draws % 12 ? "photos2" : "photos"));
+    }
+    sampler.stop();
+    if (csv)
+        std::fclose(csv);
+    frm.tmr1->SetEnabled(false);
+    frm.Photos().WaitForIdle();
+
+    // The memory after the warm-up: medians of the first and the last ten samples, and the trend
+    // of the whole stretch.
+    std::vector<TSample> measured;
+    std::copy_if(samples.begin(), samples.end(), std::back_inserter(measured),
+        [&](const TSample &s) { return s.seconds >= warmup; });
+    const size_t window = std::min<size_t>(10, measured.size() / 2);
+    if (window == 0) {
+        std::fprintf(stderr, "soak: too few samples after the warm-up\n");
+        return 2;
+    }
+    auto restKb = [&](size_t from, size_t to) {
+        std::vector<qint64> kb;
+        for (size_t i = from; i < to; ++i)
+            kb.push_back(measured[i].RestKb());
+        return kb;
+    };
+    auto rssKb = [&](size_t from, size_t to) {
+        std::vector<qint64> kb;
+        for (size_t i = from; i < to; ++i)
+            kb.push_back(measured[i].rssKb);
+        return kb;
+    };
+    const double restStart = MedianMb(restKb(0, window));
+    const double restEnd = MedianMb(restKb(measured.size() - window, measured.size()));
+    const double rssStart = MedianMb(rssKb(0, window));
+    const double rssEnd = MedianMb(rssKb(measured.size() - window, measured.size()));
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const TSample &s : measured) {
+        sx += s.seconds;
+        sy += s.RestKb() / 1024.0;
+        sxx += s.seconds * s.seconds;
+        sxy += s.seconds * s.RestKb() / 1024.0;
+    }
+    const double n = double(measured.size());
+    const double slope = (n * sxy - sx * sy) / std::max(1e-9, n * sxx - sx * sx); // MB per second
+    qint64 peakKb = 0;
+    for (const TSample &s : samples)
+        peakKb = std::max(peakKb, s.rssKb);
+    const double seconds = clock.elapsed() / 1000.0;
+    const double growth = restEnd - restStart;
+
+    std::printf("soak: %.1f min, %d draws, %lld ticks (%.0f a second), %d boxes\n", seconds / 60,
+        draws, ticks, ticks / seconds, dialogs.boxes);
+    std::printf("soak: resident at start %.1f MB, after the warm-up (%.0f s) %.1f MB, at the end "
+                "%.1f MB, peak %.1f MB\n",
+        samples.front().rssKb / 1024.0, warmup, rssStart, rssEnd, peakKb / 1024.0);
+    std::printf("soak: picture cache at the end %.1f MB; the rest %.1f -> %.1f MB (%+.1f MB, "
+                "trend %+.1f MB an hour); bound %.0f MB\n",
+        samples.back().cacheKb / 1024.0, restStart, restEnd, growth, slope * 3600, boundMb);
+    bool ok = true;
+    if (stuck) {
+        std::printf("soak: FAILED: a draw did not stop within 30 s\n");
+        ok = false;
+    }
+    if (growth > boundMb) {
+        std::printf("soak: FAILED: the memory grew by %.1f MB\n", growth);
+        ok = false;
+    }
+    if (dialogs.errors > 0) {
+        std::printf("soak: FAILED: %d error boxes\n", dialogs.errors);
+        ok = false;
+    }
+    if (ok)
+        std::printf("soak: passed\n");
+    return ok ? 0 : 1;
+}
