@@ -9,9 +9,11 @@
 #include "unitDrag.h"
 #include "windowsupport.h"
 
-namespace {
+namespace
+{
 
-const QString kCaption = QStringLiteral("【设 计 模 式】 -- 在这里单击鼠标左键后可改变照片位置和大小。");
+const QString kCaption
+    = QStringLiteral("【设 计 模 式】 -- 在这里单击鼠标左键后可改变照片位置和大小。");
 // The frame stays where the feature file puts it: no centring, no natural size.
 const QByteArray kOptions = "[General]\nbolPhotoCenter=False\nbolPhotoDefaultSize=False\n"
                             "bolBkMusic=False\nbolEndMusic=False\nbolAutoSaveFeature=True\n";
@@ -125,6 +127,8 @@ private slots:
     void closeAppliesLowerLimits();
     void closeWithoutAutoSaveLeavesFeatureFile_data();
     void closeWithoutAutoSaveLeavesFeatureFile();
+    void restoreFallsBackToDefaults_data();
+    void restoreFallsBackToDefaults();
 
 private:
     // A window on a fresh installation after one short draw, which shows the frame.
@@ -132,7 +136,7 @@ private:
     // Ticks the box and moves over the photo, then over the frame: the hand-over.
     void HandOver();
     QPoint Middle() const { return frm->pnlPhoto->rect().center(); }
-    QPoint OnStage() const { return {frm->bgMain->width() - 30, frm->bgMain->height() - 30}; }
+    QPoint OnStage() const { return { frm->bgMain->width() - 30, frm->bgMain->height() - 30 }; }
 
     std::unique_ptr<TestInstall> install;
     std::unique_ptr<TfrmMain> frm;
@@ -289,7 +293,7 @@ void TestDesign::handOverMoveAndResize()
 
     QVERIFY(frm->close());
     QCOMPARE(TestFiles::Read(install->Feature()),
-             QByteArray("[Photo]\nLeft=120\nTop=65\nWidth=350\nHeight=230\n"));
+        QByteArray("[Photo]\nLeft=120\nTop=65\nWidth=350\nHeight=230\n"));
     QCOMPARE(Registered(), 1); // one hand-over for the whole run
 }
 
@@ -385,7 +389,7 @@ void TestDesign::frameMadeEmptyByAHandleIsSavedUsable()
     QVERIFY(frm->close());
     QCOMPARE(frm->pnlPhoto->geometry(), QRect(100, 50, 800, 200));
     QCOMPARE(TestFiles::Read(install->Feature()),
-             QByteArray("[Photo]\nLeft=100\nTop=50\nWidth=800\nHeight=200\n"));
+        QByteArray("[Photo]\nLeft=100\nTop=50\nWidth=800\nHeight=200\n"));
 }
 
 void TestDesign::closeAppliesLowerLimits_data()
@@ -411,12 +415,12 @@ void TestDesign::closeAppliesLowerLimits()
         QVERIFY(frm->close());
         QCOMPARE(frm->pnlPhoto->geometry(), saved); // the frame itself, not only the file
         QCOMPARE(TestFiles::Read(install->Feature()),
-                 QStringLiteral("[Photo]\nTop=%1\nLeft=%2\nWidth=%3\nHeight=%4\n")
-                     .arg(saved.y())
-                     .arg(saved.x())
-                     .arg(saved.width())
-                     .arg(saved.height())
-                     .toUtf8());
+            QStringLiteral("[Photo]\nTop=%1\nLeft=%2\nWidth=%3\nHeight=%4\n")
+                .arg(saved.y())
+                .arg(saved.x())
+                .arg(saved.width())
+                .arg(saved.height())
+                .toUtf8());
         frm.reset();
     }
     frm = install->Start();
@@ -444,6 +448,30 @@ void TestDesign::closeWithoutAutoSaveLeavesFeatureFile()
     QVERIFY(frm->close());
     QCOMPARE(TestFiles::Read(install->Feature()), feature);
     QCOMPARE(frm->pnlPhoto->geometry(), QRect(-40, 60, 320, 240));
+}
+
+void TestDesign::restoreFallsBackToDefaults_data()
+{
+    QTest::addColumn<QByteArray>("feature");
+    QTest::addColumn<QRect>("frame");
+    QTest::newRow("no Photo section")
+        << QByteArray("[Frame]\nLeft=5\nTop=6\nWidth=7\nHeight=8\n") << QRect(0, 0, 800, 600);
+    QTest::newRow("some keys missing")
+        << QByteArray("[Photo]\nTop=-30\nHeight=90\n") << QRect(0, -30, 800, 90);
+    QTest::newRow("values that are no numbers")
+        << QByteArray("[Photo]\nLeft=ten\nTop=\nWidth=1e3\nHeight=99999999999\n")
+        << QRect(0, 0, 800, 600);
+}
+
+void TestDesign::restoreFallsBackToDefaults()
+{
+    QFETCH(QByteArray, feature);
+    QFETCH(QRect, frame);
+    TestFiles::Write(install->Feature(), feature);
+    frm = install->Start();
+    QVERIFY(install->dialogs.boxes.isEmpty());
+    QCOMPARE(frm->pnlPhoto->geometry(), frame);
+    QCOMPARE(TestFiles::Read(install->Feature()), feature);
 }
 
 QTEST_MAIN(TestDesign)

@@ -1,5 +1,6 @@
-"""Design mode with the real mouse: the operator ticks "设计模式", uncovers the photo frame, drags it
-and one of its handles, closes the program, and finds the frame at its new place at the next start."""
+"""Design mode with the real mouse: the operator ticks "设计模式", uncovers the photo frame,
+drags it and one of its handles, closes the program, and finds the frame there at the next
+start."""
 
 import os
 import time
@@ -58,7 +59,12 @@ def uniform_rect(shot, inside):
 def corner_handles(rect):
     """Centres of the four corner handles (6 x 6, just outside the frame) of a window rectangle."""
     right, bottom = rect.x + rect.width, rect.y + rect.height
-    return [(rect.x - 3, rect.y - 3), (right + 2, rect.y - 3), (rect.x - 3, bottom + 2), (right + 2, bottom + 2)]
+    return [
+        (rect.x - 3, rect.y - 3),
+        (right + 2, rect.y - 3),
+        (rect.x - 3, bottom + 2),
+        (right + 2, bottom + 2),
+    ]
 
 
 def is_black(pixel):
@@ -101,13 +107,15 @@ class DesignMode(tavel.TestCase):
 
         def handed_over():
             shot = app.screenshot()
-            return shot if all(is_black(shot.pixel(x, y)) for x, y in corner_handles(rect)) else None
+            handles = all(is_black(shot.pixel(x, y)) for x, y in corner_handles(rect))
+            return shot if handles else None
 
         shot = tavel.wait_until(handed_over, 10, "the handles around the frame")
         # The photo is hidden: the frame shows its own plain background from edge to edge.
         self.assertEqual(uniform_rect(shot, (rect.x + 10, rect.y + 10)), rect)
         frame_colour = shot.pixel(rect.x + 10, rect.y + 10)
-        self.assertTrue(min(frame_colour) > 200 and max(frame_colour) - min(frame_colour) < 8, frame_colour)
+        grey = min(frame_colour) > 200 and max(frame_colour) - min(frame_colour) < 8
+        self.assertTrue(grey, frame_colour)
         return shot
 
     def test_place_and_size_the_frame_then_find_it_at_the_next_start(self):
@@ -137,7 +145,9 @@ class DesignMode(tavel.TestCase):
         tavel.wait_until(handles_follow, 10, "the handles around the moved and grown frame")
 
         self.assertEqual(app.close(), 0)
-        expected = tavel.Rect(START.x + MOVE[0], START.y + MOVE[1], START.width + GROW[0], START.height + GROW[1])
+        expected = tavel.Rect(
+            START.x + MOVE[0], START.y + MOVE[1], START.width + GROW[0], START.height + GROW[1]
+        )
         self.assertEqual(
             install.read_lines("Setting", "FEATURE.INI"),
             feature_text(expected).splitlines(),
