@@ -4,9 +4,37 @@
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr int kMaxHeaders = 8192;
+// How much nicer than the UI thread the decoding workers are on Linux: enough that a waking UI
+// thread takes a core from a worker at once, not so much that other programs starve the draw.
+constexpr int kWorkerNiceness = 5;
+
+// Decoding ahead is background work: when the draw's timer fires, the UI thread must get a core
+// at once, even while every core is decoding. The pool's thread priority says so where the system
+// honours it; Linux ignores it for ordinary threads, so there each worker lowers itself once.
+void LowerWorkerPriority()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const id_t thread = id_t(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, current + kWorkerNiceness));
+#endif
+}
 
 // Runs on a worker: values in, values out. The stamp is taken before and after reading, so a file
 // replaced while it was read is not taken for either version.
@@ -35,6 +63,7 @@ TPhotoPipeline::TPhotoPipeline(QObject *parent, qint64 cacheBytes)
     : QObject(parent), m_generation(std::make_shared<std::atomic<quint64>>(0))
 {
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_pool.setThreadPriority(QThread::LowPriority);
     m_cache.setMaxCost(int(std::max<qint64>(1, cacheBytes / 1024)));
 }
 
@@ -86,23 +115,35 @@ const TDecodedPicture *TPhotoPipeline::Prepared(const TDecodeRequest &request)
 void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
 {
     const QString key = KeyOf(request);
-    if (m_inFlight.contains(key) || Prepared(request))
+    if (const auto found = m_inFlight.constFind(key); found != m_inFlight.constEnd()) {
+        // Already on its way; a tick now waits for it, so it must not be dropped.
+        if (urgent)
+            found.value()->store(true);
         return;
-    m_inFlight.insert(key);
+    }
+    // Work ahead trusts the cache without looking at the file: the look is made when the
+    // picture is taken, so a changed file costs a wait at its tick, never a stale picture.
+    if (urgent ? Prepared(request) != nullptr : m_cache.contains(key))
+        return;
+    auto wanted = std::make_shared<std::atomic<bool>>(urgent);
+    m_inFlight.insert(key, wanted);
     const quint64 generation = m_generation->load();
     auto current = m_generation;
     auto *watcher = new QFutureWatcher<std::optional<TPreparedPicture>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, request, wanted] {
         const std::optional<TPreparedPicture> result = watcher->result();
         watcher->deleteLater();
         m_inFlight.remove(key);
         if (result)
             Deliver(key, *result);
+        else if (wanted->load())
+            Request(request, true); // dropped just before a tick asked for it
     });
-    watcher->setFuture(QtConcurrent::task([request, generation, current, urgent]() {
+    watcher->setFuture(QtConcurrent::task([request, generation, current, wanted]() {
+                           LowerWorkerPriority();
                            // Work ahead is skipped when the library changed while it waited
                            // its turn; a photo a tick waits for never is.
-                           if (!urgent && current->load() != generation)
+                           if (!wanted->load() && current->load() != generation)
                                return std::optional<TPreparedPicture>();
                            return std::optional<TPreparedPicture>(Prepare(request));
                        })

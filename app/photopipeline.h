@@ -3,7 +3,6 @@
 #include <QCache>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QThreadPool>
 
 #include <atomic>
@@ -47,7 +46,8 @@ public:
 
     // The prepared picture for request, if it is ready and the file has not changed since.
     const TDecodedPicture *Prepared(const TDecodeRequest &request);
-    // Starts preparing request unless it is ready or on its way; urgent ones go first.
+    // Starts preparing request unless it is ready or on its way; urgent ones (a tick waits for
+    // them) go first and are never dropped.
     void Request(const TDecodeRequest &request, bool urgent);
     // Work queued for an earlier library is dropped before it starts.
     void DropQueued();
@@ -70,6 +70,8 @@ private:
     QThreadPool m_pool;
     QCache<QString, TPreparedPicture> m_cache; // cost in KiB
     QHash<QString, THeaderEntry> m_headers;
-    QSet<QString> m_inFlight;
+    // Work on its way, with whether a tick waits for it (set from the UI thread, read by the
+    // worker before it starts).
+    QHash<QString, std::shared_ptr<std::atomic<bool>>> m_inFlight;
     std::shared_ptr<std::atomic<quint64>> m_generation;
 };
