@@ -1,0 +1,731 @@
+// The draw benchmark: real main windows on the offscreen platform drawing from photo sets the
+// benchmark makes itself, timed event by event on the UI thread. Prints one table; the per-tick
+// times, memory samples and the table go to the results folder for the plot and the notes.
+//
+//   tavel_bench --photos DIR --out DIR [--classes id,12mp,24mp,18mp-prog] [--natural]
+//               [--ticks 100] [--naive-ticks 20] [--startup-runs 5] [--long-ticks 3000]
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSysInfo>
+#include <QThread>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include <jpeglib.h>
+#include <malloc.h>
+
+#include "drawbench.h"
+#include "drawlogic.h"
+#include "photopipeline.h"
+#include "photoset.h"
+#include "platform/controls.h"
+#include "platform/timer.h"
+#include "unitMain.h"
+
+namespace {
+
+#define TAVEL_TEXT_OF(x) #x
+#define TAVEL_VERSION_TEXT(x) TAVEL_TEXT_OF(x)
+constexpr char kJpegTurboVersion[] = TAVEL_VERSION_TEXT(LIBJPEG_TURBO_VERSION);
+
+constexpr int kStartupPhotos = 10'000;
+constexpr int kTimeoutMs = 30 * 60 * 1000;
+
+struct TOptions
+{
+    QString photos;
+    QString out;
+    QStringList classes;
+    bool natural = false;
+    int ticks = 100;
+    int naiveTicks = 20;
+    int startupRuns = 5;
+    int longTicks = 3000;
+    bool profile = false;
+};
+
+struct TStats
+{
+    double p50 = 0, p99 = 0, max = 0;
+};
+
+TStats StatsOf(std::vector<double> values)
+{
+    TStats stats;
+    if (values.empty())
+        return stats;
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) {
+        const size_t i = size_t(std::ceil(q * double(values.size()))) - 1;
+        return values[std::min(i, values.size() - 1)];
+    };
+    stats.p50 = at(0.5);
+    stats.p99 = at(0.99);
+    stats.max = values.back();
+    return stats;
+}
+
+double Median(std::vector<double> values)
+{
+    return StatsOf(std::move(values)).p50;
+}
+
+QString ReadLine(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+}
+
+QString LoadAverage()
+{
+    return ReadLine(QStringLiteral("/proc/loadavg")).section(QLatin1Char(' '), 0, 2);
+}
+
+QString MachineText()
+{
+    QString cpu;
+    QFile info(QStringLiteral("/proc/cpuinfo"));
+    if (info.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("model name")) {
+                cpu = QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+                break;
+            }
+    }
+    const qint64 memory = qint64(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    return QStringLiteral("%1, %2 cores, %3 GB RAM; %4 %5; Qt %6, libjpeg-turbo %7")
+        .arg(cpu)
+        .arg(QThread::idealThreadCount())
+        .arg(double(memory) / (1 << 30), 0, 'f', 1)
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
+             QString::fromLatin1(kJpegTurboVersion));
+}
+
+double Mb(qint64 bytes)
+{
+    return double(bytes) / (1 << 20);
+}
+
+// Gives memory freed by the last window back, so each measurement starts from the same floor.
+void Trim()
+{
+    malloc_trim(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up: a fresh process, timed from constructing the main window to its first tick on show.
+
+int StartupChild(const QString &folder)
+{
+    TTickMeter meter;
+    auto *app = static_cast<TBenchApp *>(QCoreApplication::instance());
+    app->meter = &meter;
+    FakeDialogs dialogs;
+    FakeSound sound;
+    FakeDesktop desktop;
+    TMainServices services;
+    services.exePath = folder + QStringLiteral("/tavelmira");
+    services.dialogs = &dialogs;
+    services.sound = &sound;
+    services.desktop = &desktop;
+
+    const qint64 start = NowNs();
+    TfrmMain frm(services);
+    const qint64 built = NowNs();
+    frm.resize(kWindowWidth, kWindowHeight);
+    frm.show();
+    const std::function<void()> tick = frm.tmr1->OnTimer;
+    frm.tmr1->OnTimer = [&] {
+        meter.TickFired();
+        tick();
+    };
+    meter.Watch(frm.imgBMP);
+    frm.btnBeginClick(); // the operator starts the draw at once
+    QEventLoop loop;
+    meter.onTick = [&] { loop.quit(); };
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    meter.onTick = nullptr;
+    if (meter.ticks.empty() || !dialogs.boxes.isEmpty()) {
+        std::fprintf(stderr, "startup: no tick shown (%lld boxes)\n", qint64(dialogs.boxes.size()));
+        return 1;
+    }
+    std::printf("startup %.2f %.2f %d\n", (built - start) / 1e6,
+                (meter.ticks.front().doneNs - start) / 1e6, int(frm.tlstPictures.size()));
+    app->meter = nullptr;
+    return 0;
+}
+
+struct TStartup
+{
+    std::vector<double> built, firstTick;
+    int photos = 0;
+};
+
+TStartup MeasureStartup(const QString &folder, int runs)
+{
+    TStartup result;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--startup-child"), folder});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            continue;
+        const QStringList fields = QString::fromUtf8(child.readAllStandardOutput())
+                                       .trimmed()
+                                       .split(QLatin1Char(' '));
+        if (fields.size() == 4 && fields[0] == QLatin1String("startup")) {
+            result.built.push_back(fields[1].toDouble());
+            result.firstTick.push_back(fields[2].toDouble());
+            result.photos = fields[3].toInt();
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Draws over one photo class.
+
+struct TRate
+{
+    double cold = 0, warm = 0;
+};
+
+struct TClassResult
+{
+    TPhotoClass photoClass;
+    std::vector<TTickRecord> ours, naive;
+    std::map<int, TRate> oursRate;  // by interval
+    std::map<int, double> naiveRate; // by interval
+    int oursDropped = 0, naiveDropped = 0;
+    double oursLongestEvent = 0, naiveLongestEvent = 0;
+    QString oursLongestWhat;
+    double oursLongestCpu = 0;
+    qint64 oursPeak = 0, naivePeak = 0;
+    int fillTicks = 0;
+    QString loadBefore, loadAfter;
+    double headerMs = 0, decodeMs = 0; // one photo, on one thread, with nothing else running
+};
+
+class TBench
+{
+public:
+    TBench(const TOptions &options, TTickMeter &meter) : m_options(options), m_meter(meter) {}
+    bool Prepare();
+    TClassResult RunClass(const TPhotoClass &photoClass);
+    void RunLongDraw();
+    TStartup startup;
+    QStringList errors;
+    QString machine, loadStart, loadEnd;
+    std::vector<TClassResult> results;
+    // The long draw over the big folder.
+    std::vector<TTickRecord> longTicks;
+    std::vector<TMemorySampler::TSample> longMemory;
+    qint64 longCacheBytes = 0;
+    void WriteTickFile() const;
+    QString Table() const;
+
+private:
+    TBenchInstall::TSettings SettingsFor(const QString &folder, int interval, bool natural) const;
+    bool CheckBoxes(const TBenchInstall &install, const QString &what);
+    void MeasureDecoding(TfrmMain &frm, TClassResult &result);
+    void WriteTicks(const QString &label, const QString &draw, int interval,
+                    const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd, size_t warmStart,
+                    size_t warmEnd);
+
+    const TOptions &m_options;
+    TTickMeter &m_meter;
+    TMemorySampler m_memory;
+    QString m_background;
+    QStringList m_tickLines;
+    std::map<QString, QStringList> m_sets;
+    QString m_bigFolder;
+};
+
+TBenchInstall::TSettings TBench::SettingsFor(const QString &folder, int interval, bool natural) const
+{
+    TBenchInstall::TSettings settings;
+    settings.photoFolder = folder;
+    settings.background = m_background;
+    settings.interval = interval;
+    settings.natural = natural;
+    return settings;
+}
+
+bool TBench::Prepare()
+{
+    QDir().mkpath(m_options.photos);
+    QDir().mkpath(m_options.out);
+    m_background = m_options.photos + QStringLiteral("/background.bmp");
+    if (!QFileInfo::exists(m_background)) {
+        // The stage background a party would use: a big picture.
+        QImage background(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
+        background.fill(QColor(40, 60, 110));
+        if (!background.save(m_background, "BMP")) {
+            errors << QStringLiteral("cannot write %1").arg(m_background);
+            return false;
+        }
+    }
+    for (const TPhotoClass &c : PhotoClasses()) {
+        if (!m_options.classes.contains(c.id) && c.id != QLatin1String("id"))
+            continue;
+        QString error;
+        const QString folder = m_options.photos + QLatin1Char('/') + c.id;
+        const QStringList names = EnsurePhotoSet(folder, c, 100, error);
+        if (names.isEmpty()) {
+            errors << error;
+            return false;
+        }
+        QStringList paths;
+        for (const QString &name : names)
+            paths << folder + QLatin1Char('/') + name;
+        m_sets[c.id] = paths;
+    }
+    // The big library: ten thousand names for the ID photos.
+    m_bigFolder = m_options.photos + QStringLiteral("/id-10000");
+    QString error;
+    if (!EnsureLinkedFolder(m_bigFolder, m_sets[QStringLiteral("id")], kStartupPhotos, error)) {
+        errors << error;
+        return false;
+    }
+    Trim();
+    return true;
+}
+
+bool TBench::CheckBoxes(const TBenchInstall &install, const QString &what)
+{
+    const QStringList boxes = install.Boxes();
+    for (const QString &box : boxes)
+        errors << what + QStringLiteral(": ") + box;
+    return boxes.isEmpty();
+}
+
+void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
+                        const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd,
+                        size_t warmStart, size_t warmEnd)
+{
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const QString phase = i < coldEnd             ? QStringLiteral("cold")
+                              : i < warmStart         ? QStringLiteral("fill")
+                              : i < warmEnd           ? QStringLiteral("warm")
+                                                      : QStringLiteral("stop");
+        const TTickRecord &r = ticks[i].record;
+        m_tickLines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11")
+                           .arg(label, draw)
+                           .arg(interval)
+                           .arg(draw == QLatin1String("naive") ? QStringLiteral("naive") : phase)
+                           .arg(r.busyMs, 0, 'f', 4)
+                           .arg(r.cpuMs, 0, 'f', 4)
+                           .arg(r.latencyMs, 0, 'f', 3)
+                           .arg(r.waited ? 1 : 0)
+                           .arg(r.fireMs, 0, 'f', 4)
+                           .arg(r.paintMs, 0, 'f', 4)
+                           .arg(r.events);
+    }
+}
+
+// What one photo costs to prepare on its own: the header read and the decode the draw asks for,
+// on this thread with no draw running. The cold draw cannot be faster than the workers can do
+// this.
+void TBench::MeasureDecoding(TfrmMain &frm, TClassResult &result)
+{
+    const QStringList &photos = m_sets[result.photoClass.id];
+    const bool big = result.photoClass.stored.width() * result.photoClass.stored.height() > 2'000'000;
+    const int count = std::min<int>(int(photos.size()), big ? 8 : 40);
+    std::vector<double> headers, decodes;
+    for (int i = 0; i < count; ++i) {
+        qint64 start = NowNs();
+        const TJpegHeader header = ReadJpegHeader(photos[i]);
+        headers.push_back((NowNs() - start) / 1e6);
+        if (!header.ok)
+            continue;
+        const QRect frame = DrawLogic::NextFrameRect(
+            frm.pnlPhoto->geometry(), frm.bgMain->size(), true,
+            m_options.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
+        const TDecodeRequest request
+            = DrawLogic::RequestFor(photos[i], header.uprightSize, frame, frm.bgMain->size());
+        start = NowNs();
+        const TDecodedPicture picture = DecodeJpeg(request);
+        decodes.push_back((NowNs() - start) / 1e6);
+        if (!picture.ok)
+            errors << QStringLiteral("%1: %2").arg(photos[i], picture.error);
+    }
+    result.headerMs = Median(headers);
+    result.decodeMs = Median(decodes);
+}
+
+TClassResult TBench::RunClass(const TPhotoClass &photoClass)
+{
+    TClassResult result;
+    result.photoClass = photoClass;
+    result.loadBefore = LoadAverage();
+    const QString folder = m_options.photos + QLatin1Char('/') + photoClass.id;
+    const int count = int(m_sets[photoClass.id].size());
+    const size_t n = size_t(m_options.ticks);
+
+    Trim();
+    m_memory.ResetPeak();
+    for (int interval : {10, 50}) {
+        std::fprintf(stderr, "bench: %s, ours, %d ms\n", qPrintable(photoClass.label), interval);
+        TBenchInstall install(SettingsFor(folder, interval, m_options.natural));
+        m_meter.ticks.clear();
+        TDrawRun run(install, m_meter, false);
+        if (interval == 10)
+            MeasureDecoding(run.Window(), result);
+        QSet<QString> shown;
+        size_t allShown = 0;
+        const bool ok = run.Run(
+            [&](const std::vector<TDrawRun::TTick> &ticks) {
+                shown.insert(ticks.back().photo);
+                // The warm pass starts once every photo has been shown (and so decoded) once;
+                // a set that never completes gives up after a while and measures anyway.
+                if (!allShown && ticks.size() >= n
+                    && (shown.size() == qsizetype(count) || ticks.size() >= n * 30))
+                    allShown = ticks.size();
+                return allShown && ticks.size() >= allShown + n;
+            },
+            kTimeoutMs);
+        CheckBoxes(install, photoClass.label);
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
+        if (!ok || ticks.size() < allShown + n) {
+            errors << QStringLiteral("%1: the draw at %2 ms did not finish").arg(photoClass.label).arg(interval);
+            continue;
+        }
+        TRate rate;
+        rate.cold = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
+        rate.warm = double(n)
+                    / ((ticks[allShown + n - 1].record.doneNs - ticks[allShown - 1].record.doneNs)
+                       / 1e9);
+        result.oursRate[interval] = rate;
+        result.fillTicks = std::max(result.fillTicks, int(allShown - n));
+        for (const TDrawRun::TTick &t : ticks)
+            result.ours.push_back(t.record);
+        result.oursDropped += m_meter.dropped;
+        if (m_meter.longestEventMs > result.oursLongestEvent) {
+            result.oursLongestEvent = m_meter.longestEventMs;
+            result.oursLongestCpu = m_meter.longestEventCpuMs;
+            result.oursLongestWhat = m_meter.longestEvent;
+        }
+        WriteTicks(photoClass.label, QStringLiteral("ours"), interval, ticks, n, allShown,
+                   allShown + n);
+    }
+    result.oursPeak = m_memory.Peak();
+
+    Trim();
+    m_memory.ResetPeak();
+    // Small photos are cheap enough for full passes of the naive draw too.
+    const int naiveTicks = m_options.naiveTicks > 0
+                                   && photoClass.stored.width() * photoClass.stored.height()
+                                          < 2'000'000
+                               ? m_options.ticks
+                               : m_options.naiveTicks;
+    for (int interval : {10, 50}) {
+        if (naiveTicks <= 0)
+            break;
+        std::fprintf(stderr, "bench: %s, naive, %d ms\n", qPrintable(photoClass.label), interval);
+        TBenchInstall install(SettingsFor(folder, interval, m_options.natural));
+        m_meter.ticks.clear();
+        TDrawRun run(install, m_meter, true);
+        const size_t wanted = size_t(naiveTicks);
+        const bool ok = run.Run(
+            [&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= wanted; },
+            kTimeoutMs);
+        CheckBoxes(install, photoClass.label + QStringLiteral(" (naive)"));
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
+        if (!ok || ticks.size() < wanted) {
+            errors << QStringLiteral("%1: the naive draw did not finish").arg(photoClass.label);
+            continue;
+        }
+        result.naiveRate[interval]
+            = double(wanted) / ((ticks[wanted - 1].record.doneNs - run.BeganNs()) / 1e9);
+        for (const TDrawRun::TTick &t : ticks)
+            result.naive.push_back(t.record);
+        result.naiveDropped += m_meter.dropped;
+        result.naiveLongestEvent = std::max(result.naiveLongestEvent, m_meter.longestEventMs);
+        WriteTicks(photoClass.label, QStringLiteral("naive"), interval, ticks, 0, 0,
+                   ticks.size());
+    }
+    result.naivePeak = m_memory.Peak();
+    result.loadAfter = LoadAverage();
+    return result;
+}
+
+void TBench::RunLongDraw()
+{
+    if (m_options.longTicks <= 0)
+        return;
+    std::fprintf(stderr, "bench: long draw, %d ticks over %d photos\n", m_options.longTicks,
+                 kStartupPhotos);
+    Trim();
+    // The first-start options (natural size, centred), at the shortest interval.
+    TBenchInstall install(SettingsFor(m_bigFolder, 10, true));
+    m_meter.ticks.clear();
+    m_meter.dropped = 0;
+    m_memory.Record(true);
+    TDrawRun run(install, m_meter, false);
+    const size_t wanted = size_t(m_options.longTicks);
+    run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= wanted; },
+            kTimeoutMs);
+    longCacheBytes = run.Window().Photos().CacheBytes();
+    m_memory.Record(false);
+    longMemory = m_memory.Samples();
+    CheckBoxes(install, QStringLiteral("long draw"));
+    for (const TDrawRun::TTick &t : run.Ticks())
+        longTicks.push_back(t.record);
+}
+
+void TBench::WriteTickFile() const
+{
+    QFile file(m_options.out + QStringLiteral("/ticks.tsv"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    out << "class\tdraw\tinterval\tphase\tbusy_ms\tcpu_ms\tlatency_ms\twaited\tfire_ms\tpaint_ms\tevents\n";
+    for (const QString &line : m_tickLines)
+        out << line << '\n';
+
+    QFile memory(m_options.out + QStringLiteral("/memory.tsv"));
+    if (!memory.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream mem(&memory);
+    mem << "seconds\trss_mb\n";
+    for (const TMemorySampler::TSample &s : longMemory)
+        mem << QString::number(s.seconds, 'f', 3) << '\t' << QString::number(Mb(s.bytes), 'f', 1)
+            << '\n';
+}
+
+QString Num(double value, int decimals = 1)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+std::vector<double> Busy(const std::vector<TTickRecord> &ticks)
+{
+    std::vector<double> values;
+    for (const TTickRecord &t : ticks)
+        values.push_back(t.busyMs);
+    return values;
+}
+
+QString TBench::Table() const
+{
+    QString text;
+    QTextStream out(&text);
+    out << "Machine: " << machine << "\n";
+    out << "Load average (1, 5, 15 min): " << loadStart << " at the start, " << loadEnd
+        << " at the end\n";
+    out << "Window " << kWindowWidth << "x" << kWindowHeight << ", offscreen platform; photos "
+        << (m_options.natural ? "at their natural size (centred)" : "fitted into the 800x600 frame (centred)")
+        << "; " << m_options.ticks << " ticks a pass\n\n";
+    out << "| photos | draw | UI ms/tick p50 | p99 | max | shown/s 10 ms cold | 10 ms warm "
+           "| 50 ms cold | 50 ms warm | peak RSS MB |\n";
+    out << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const TClassResult &r : results) {
+        const TStats ours = StatsOf(Busy(r.ours));
+        const TStats naive = StatsOf(Busy(r.naive));
+        auto rate = [&](int interval, bool warm) {
+            auto found = r.oursRate.find(interval);
+            return found == r.oursRate.end() ? QStringLiteral("–")
+                                             : Num(warm ? found->second.warm : found->second.cold);
+        };
+        auto naiveRate = [&](int interval) {
+            auto found = r.naiveRate.find(interval);
+            return found == r.naiveRate.end() ? QStringLiteral("–") : Num(found->second);
+        };
+        out << "| " << r.photoClass.label << " | ours | " << Num(ours.p50, 2) << " | "
+            << Num(ours.p99, 2) << " | " << Num(ours.max, 2) << " | " << rate(10, false) << " | "
+            << rate(10, true) << " | " << rate(50, false) << " | " << rate(50, true) << " | "
+            << Num(Mb(r.oursPeak), 0) << " |\n";
+        if (r.naive.empty())
+            continue;
+        out << "| " << r.photoClass.label << " | naive | " << Num(naive.p50, 1) << " | "
+            << Num(naive.p99, 1) << " | " << Num(naive.max, 1) << " | " << naiveRate(10)
+            << " | same | " << naiveRate(50) << " | same | " << Num(Mb(r.naivePeak), 0) << " |\n";
+        auto ratio = [](double a, double b) { return b > 0 ? Num(a / b, 0) + "×" : QString("–"); };
+        auto rateRatio = [&](int interval) {
+            auto o = r.oursRate.find(interval);
+            auto v = r.naiveRate.find(interval);
+            return o == r.oursRate.end() || v == r.naiveRate.end() || v->second <= 0
+                       ? QStringLiteral("–")
+                       : Num(o->second.cold / v->second, 1) + "×";
+        };
+        out << "| " << r.photoClass.label << " | naive ÷ ours | " << ratio(naive.p50, ours.p50)
+            << " | " << ratio(naive.p99, ours.p99) << " | " << ratio(naive.max, ours.max)
+            << " | ours " << rateRatio(10) << " | | ours " << rateRatio(50) << " | | |\n";
+    }
+    out << "\n";
+    for (const TClassResult &r : results) {
+        int waited = 0;
+        for (const TTickRecord &t : r.ours)
+            waited += t.waited;
+        out << r.photoClass.label << ": " << r.ours.size() << " ticks of ours ("
+            << waited << " waited for their photo, " << r.oursDropped
+            << " never painted), longest UI event " << Num(r.oursLongestEvent, 2)
+            << " ms (" << Num(r.oursLongestCpu, 2) << " ms CPU; " << r.oursLongestWhat
+            << "); naive longest " << Num(r.naiveLongestEvent, 1) << " ms; " << r.fillTicks
+            << " ticks between the passes; one photo alone: header " << Num(r.headerMs, 3)
+            << " ms, decode " << Num(r.decodeMs, 1) << " ms; load " << r.loadBefore << " -> "
+            << r.loadAfter << "\n";
+    }
+    if (!startup.firstTick.empty()) {
+        out << "\nStart-up with " << startup.photos << " photos (ID size), window constructed to "
+            << "first tick painted, median of " << startup.firstTick.size()
+            << " fresh processes: " << Num(Median(startup.firstTick), 0)
+            << " ms (construction " << Num(Median(startup.built), 0) << " ms; runs:";
+        for (double v : startup.firstTick)
+            out << " " << Num(v, 0);
+        out << ")\n";
+    }
+    if (!longTicks.empty()) {
+        const TStats stats = StatsOf(Busy(longTicks));
+        qint64 peak = 0;
+        for (const auto &s : longMemory)
+            peak = std::max(peak, s.bytes);
+        auto rssAt = [&](double fraction) {
+            if (longMemory.empty())
+                return 0.0;
+            return Mb(longMemory[size_t(fraction * double(longMemory.size() - 1))].bytes);
+        };
+        out << "Long draw: " << longTicks.size() << " ticks at 10 ms over " << kStartupPhotos
+            << " ID photos at natural size: UI ms/tick p50 " << Num(stats.p50, 2) << ", p99 "
+            << Num(stats.p99, 2) << ", max " << Num(stats.max, 2) << "; RSS MB at 10% "
+            << Num(rssAt(0.1), 0) << ", 50% " << Num(rssAt(0.5), 0) << ", 100% "
+            << Num(rssAt(1.0), 0) << ", peak " << Num(Mb(peak), 0) << "; picture cache "
+            << Num(Mb(longCacheBytes), 0) << " MB\n";
+    }
+    if (m_options.profile) {
+        std::vector<std::pair<QString, TTickMeter::TEventCost>> costs(m_meter.costs.begin(),
+                                                                      m_meter.costs.end());
+        std::sort(costs.begin(), costs.end(),
+                  [](const auto &a, const auto &b) { return a.second.cpuMs > b.second.cpuMs; });
+        out << "\nUI-thread CPU by receiver and event type (all draws):\n";
+        for (size_t i = 0; i < std::min<size_t>(costs.size(), 15); ++i)
+            out << "  " << costs[i].first << ": " << Num(costs[i].second.cpuMs, 1) << " ms in "
+                << costs[i].second.count << " events ("
+                << Num(costs[i].second.cpuMs * 1000 / std::max(1, costs[i].second.count), 0)
+                << " us each)\n";
+    }
+    for (const QString &error : errors)
+        out << "ERROR: " << error << "\n";
+    return text;
+}
+
+TOptions ParseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("photos"), QStringLiteral("Folder for the photo sets."),
+                      QStringLiteral("dir"), QDir::tempPath() + QStringLiteral("/tavel-bench-photos")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the results."),
+                      QStringLiteral("dir"), QDir::tempPath() + QStringLiteral("/tavel-bench-results")});
+    parser.addOption({QStringLiteral("classes"), QStringLiteral("Photo classes, comma-separated."),
+                      QStringLiteral("list"), QStringLiteral("id,12mp,24mp,18mp-prog")});
+    parser.addOption({QStringLiteral("natural"), QStringLiteral("Photos at their natural size.")});
+    parser.addOption({QStringLiteral("profile"),
+                      QStringLiteral("Also list UI-thread CPU by receiver and event type.")});
+    parser.addOption({QStringLiteral("ticks"), QStringLiteral("Ticks a pass."), QStringLiteral("n"),
+                      QStringLiteral("100")});
+    parser.addOption({QStringLiteral("naive-ticks"),
+                      QStringLiteral("Ticks of the naive draw on big photos."), QStringLiteral("n"),
+                      QStringLiteral("20")});
+    parser.addOption({QStringLiteral("startup-runs"), QStringLiteral("Start-up runs."),
+                      QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("long-ticks"), QStringLiteral("Ticks of the long draw."),
+                      QStringLiteral("n"), QStringLiteral("3000")});
+    parser.process(arguments);
+    TOptions options;
+    options.photos = QDir(parser.value(QStringLiteral("photos"))).absolutePath();
+    options.out = QDir(parser.value(QStringLiteral("out"))).absolutePath();
+    options.classes = parser.value(QStringLiteral("classes")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    options.natural = parser.isSet(QStringLiteral("natural"));
+    options.profile = parser.isSet(QStringLiteral("profile"));
+    options.ticks = std::max(10, parser.value(QStringLiteral("ticks")).toInt());
+    options.naiveTicks = parser.value(QStringLiteral("naive-ticks")).toInt();
+    options.startupRuns = parser.value(QStringLiteral("startup-runs")).toInt();
+    options.longTicks = parser.value(QStringLiteral("long-ticks")).toInt();
+    return options;
+}
+
+// The offscreen platform says once per window that it cannot pass size hints on; nothing else
+// is held back.
+QtMessageHandler g_standardMessages = nullptr;
+
+void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (g_standardMessages)
+        g_standardMessages(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    g_standardMessages = qInstallMessageHandler(QuietMessages);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = QDir::tempPath().toUtf8() + "/tavel-bench-runtime";
+        QDir().mkpath(QString::fromUtf8(runtime));
+        QFile::setPermissions(QString::fromUtf8(runtime),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    TBenchApp app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--startup-child"))
+        return StartupChild(arguments[2]);
+
+    const TOptions options = ParseOptions(arguments);
+    TTickMeter meter;
+    TBench bench(options, meter);
+    bench.machine = MachineText();
+    if (!bench.Prepare()) {
+        for (const QString &error : bench.errors)
+            std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return 1;
+    }
+    bench.loadStart = LoadAverage();
+
+    // Start-up first, while nothing else of this process is in memory.
+    if (options.startupRuns > 0) {
+        std::fprintf(stderr, "bench: start-up with %d photos\n", kStartupPhotos);
+        const QString install = options.out + QStringLiteral("/startup-install");
+        QDir(install).removeRecursively();
+        TBenchInstall::TSettings settings;
+        settings.photoFolder = options.photos + QStringLiteral("/id-10000");
+        settings.background = options.photos + QStringLiteral("/background.bmp");
+        settings.interval = 50;
+        settings.natural = true; // the options a first start writes
+        if (WriteInstallation(install, settings))
+            bench.startup = MeasureStartup(install, options.startupRuns);
+        if (bench.startup.firstTick.empty())
+            bench.errors << QStringLiteral("start-up: no run finished");
+    }
+
+    app.meter = &meter;
+    for (const TPhotoClass &c : PhotoClasses()) {
+        if (options.classes.contains(c.id))
+            bench.results.push_back(bench.RunClass(c));
+    }
+    bench.RunLongDraw();
+    app.meter = nullptr;
+    bench.loadEnd = LoadAverage();
+
+    bench.WriteTickFile();
+    const QString table = bench.Table();
+    QFile tableFile(options.out + QStringLiteral("/table.md"));
+    if (tableFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        tableFile.write(table.toUtf8());
+    std::fputs(qPrintable(table), stdout);
+    return bench.errors.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,160 @@
+#include "meter.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include <unistd.h>
+
+#include "platform/controls.h"
+
+qint64 NowNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+qint64 ThreadCpuNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void TTickMeter::Watch(TImage *image)
+{
+    m_image = image;
+    m_pending = false;
+}
+
+void TTickMeter::TickFired()
+{
+    if (m_pending)
+        ++dropped;
+    m_pending = true;
+    m_painted = false;
+    m_waited = false;
+    m_oldKey = m_image ? m_image->Picture().image.cacheKey() : 0;
+    // The tick owns the whole event its timer fired in.
+    m_fireNs = m_eventNs;
+    m_busyNs = 0;
+    m_cpuNs = 0;
+    m_fireEventNs = 0;
+    m_events = 0;
+    m_firedInEvent = true;
+}
+
+void TTickMeter::EventStarted(qint64 ns, qint64 cpuNs)
+{
+    m_eventNs = ns;
+    m_eventCpuNs = cpuNs;
+}
+
+void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, int type)
+{
+    if (m_image) {
+        TEventCost &cost = costs[QStringLiteral("%1 %2").arg(QLatin1String(receiverClass)).arg(type)];
+        cost.cpuMs += (cpuNs - m_eventCpuNs) / 1e6;
+        ++cost.count;
+    }
+    if ((ns - m_eventNs) / 1e6 > longestEventMs) {
+        longestEventMs = (ns - m_eventNs) / 1e6;
+        longestEventCpuMs = (cpuNs - m_eventCpuNs) / 1e6;
+        longestEvent = QStringLiteral("%1 event %2")
+                           .arg(QString::fromLatin1(receiverClass))
+                           .arg(type);
+    }
+    if (!m_pending)
+        return;
+    m_busyNs += ns - m_eventNs;
+    m_cpuNs += cpuNs - m_eventCpuNs;
+    ++m_events;
+    if (m_firedInEvent) {
+        m_fireEventNs = ns - m_eventNs;
+        m_firedInEvent = false;
+    }
+    if (!m_painted)
+        return;
+    m_pending = false;
+    ticks.push_back({m_busyNs / 1e6, m_cpuNs / 1e6, (ns - m_fireNs) / 1e6, m_waited, ns,
+                     m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events});
+    lastCompletedNs = ns;
+    if (onTick)
+        onTick();
+}
+
+void TTickMeter::ImagePainted()
+{
+    if (m_pending && m_image && m_image->Picture().image.cacheKey() != m_oldKey)
+        m_painted = true;
+}
+
+bool TBenchApp::notify(QObject *receiver, QEvent *event)
+{
+    TTickMeter *const watching = meter;
+    const bool outermost = m_depth == 0 && watching;
+    // The receiver may be gone after its event (a deferred delete).
+    const char *receiverClass = outermost ? receiver->metaObject()->className() : nullptr;
+    if (outermost)
+        watching->EventStarted(NowNs(), ThreadCpuNs());
+    ++m_depth;
+    const QEvent::Type type = event->type();
+    const bool result = QApplication::notify(receiver, event);
+    --m_depth;
+    if (watching && type == QEvent::Paint && qobject_cast<TImage *>(receiver))
+        watching->ImagePainted();
+    if (outermost)
+        watching->EventEnded(NowNs(), ThreadCpuNs(), receiverClass, type);
+    return result;
+}
+
+TMemorySampler::TMemorySampler()
+{
+    m_clock.start();
+    m_peak = Current();
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            const qint64 now = Current();
+            qint64 peak = m_peak;
+            while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
+            }
+            if (m_record) {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                m_samples.push_back({m_clock.elapsed() / 1000.0, now});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+TMemorySampler::~TMemorySampler()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+qint64 TMemorySampler::Current()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+void TMemorySampler::Record(bool on)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (on)
+        m_samples.clear();
+    m_record = on;
+}
+
+std::vector<TMemorySampler::TSample> TMemorySampler::Samples()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_samples;
+}

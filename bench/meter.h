@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TImage;
+
+// Nanoseconds on the monotonic clock, and the calling thread's CPU time.
+qint64 NowNs();
+qint64 ThreadCpuNs();
+
+// What the UI thread spent on one tick: from the event in which the timer fired to the end of the
+// event in which the new picture was painted, counting only the time the UI thread was busy (the
+// handlers of every event in between, whatever they were for; idle waiting is left out).
+struct TTickRecord
+{
+    double busyMs = 0;    // wall time in event handlers
+    double cpuMs = 0;     // CPU time of the UI thread in those handlers
+    double latencyMs = 0; // timer fire to picture painted, waiting included
+    bool waited = false;  // the photo was not ready at the tick
+    qint64 doneNs = 0;    // when the picture had been painted
+    double fireMs = 0;    // of busyMs: the event the timer fired in
+    double paintMs = 0;   // of busyMs: the event the picture was painted in
+    int events = 0;       // events handled during the tick
+};
+
+// Watches every event the UI thread handles (through TBenchApp) and cuts them into ticks. A tick
+// starts when the draw's timer handler runs (the bench wraps it and calls TickFired) and ends with
+// the first paint of the photo image that shows a picture other than the one shown at the fire.
+class TTickMeter
+{
+public:
+    void Watch(TImage *image);
+    void TickFired();
+    void TickWaits() { m_waited = true; }
+
+    // From TBenchApp, for events handled at the outermost level only.
+    void EventStarted(qint64 ns, qint64 cpuNs);
+    void EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, int type);
+    void ImagePainted();
+
+    std::vector<TTickRecord> ticks;
+    int dropped = 0;            // ticks replaced by the next one before they were painted
+    double longestEventMs = 0;  // the longest single event handler while watching
+    double longestEventCpuMs = 0;
+    QString longestEvent;       // its receiver's class and the event type
+    qint64 lastCompletedNs = 0; // when the last tick was painted
+    std::function<void()> onTick;
+    // UI-thread CPU by receiver class and event type, over everything watched.
+    struct TEventCost
+    {
+        double cpuMs = 0;
+        int count = 0;
+    };
+    std::map<QString, TEventCost> costs;
+
+private:
+    TImage *m_image = nullptr;
+    bool m_pending = false;
+    bool m_painted = false;
+    bool m_waited = false;
+    qint64 m_oldKey = 0;
+    qint64 m_fireNs = 0;
+    qint64 m_busyNs = 0;
+    qint64 m_cpuNs = 0;
+    qint64 m_fireEventNs = 0;
+    int m_events = 0;
+    qint64 m_eventNs = 0;
+    qint64 m_eventCpuNs = 0;
+    bool m_firedInEvent = false;
+};
+
+// The application with every event handler timed for the meter.
+class TBenchApp : public QApplication
+{
+public:
+    TBenchApp(int &argc, char **argv) : QApplication(argc, argv) {}
+    bool notify(QObject *receiver, QEvent *event) override;
+    TTickMeter *meter = nullptr;
+
+private:
+    int m_depth = 0;
+};
+
+// Resident memory of this process, sampled on a thread of its own every few milliseconds so the
+// UI thread does not pay for reading it.
+class TMemorySampler
+{
+public:
+    TMemorySampler();
+    ~TMemorySampler();
+    void ResetPeak() { m_peak = Current(); }
+    qint64 Peak() const { return m_peak; }
+    static qint64 Current(); // bytes
+    struct TSample
+    {
+        double seconds;
+        qint64 bytes;
+    };
+    // Starts keeping every sample (for a long draw); Samples() takes them.
+    void Record(bool on);
+    std::vector<TSample> Samples();
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_peak{0};
+    std::atomic<bool> m_record{false};
+    std::mutex m_lock;
+    std::vector<TSample> m_samples;
+    QElapsedTimer m_clock;
+    std::thread m_thread;
+};
