@@ -1,9 +1,11 @@
 // Soak run of the real main window on the offscreen platform: draws at 10 ms over generated photos
 // of mixed sizes (and two broken ones), started and stopped over and over, with the options,
 // the window size and the photo folder changing between draws. The resident memory is sampled
-// once a second. The decoded pictures that the window keeps by design (a cache bounded at
-// 256 MB) are counted apart; the run fails when the rest grows by more than the bound after the
-// warm-up, or when a draw does not stop.
+// once a second, with the memory the C library's allocator has handed out (where it says so).
+// The decoded pictures that the window keeps by design (a cache bounded at 256 MB) are counted
+// apart; the run fails when the rest of the memory in use grows by more than the bound after the
+// warm-up, or when a draw does not stop. Resident memory that the allocator keeps free for later
+// is reported, not judged: it is no leak, and it depends on the allocator.
 //   soak [--minutes M] [--warmup S] [--bound-mb B] [--csv FILE] [--real-sound]
 // scripts/soak builds and runs it.
 
@@ -22,6 +24,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "photopipeline.h"
 #include "platform/desktop.h"
@@ -87,6 +93,17 @@ qint64 ResidentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// Bytes handed out by malloc and not yet freed, in all arenas; -1 where the library cannot say.
+qint64 InUseKb()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 // A photo-like picture: smooth shading with some grain, so decoding costs what a photo costs.
@@ -155,17 +172,22 @@ bool MakeInstallation(const QString &folder)
 struct TSample {
     double seconds;
     qint64 rssKb;
+    qint64 inUseKb; // -1: unknown, judge the resident memory instead
     qint64 cacheKb;
     qint64 ticks;
-    qint64 RestKb() const { return rssKb - cacheKb; }
+    // Memory in use besides the picture cache: what must not grow.
+    qint64 RestKb() const { return (inUseKb >= 0 ? inUseKb : rssKb) - cacheKb; }
 };
 
-double MedianMb(std::vector<qint64> kb)
+// Median of `field` over samples [from, to), in MB.
+template <typename Field>
+double MedianMb(const std::vector<TSample> &samples, size_t from, size_t to, Field field)
 {
-    if (kb.empty())
-        return 0;
+    std::vector<qint64> kb;
+    for (size_t i = from; i < to; ++i)
+        kb.push_back(field(samples[i]));
     std::sort(kb.begin(), kb.end());
-    return kb[kb.size() / 2] / 1024.0;
+    return kb.empty() ? 0 : kb[kb.size() / 2] / 1024.0;
 }
 
 } // namespace
@@ -182,7 +204,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption warmupOption("warmup",
         "Seconds before the memory counts (default: a quarter of the run, 30 to 300).", "S");
     const QCommandLineOption boundOption("bound-mb",
-        "Largest growth of the memory besides the picture cache after the warm-up.", "B", "24");
+        "Largest growth of the memory in use besides the picture cache after the warm-up.", "B",
+        "24");
     const QCommandLineOption csvOption("csv", "Write every sample to FILE.", "FILE");
     const QCommandLineOption soundOption("real-sound", "Play through the real sound output.");
     parser.addOptions({ minutesOption, warmupOption, boundOption, csvOption, soundOption });
@@ -224,32 +247,36 @@ int main(int argc, char *argv[])
     };
 
     std::vector<TSample> samples;
+    int draws = 0;
     QElapsedTimer clock;
     clock.start();
     FILE *csv = nullptr;
     if (parser.isSet(csvOption)) {
         csv = std::fopen(qPrintable(parser.value(csvOption)), "w");
         if (csv)
-            std::fprintf(csv, "seconds,rss_kb,cache_kb,ticks\n");
+            std::fprintf(csv, "seconds,rss_kb,in_use_kb,cache_kb,ticks,draws\n");
     }
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const TSample s { clock.elapsed() / 1000.0, ResidentKb(), frm.Photos().CacheBytes() / 1024,
-            ticks };
+        const TSample s { clock.elapsed() / 1000.0, ResidentKb(), InUseKb(),
+            frm.Photos().CacheBytes() / 1024, ticks };
         samples.push_back(s);
-        if (csv)
-            std::fprintf(csv, "%.1f,%lld,%lld,%lld\n", s.seconds, s.rssKb, s.cacheKb, s.ticks);
+        if (csv) {
+            std::fprintf(csv, "%.1f,%lld,%lld,%lld,%lld,%d\n", s.seconds, s.rssKb, s.inUseKb,
+                s.cacheKb, s.ticks, draws);
+            std::fflush(csv);
+        }
         if (samples.size() % (total > 600 ? 60 : 10) == 0) {
-            std::printf(
-                "soak: %5.0f s  resident %6.1f MB  cache %6.1f MB  rest %6.1f MB  %lld ticks\n",
-                s.seconds, s.rssKb / 1024.0, s.cacheKb / 1024.0, s.RestKb() / 1024.0, s.ticks);
+            std::printf("soak: %5.0f s  resident %6.1f MB  in use %6.1f MB  cache %6.1f MB  "
+                        "rest %6.1f MB  %lld ticks\n",
+                s.seconds, s.rssKb / 1024.0, s.inUseKb / 1024.0, s.cacheKb / 1024.0,
+                s.RestKb() / 1024.0, s.ticks);
             std::fflush(stdout);
         }
     });
     sampler.start(1000);
 
     QRandomGenerator random(2026);
-    int draws = 0;
     bool stuck = false;
     while (clock.elapsed() < total * 1000 && !stuck) {
         frm.btnBeginClick();
@@ -291,22 +318,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "soak: too few samples after the warm-up\n");
         return 2;
     }
-    auto restKb = [&](size_t from, size_t to) {
-        std::vector<qint64> kb;
-        for (size_t i = from; i < to; ++i)
-            kb.push_back(measured[i].RestKb());
-        return kb;
-    };
-    auto rssKb = [&](size_t from, size_t to) {
-        std::vector<qint64> kb;
-        for (size_t i = from; i < to; ++i)
-            kb.push_back(measured[i].rssKb);
-        return kb;
-    };
-    const double restStart = MedianMb(restKb(0, window));
-    const double restEnd = MedianMb(restKb(measured.size() - window, measured.size()));
-    const double rssStart = MedianMb(rssKb(0, window));
-    const double rssEnd = MedianMb(rssKb(measured.size() - window, measured.size()));
+    const size_t last = measured.size() - window;
+    auto rest = [](const TSample &s) { return s.RestKb(); };
+    auto resident = [](const TSample &s) { return s.rssKb; };
+    const double restStart = MedianMb(measured, 0, window, rest);
+    const double restEnd = MedianMb(measured, last, measured.size(), rest);
+    const double rssStart = MedianMb(measured, 0, window, resident);
+    const double rssEnd = MedianMb(measured, last, measured.size(), resident);
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const TSample &s : measured) {
         sx += s.seconds;
@@ -321,15 +339,21 @@ int main(int argc, char *argv[])
         peakKb = std::max(peakKb, s.rssKb);
     const double seconds = clock.elapsed() / 1000.0;
     const double growth = restEnd - restStart;
+    const bool inUseKnown = samples.back().inUseKb >= 0;
 
     std::printf("soak: %.1f min, %d draws, %lld ticks (%.0f a second), %d boxes\n", seconds / 60,
         draws, ticks, ticks / seconds, dialogs.boxes);
     std::printf("soak: resident at start %.1f MB, after the warm-up (%.0f s) %.1f MB, at the end "
                 "%.1f MB, peak %.1f MB\n",
         samples.front().rssKb / 1024.0, warmup, rssStart, rssEnd, peakKb / 1024.0);
-    std::printf("soak: picture cache at the end %.1f MB; the rest %.1f -> %.1f MB (%+.1f MB, "
+    if (inUseKnown)
+        std::printf("soak: at the end in use %.1f MB, kept free by the allocator %.1f MB\n",
+            samples.back().inUseKb / 1024.0,
+            (samples.back().rssKb - samples.back().inUseKb) / 1024.0);
+    std::printf("soak: picture cache at the end %.1f MB; %s besides it %.1f -> %.1f MB (%+.1f MB, "
                 "trend %+.1f MB an hour); bound %.0f MB\n",
-        samples.back().cacheKb / 1024.0, restStart, restEnd, growth, slope * 3600, boundMb);
+        samples.back().cacheKb / 1024.0, inUseKnown ? "in use" : "resident", restStart, restEnd,
+        growth, slope * 3600, boundMb);
     bool ok = true;
     if (stuck) {
         std::printf("soak: FAILED: a draw did not stop within 30 s\n");
