@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool isFloat
         = clip->sampleType == TSampleType::Float32 || clip->sampleType == TSampleType::Float64;
     for (qint64 f : { qint64(0), frames / 2, frames - 1 }) {
-        if (f < 0)
-            continue;
+        if (f < 0 || f >= frames)
+            continue; // a data chunk shorter than one frame gives a clip of none
         for (int c = 0; c < clip->channels; ++c) {
             const double s = clip->Sample(f, c);
             FUZZ_CHECK(!std::isnan(s));
