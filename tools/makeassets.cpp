@@ -447,18 +447,18 @@ void AddPhotoNoise(QImage &image, TRandom &random)
     }
 }
 
-QImage DrawCard(const TPhotoSpec &spec, int index, const QString &cjkFamily, TRandom &random)
+QImage DrawCard(const TPhotoSpec &photo, int index, const QString &cjkFamily, TRandom &random)
 {
     const int number = index + 1;
-    QString name = QString::fromUtf8(spec.name);
+    QString name = QString::fromUtf8(photo.name);
     if (name.isEmpty() || cjkFamily.isEmpty())
         name = QStringLiteral("Participant %1").arg(number, 2, 10, QLatin1Char('0'));
 
-    const double w = spec.width, h = spec.height;
+    const double w = photo.width, h = photo.height;
     const double unit = std::min(w, h) / 100.0;
     const TLook look = LookFor(index, random);
 
-    QImage image(spec.width, spec.height, QImage::Format_RGB32);
+    QImage image(photo.width, photo.height, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -580,11 +580,11 @@ QByteArray ExifBlock(int orientation, bool bigEndian)
     return block;
 }
 
-bool WritePhoto(const QString &folder, const TPhotoSpec &spec, int index, const QString &cjkFamily,
+bool WritePhoto(const QString &folder, const TPhotoSpec &photo, int index, const QString &cjkFamily,
     TRandom &random)
 {
-    QImage image = DrawCard(spec, index, cjkFamily, random);
-    if (spec.orientation == 6) // stored as the sensor saw it: turned a quarter to the left
+    QImage image = DrawCard(photo, index, cjkFamily, random);
+    if (photo.orientation == 6) // stored as the sensor saw it: turned a quarter to the left
         image = image.transformed(QTransform().rotate(-90));
 
     QByteArray jpeg;
@@ -593,17 +593,17 @@ bool WritePhoto(const QString &folder, const TPhotoSpec &spec, int index, const 
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(image.width() * image.height() >= 2'000'000 ? 85 : 90);
-        writer.setProgressiveScanWrite(spec.progressive);
-        writer.setOptimizedWrite(spec.progressive);
+        writer.setProgressiveScanWrite(photo.progressive);
+        writer.setOptimizedWrite(photo.progressive);
         if (!writer.write(image)) {
-            std::fprintf(stderr, "makeassets: cannot encode %s: %s\n", spec.file,
+            std::fprintf(stderr, "makeassets: cannot encode %s: %s\n", photo.file,
                 qPrintable(writer.errorString()));
             return false;
         }
     }
-    if (spec.orientation != 1)
-        jpeg.insert(2, ExifBlock(spec.orientation, spec.bigEndianExif)); // right after SOI
-    return WriteFile(folder + QLatin1Char('/') + QString::fromUtf8(spec.file), jpeg);
+    if (photo.orientation != 1)
+        jpeg.insert(2, ExifBlock(photo.orientation, photo.bigEndianExif)); // right after SOI
+    return WriteFile(folder + QLatin1Char('/') + QString::fromUtf8(photo.file), jpeg);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -977,8 +977,8 @@ int main(int argc, char *argv[])
     bool ok = true;
     TRandom random(0x7A7E1);
     int index = 0;
-    for (const TPhotoSpec &spec : kPhotos)
-        ok = WritePhoto(root + QStringLiteral("/photos"), spec, index++, cjk, random) && ok;
+    for (const TPhotoSpec &photo : kPhotos)
+        ok = WritePhoto(root + QStringLiteral("/photos"), photo, index++, cjk, random) && ok;
 
     QByteArray bmp;
     {
