@@ -210,6 +210,11 @@ void TestJpeg::fixtures_data()
     // libjpeg-turbo 2.1 decodes 8-bit samples only; this header announces 12-bit ones.
     QTest::newRow("12-bit precision")
         << "header-precision-12.jpg" << false << none << 1 << any << false << "precision" << false;
+    // A kilobyte whose progressive header claims 100 MP would have the library allocate 300 MB
+    // for the picture's coefficients; it is refused before that.
+    QTest::newRow("progressive, needs 300 MB") << "progressive-header-10000x9999.jpg" << false
+                                               << none << 1 << any << false << "MB to decode"
+                                               << true;
     // A crafted file can repeat scans until decoding takes minutes; libjpeg only warns.
     QTest::newRow("600 scans") << "progressive-600-scans.jpg" << false << none << 1 << any << false
                                << "scans" << true;

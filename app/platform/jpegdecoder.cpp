@@ -26,6 +26,11 @@ namespace
 
 // A crafted progressive file can carry thousands of tiny scans, each a full pass over the picture.
 constexpr int kMaxScans = 500;
+// What the library may allocate for one picture. Progressive and multi-scan files need a buffer
+// of the whole picture's coefficients, 3 to 6 bytes a pixel: a file of a kilobyte whose header
+// claims 100 MP would have it take 600 MB. This lets such files up to about 85 MP (42 MP with full
+// colour resolution) through, and refuses larger ones before allocating.
+constexpr long kMaxLibraryBytes = 256L << 20;
 constexpr qint64 kFileChunk = 64 * 1024;
 // Scratch buffers up to this size stay with their thread for the next picture; first touching
 // fresh memory costs far more than the decoding on these machines.
@@ -61,7 +66,11 @@ TErrorManager *Errors(j_common_ptr cinfo)
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
-    (*cinfo->err->format_message)(cinfo, Errors(cinfo)->message);
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) // the library would need more memory
+        std::snprintf(Errors(cinfo)->message, JMSG_LENGTH_MAX,
+            "The picture needs more than %ld MB to decode", kMaxLibraryBytes >> 20);
+    else
+        (*cinfo->err->format_message)(cinfo, Errors(cinfo)->message);
     longjmp(Errors(cinfo)->jump, 1);
 }
 
@@ -271,6 +280,7 @@ bool ReadHeader(TJob &job, const QByteArray *data, TJpegHeader &header)
 
     const bool ok = Guarded(job, [&] {
         jpeg_create_decompress(&job.cinfo);
+        job.cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
         job.cinfo.progress = &job.progress.pub;
         if (data) {
             jpeg_mem_src(&job.cinfo, reinterpret_cast<const unsigned char *>(data->constData()),
