@@ -179,7 +179,8 @@ void TestReliability::hugeHeadersAreRefusedBeforeAllocating()
     QSKIP("needs a limit on the address space, which Linux gives and the address sanitizer takes");
 #else
     // In a child whose address space may grow by 96 MB only: a decoder that allocated the picture
-    // (or a tenth of it) before looking at its size would fail with another error, or crash.
+    // (or a tenth of it) before looking at its size or at what it needs would fail with another
+    // error, or crash.
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -218,6 +219,10 @@ void TestReliability::hugeHeadersAreRefusedBeforeAllocating()
                 failures += !error.Message().contains(QLatin1String("too large"));
             }
         }
+        // A progressive photo whose coefficients alone would take 300 MB.
+        const TDecodedPicture progressive = DecodeJpeg(
+            TDecodeRequest { Fixture("progressive-header-10000x9999.jpg"), QSize(800, 600), {} });
+        failures += progressive.ok || !progressive.error.contains(QLatin1String("MB to decode"));
         // An ordinary photo still decodes within the limit.
         failures += !DecodeJpeg(TDecodeRequest { Fixture("pattern-333x251.jpg"), {}, {} }).ok;
         _exit(failures);
@@ -261,6 +266,7 @@ void TestReliability::hostilePhotosInADraw_data()
     row("600 scans", "progressive-600-scans.jpg", false);
     row("header claims 65500x65500", "header-65500x65500.jpg", false);
     row("header claims just over 100 MP", "header-10001x10000.jpg", false);
+    row("progressive header that needs 300 MB", "progressive-header-10000x9999.jpg", false);
     row("EXIF lies about its length", "exif-lying-segment-length.jpg", false);
     row("EXIF lies about its IFD offset", "exif-lying-ifd-offset.jpg", true);
     row("EXIF lies about its entry count", "exif-lying-entry-count.jpg", true);
