@@ -105,8 +105,44 @@ TImage::TImage(QWidget *parent) : TMouseWidget(parent) {}
 
 void TImage::SetPicture(const TDecodedPicture &picture)
 {
+    // A draw changes the picture many times a second: repaint only what the old and the new
+    // picture cover (the frame behind shows elsewhere), and let the frame skip painting under a
+    // picture that covers all of this widget.
+    const QRect before = PaintedRect();
     m_picture = picture;
-    update();
+    UpdateOpaque();
+    update(before | PaintedRect());
+}
+
+QRect TImage::PaintedRect() const
+{
+    if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
+        return {};
+    const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
+    if (fitted == m_picture.drawSize)
+        return m_picture.area & rect();
+    const double sx = double(fitted.width()) / m_picture.drawSize.width();
+    const double sy = double(fitted.height()) / m_picture.drawSize.height();
+    return QRectF(m_picture.area.x() * sx, m_picture.area.y() * sy, m_picture.area.width() * sx,
+                  m_picture.area.height() * sy)
+               .toAlignedRect()
+           & rect();
+}
+
+void TImage::UpdateOpaque()
+{
+    // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
+    const bool covers = !m_picture.image.isNull()
+                        && m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio)
+                               == m_picture.drawSize
+                        && m_picture.area.contains(rect());
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+void TImage::resizeEvent(QResizeEvent *event)
+{
+    TMouseWidget::resizeEvent(event);
+    UpdateOpaque();
 }
 
 void TImage::paintEvent(QPaintEvent *)

@@ -85,8 +85,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QRect PaintedRect() const; // the part of the widget the picture covers at its current size
+    void UpdateOpaque();
+
     TDecodedPicture m_picture;
 };
 
