@@ -1,5 +1,6 @@
 #include "photopipeline.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent>
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -52,11 +54,21 @@ TPreparedPicture Prepare(const TDecodeRequest &request)
 
 TFileStamp StampOf(const QString &fileName)
 {
+#ifdef Q_OS_LINUX
+    // A tick takes several stamps; the file's times as local-time dates would cost more than
+    // everything else the tick does (each conversion consults the time zone file).
+    struct stat status;
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return {};
+    auto nanoseconds = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return {qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+#else
     const QFileInfo info(fileName);
     if (!info.exists())
         return {};
     return {info.size(), info.lastModified().toMSecsSinceEpoch(),
             info.metadataChangeTime().toMSecsSinceEpoch()};
+#endif
 }
 
 TPhotoPipeline::TPhotoPipeline(QObject *parent, qint64 cacheBytes)

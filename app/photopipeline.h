@@ -16,8 +16,8 @@
 struct TFileStamp
 {
     qint64 size = -1;
-    qint64 modified = -1; // ms since the epoch
-    qint64 changed = -1;  // status change (ms since the epoch) where the system keeps one
+    qint64 modified = -1; // since the epoch, in the finest unit the system gives
+    qint64 changed = -1;  // status change, the same way, where the system keeps one
     bool operator==(const TFileStamp &) const = default;
 };
 TFileStamp StampOf(const QString &fileName);
