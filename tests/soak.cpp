@@ -1,11 +1,11 @@
 // Soak run of the real main window on the offscreen platform: draws at 10 ms over generated photos
 // of mixed sizes (and two broken ones), started and stopped over and over, with the options,
-// the window size and the photo folder changing between draws. The resident memory is sampled
-// once a second, with the memory the C library's allocator has handed out (where it says so).
-// The decoded pictures that the window keeps by design (a cache bounded at 256 MB) are counted
-// apart; the run fails when the rest of the memory in use grows by more than the bound after the
-// warm-up, or when a draw does not stop. Resident memory that the allocator keeps free for later
-// is reported, not judged: it is no leak, and it depends on the allocator.
+// the window size and the photo folder changing between draws. Resident memory and the memory
+// the C library's allocator has handed out (where it says) are sampled once a second. The run
+// fails when a draw does not stop, or when the memory in use besides the decoded pictures that
+// the window keeps by design (a cache bounded at 256 MB), taken between draws once decoding is
+// done, grows by more than the bound after the warm-up. Resident memory that the allocator keeps
+// free for later is reported, not judged: it is no leak, and it depends on the allocator.
 //   soak [--minutes M] [--warmup S] [--bound-mb B] [--csv FILE] [--real-sound]
 // scripts/soak builds and runs it.
 
@@ -202,7 +202,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption minutesOption("minutes", "Length of the run.", "M", "2");
     const QCommandLineOption warmupOption("warmup",
-        "Seconds before the memory counts (default: a quarter of the run, 30 to 300).", "S");
+        "Least seconds before the memory counts, after a draw with every combination of the "
+        "options (default: a quarter of the run, 30 to 300).",
+        "S");
     const QCommandLineOption boundOption("bound-mb",
         "Largest growth of the memory in use besides the picture cache after the warm-up.", "B",
         "24");
@@ -276,13 +278,27 @@ int main(int argc, char *argv[])
     });
     sampler.start(1000);
 
+    // What an operator changes between draws: natural size, centring, the window, the folder.
+    // The warm-up goes through every combination once, so that every buffer has met its largest
+    // picture before the memory counts.
+    auto arrange = [&](int variant) {
+        frm.chkPhotoDefaultSize->setChecked(variant & 1);
+        frm.chkPhotoCenter->setChecked(variant & 2);
+        frm.resize(variant & 4 ? QSize(1600, 900) : QSize(1280, 800));
+        frm.LoadPictureFolder(dir.filePath(variant & 8 ? "photos2" : "photos"));
+    };
+    constexpr int kVariants = 16;
     QRandomGenerator random(2026);
     bool stuck = false;
+    std::vector<TSample> settled; // after each draw, with the decoding done
+    double warmedUp = -1; // when the warm-up ended
     while (clock.elapsed() < total * 1000 && !stuck) {
+        const bool warming = warmedUp < 0;
+        arrange(warming ? draws % kVariants : int(random.bounded(kVariants)));
         frm.btnBeginClick();
         ++draws;
-        Wait(3000 + int(random.bounded(9000)));
-        if (draws % 3 == 0)
+        Wait(warming ? 1500 : 3000 + int(random.bounded(9000)));
+        if (!warming && draws % 3 == 0)
             frm.chkSlowResultPhoto->setChecked(!frm.chkSlowResultPhoto->isChecked());
         frm.btnBeginClick();
         QElapsedTimer stopping;
@@ -291,16 +307,12 @@ int main(int argc, char *argv[])
             Wait(20);
             stuck = stopping.elapsed() > 30000;
         }
+        frm.Photos().WaitForIdle();
         Wait(200 + int(random.bounded(600)));
-        // Between draws, what an operator changes: options, the window, the folder.
-        if (draws % 4 == 0)
-            frm.chkPhotoDefaultSize->setChecked(!frm.chkPhotoDefaultSize->isChecked());
-        if (draws % 5 == 0)
-            frm.chkPhotoCenter->setChecked(!frm.chkPhotoCenter->isChecked());
-        if (draws % 7 == 0)
-            frm.resize(frm.width() == 1280 ? QSize(1600, 900) : QSize(1280, 800));
-        if (draws % 6 == 0)
-            frm.LoadPictureFolder(dir.filePath(draws % 12 ? "photos2" : "photos"));
+        settled.push_back({ clock.elapsed() / 1000.0, ResidentKb(), InUseKb(),
+            frm.Photos().CacheBytes() / 1024, ticks });
+        if (warming && draws >= kVariants && clock.elapsed() >= warmup * 1000)
+            warmedUp = clock.elapsed() / 1000.0;
     }
     sampler.stop();
     if (csv)
@@ -308,16 +320,16 @@ int main(int argc, char *argv[])
     frm.tmr1->SetEnabled(false);
     frm.Photos().WaitForIdle();
 
-    // The memory after the warm-up: medians of the first and the last ten samples, and the trend
-    // of the whole stretch.
+    // The judged memory: what is in use besides the cache once a draw has ended and its decoding
+    // is done, after the warm-up; the first three such samples against the last three.
     std::vector<TSample> measured;
-    std::copy_if(samples.begin(), samples.end(), std::back_inserter(measured),
-        [&](const TSample &s) { return s.seconds >= warmup; });
-    const size_t window = std::min<size_t>(10, measured.size() / 2);
-    if (window == 0) {
-        std::fprintf(stderr, "soak: too few samples after the warm-up\n");
+    std::copy_if(settled.begin(), settled.end(), std::back_inserter(measured),
+        [&](const TSample &s) { return warmedUp >= 0 && s.seconds > warmedUp; });
+    if (measured.size() < 4 || samples.empty()) {
+        std::fprintf(stderr, "soak: too few draws after the warm-up; run longer\n");
         return 2;
     }
+    const size_t window = std::min<size_t>(3, measured.size() / 2);
     const size_t last = measured.size() - window;
     auto rest = [](const TSample &s) { return s.RestKb(); };
     auto resident = [](const TSample &s) { return s.rssKb; };
@@ -325,35 +337,27 @@ int main(int argc, char *argv[])
     const double restEnd = MedianMb(measured, last, measured.size(), rest);
     const double rssStart = MedianMb(measured, 0, window, resident);
     const double rssEnd = MedianMb(measured, last, measured.size(), resident);
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const TSample &s : measured) {
-        sx += s.seconds;
-        sy += s.RestKb() / 1024.0;
-        sxx += s.seconds * s.seconds;
-        sxy += s.seconds * s.RestKb() / 1024.0;
-    }
-    const double n = double(measured.size());
-    const double slope = (n * sxy - sx * sy) / std::max(1e-9, n * sxx - sx * sx); // MB per second
     qint64 peakKb = 0;
     for (const TSample &s : samples)
         peakKb = std::max(peakKb, s.rssKb);
     const double seconds = clock.elapsed() / 1000.0;
     const double growth = restEnd - restStart;
+    const double hours = (measured.back().seconds - measured.front().seconds) / 3600;
     const bool inUseKnown = samples.back().inUseKb >= 0;
 
-    std::printf("soak: %.1f min, %d draws, %lld ticks (%.0f a second), %d boxes\n", seconds / 60,
-        draws, ticks, ticks / seconds, dialogs.boxes);
-    std::printf("soak: resident at start %.1f MB, after the warm-up (%.0f s) %.1f MB, at the end "
-                "%.1f MB, peak %.1f MB\n",
-        samples.front().rssKb / 1024.0, warmup, rssStart, rssEnd, peakKb / 1024.0);
+    std::printf("soak: %.1f min, %d draws, %lld ticks (%.0f a second), %d boxes; warm-up %.0f s\n",
+        seconds / 60, draws, ticks, ticks / seconds, dialogs.boxes, warmedUp);
+    std::printf("soak: resident at start %.1f MB, after the warm-up %.1f MB, at the end %.1f MB, "
+                "peak %.1f MB\n",
+        samples.front().rssKb / 1024.0, rssStart, rssEnd, peakKb / 1024.0);
     if (inUseKnown)
         std::printf("soak: at the end in use %.1f MB, kept free by the allocator %.1f MB\n",
-            samples.back().inUseKb / 1024.0,
-            (samples.back().rssKb - samples.back().inUseKb) / 1024.0);
-    std::printf("soak: picture cache at the end %.1f MB; %s besides it %.1f -> %.1f MB (%+.1f MB, "
-                "trend %+.1f MB an hour); bound %.0f MB\n",
-        samples.back().cacheKb / 1024.0, inUseKnown ? "in use" : "resident", restStart, restEnd,
-        growth, slope * 3600, boundMb);
+            measured.back().inUseKb / 1024.0,
+            (measured.back().rssKb - measured.back().inUseKb) / 1024.0);
+    std::printf("soak: picture cache %.1f MB; %s besides it between draws %.1f -> %.1f MB "
+                "(%+.1f MB, %+.1f MB an hour); bound %.0f MB\n",
+        measured.back().cacheKb / 1024.0, inUseKnown ? "in use" : "resident", restStart, restEnd,
+        growth, hours > 0 ? growth / hours : 0.0, boundMb);
     bool ok = true;
     if (stuck) {
         std::printf("soak: FAILED: a draw did not stop within 30 s\n");
