@@ -114,14 +114,16 @@ TJpegHeader TPhotoPipeline::Header(const QString &fileName)
 const TDecodedPicture *TPhotoPipeline::Prepared(const TDecodeRequest &request)
 {
     const QString key = KeyOf(request);
-    TPreparedPicture *prepared = m_cache.object(key);
-    if (!prepared)
+    TCacheEntry *entry = m_cache.object(key);
+    if (!entry)
         return nullptr;
-    if (prepared->stamp.size < 0 || !(prepared->stamp == StampOf(request.fileName))) {
+    const TFileStamp &stamp = entry->prepared.stamp;
+    if (stamp.size < 0 || !(stamp == StampOf(request.fileName))) {
         m_cache.remove(key); // the file changed since it was decoded
+        FreeReleased();
         return nullptr;
     }
-    return &prepared->picture;
+    return &entry->prepared.picture;
 }
 
 void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
@@ -172,6 +174,19 @@ void TPhotoPipeline::DropQueued()
 void TPhotoPipeline::Deliver(const QString &key, const TPreparedPicture &prepared)
 {
     const qint64 bytes = prepared.picture.image.sizeInBytes();
-    m_cache.insert(key, new TPreparedPicture(prepared), int(std::max<qint64>(1, bytes / 1024)));
+    m_cache.insert(key, new TCacheEntry{prepared, &m_released},
+                   int(std::max<qint64>(1, bytes / 1024)));
+    FreeReleased();
     emit Ready(key, prepared.picture);
+}
+
+void TPhotoPipeline::FreeReleased()
+{
+    if (m_released.isEmpty())
+        return;
+    // Ahead of the decodes, so the memory is back before more is taken; it is quick. The worker
+    // empties the list itself, so the pixels go there whichever thread drops the last
+    // reference to the list.
+    auto batch = std::make_shared<QList<QImage>>(std::exchange(m_released, {}));
+    m_pool.start([batch] { batch->clear(); }, 2);
 }

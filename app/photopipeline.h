@@ -65,10 +65,24 @@ private:
         TFileStamp stamp;
         TJpegHeader header;
     };
+    // An entry hands its pixels back when the cache lets it go, so that they are freed on a
+    // worker: freeing a big picture takes long enough to be felt in a tick.
+    struct TCacheEntry
+    {
+        TPreparedPicture prepared;
+        QList<QImage> *released = nullptr;
+        ~TCacheEntry()
+        {
+            if (released)
+                released->append(std::move(prepared.picture.image));
+        }
+    };
     void Deliver(const QString &key, const TPreparedPicture &prepared);
+    void FreeReleased();
 
+    QList<QImage> m_released; // outlives the cache, whose entries land here when it goes
     QThreadPool m_pool;
-    QCache<QString, TPreparedPicture> m_cache; // cost in KiB
+    QCache<QString, TCacheEntry> m_cache; // cost in KiB
     QHash<QString, THeaderEntry> m_headers;
     // Work on its way, with whether a tick waits for it (set from the UI thread, read by the
     // worker before it starts).
