@@ -612,7 +612,7 @@ QString TBench::Table() const
             out << "  " << costs[i].first << ": " << Num(costs[i].second.cpuMs, 1) << " ms in "
                 << costs[i].second.count << " events ("
                 << Num(costs[i].second.cpuMs * 1000 / std::max(1, costs[i].second.count), 0)
-                << " us each)\n";
+                << " us each, longest " << Num(costs[i].second.maxCpuMs, 2) << " ms)\n";
     }
     for (const QString &error : errors)
         out << "ERROR: " << error << "\n";

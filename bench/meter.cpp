@@ -58,6 +58,7 @@ void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, 
     if (m_image) {
         TEventCost &cost = costs[QStringLiteral("%1 %2").arg(QLatin1String(receiverClass)).arg(type)];
         cost.cpuMs += (cpuNs - m_eventCpuNs) / 1e6;
+        cost.maxCpuMs = std::max(cost.maxCpuMs, (cpuNs - m_eventCpuNs) / 1e6);
         ++cost.count;
     }
     if ((ns - m_eventNs) / 1e6 > longestEventMs) {

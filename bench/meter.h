@@ -58,6 +58,7 @@ public:
     struct TEventCost
     {
         double cpuMs = 0;
+        double maxCpuMs = 0;
         int count = 0;
     };
     std::map<QString, TEventCost> costs;
