@@ -565,10 +565,16 @@ QString TBench::Table() const
     out << "\n";
     for (const TClassResult &r : results) {
         int waited = 0;
-        for (const TTickRecord &t : r.ours)
+        std::vector<double> cpu;
+        for (const TTickRecord &t : r.ours) {
             waited += t.waited;
-        out << r.photoClass.label << ": " << r.ours.size() << " ticks of ours ("
-            << waited << " waited for their photo, " << r.oursDropped
+            cpu.push_back(t.cpuMs);
+        }
+        const TStats cpuStats = StatsOf(cpu);
+        out << r.photoClass.label << ": " << r.ours.size() << " ticks of ours, UI-thread CPU per "
+            << "tick p50 " << Num(cpuStats.p50, 2) << ", p99 " << Num(cpuStats.p99, 2) << ", max "
+            << Num(cpuStats.max, 2) << " ms (" << waited << " waited for their photo, "
+            << r.oursDropped
             << " never painted), longest UI event " << Num(r.oursLongestEvent, 2)
             << " ms (" << Num(r.oursLongestCpu, 2) << " ms CPU; " << r.oursLongestWhat
             << "); naive longest " << Num(r.naiveLongestEvent, 1) << " ms; " << r.fillTicks

@@ -113,6 +113,10 @@ class Canvas:
             f.write(chunk(b"IEND", b""))
 
 
+def number(ms):
+    return "%.0f" % ms if ms >= 100 else "%.3g" % ms
+
+
 def percentile(values, q):
     values = sorted(values)
     return values[min(len(values) - 1, max(0, math.ceil(q * len(values)) - 1))]
@@ -124,8 +128,8 @@ def plot_ticks(tsv, out):
         for row in csv.DictReader(f, delimiter="\t"):
             groups.setdefault(row["class"], {"ours": [], "naive": []})[row["draw"]].append(
                 float(row["busy_ms"]))
-    width, height = 1100, 620
-    left, right, top, bottom = 90, 20, 70, 110
+    width, height = 1180, 620
+    left, right, top, bottom = 90, 130, 70, 110
     canvas = Canvas(width, height)
     canvas.text(left, 16, "UI thread time per tick, by photo class (ms, log scale)", scale=2)
     canvas.rect(left, 44, left + 14, 56, OURS)
@@ -152,10 +156,11 @@ def plot_ticks(tsv, out):
         label = ("%g" % decade)
         canvas.text(left - 10 - Canvas.text_width(label), int(y_of(decade)) - 7, label, GREY)
         decade *= 10
-    for ms, colour, label in ((5, GREEN, "5 ms: p99 target"), (16, ORANGE, "16 ms: max target")):
+    for ms, colour, label in ((5, GREEN, "p99 target"), (16, ORANGE, "max target")):
         y = int(y_of(ms))
         canvas.hline(left, width - right, y, colour, dash=8, width=2)
-        canvas.text(width - right - Canvas.text_width(label) - 4, y - 18, label, colour)
+        canvas.text(width - right + 8, y - 10, "%g ms" % ms, colour)
+        canvas.text(width - right + 8, y + 8, label, colour, scale=1)
     canvas.vline(left, top, top + plot_h, BLACK)
     canvas.hline(left, width - right, top + plot_h, BLACK)
 
@@ -176,9 +181,9 @@ def plot_ticks(tsv, out):
             canvas.hline(centre - half - 4, centre + half + 4, int(y_of(percentile(values, 0.5))) - 1,
                          BLACK, width=3)
             canvas.hline(centre - half, centre + half, int(y_of(percentile(values, 0.99))), BLACK)
-            for li, text in enumerate(("p50 %.3g" % percentile(values, 0.5),
-                                       "p99 %.3g" % percentile(values, 0.99),
-                                       "max %.3g" % max(values))):
+            for li, text in enumerate(("p50 " + number(percentile(values, 0.5)),
+                                       "p99 " + number(percentile(values, 0.99)),
+                                       "max " + number(max(values)))):
                 canvas.text(centre - Canvas.text_width(text, 1) / 2, top + plot_h + 30 + li * 10,
                             text, colour, scale=1)
         label = name
