@@ -2,6 +2,7 @@
 and is in OPTIONS.INI at once, no key changes it, and the panel closes from its tab and its strip
 and opens again from the toolbar; a background picture chosen in the dialog is stored and shown."""
 
+import subprocess
 import time
 
 import tavel
@@ -111,10 +112,19 @@ class OptionsPanel(tavel.TestCase):
         app.activate(dialog)
         tavel.type_text(picture)
         # The first Return may only take the name completion that pops up under the field.
+        # A slow machine may close the dialog only after the wait below gave up: send the next Return
+        # only while the dialog is still there.
         for _ in range(3):
-            app.key("Return", wid=dialog)
+            if dialog not in app.windows():
+                break
             try:
-                tavel.wait_until(lambda: dialog not in app.windows(), 3, "the dialog to close")
+                app.key("Return", wid=dialog)
+            except subprocess.CalledProcessError:
+                if dialog in app.windows():
+                    raise
+                break
+            try:
+                tavel.wait_until(lambda: dialog not in app.windows(), 5, "the dialog to close")
                 break
             except AssertionError:
                 pass
