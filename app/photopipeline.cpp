@@ -16,9 +16,11 @@
 namespace {
 
 constexpr int kMaxHeaders = 8192;
-// How much nicer than the UI thread the decoding workers are on Linux: enough that a waking UI
-// thread takes a core from a worker at once, not so much that other programs starve the draw.
-constexpr int kWorkerNiceness = 5;
+// How much nicer than the UI thread the decoding workers are on Linux. At 5 a waking UI thread
+// still waited for a core now and then (99th percentile of a tick over 10,000 photos 3 to 5 ms on
+// two cores); at 10 it takes one at once (about 2 ms). Another busy program still leaves the
+// workers a tenth of a core each, and a photo that is late makes its tick wait, never freeze.
+constexpr int kWorkerNiceness = 10;
 
 // Decoding ahead is background work: when the draw's timer fires, the UI thread must get a core
 // at once, even while every core is decoding. The pool's thread priority says so where the system

@@ -30,6 +30,7 @@
 #endif
 
 #include "photopipeline.h"
+#include "platform/picturememory.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/sound.h"
@@ -95,12 +96,13 @@ qint64 ResidentKb()
     return -1;
 }
 
-// Bytes handed out by malloc and not yet freed, in all arenas; -1 where the library cannot say.
+// Bytes handed out by malloc and not yet freed, in all arenas, and the pictures' own pages; -1
+// where the library cannot say.
 qint64 InUseKb()
 {
 #ifdef __GLIBC__
     const struct mallinfo2 info = mallinfo2();
-    return qint64((info.uordblks + info.hblkhd) / 1024);
+    return qint64((info.uordblks + info.hblkhd) / 1024) + PictureMemory::BytesInUse() / 1024;
 #else
     return -1;
 #endif

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/jpegdecoder.h"
 #include "platform/picture.h"
+#include "platform/picturememory.h"
 #include "testsupport.h"
 
 // Fixtures in data/jpeg: the pattern files show sinusoids (a shift of one pixel shows) with a red
@@ -135,6 +136,7 @@ private slots:
     void hugeDrawSizeAllocatesOnlyTheVisiblePart();
     void refusedRequests_data();
     void refusedRequests();
+    void picturesGiveTheirMemoryBackWithTheLastCopy();
     void damagedFilesNeverCrash();
     void concurrentDecodingMatchesSerial();
     void loadPicture_data();
@@ -435,6 +437,33 @@ void TestJpeg::refusedRequests()
     QVERIFY(!picture.ok);
     QVERIFY2(picture.error.contains(errorPart, Qt::CaseInsensitive), qPrintable(picture.error));
     QVERIFY(picture.image.isNull());
+}
+
+void TestJpeg::picturesGiveTheirMemoryBackWithTheLastCopy()
+{
+    const qint64 before = PictureMemory::BytesInUse();
+    {
+        // Upright as stored, and turned by its EXIF orientation (a picture Qt makes anew).
+        const TDecodedPicture plain = Decode("pattern-333x251.jpg", QSize(333, 251));
+        const TDecodedPicture turned = Decode("pattern-333x251-orientation-6.jpg", QSize(251, 333));
+        QVERIFY2(plain.ok && turned.ok, qPrintable(plain.error + turned.error));
+        QCOMPARE(PictureMemory::BytesInUse() - before,
+                 plain.image.sizeInBytes() + turned.image.sizeInBytes());
+        // Copies share the pages; a copy that is changed gets its own from the heap.
+        QImage shared = turned.image;
+        QImage changed = plain.image;
+        changed.setPixel(0, 0, qRgb(1, 2, 3));
+        QCOMPARE(plain.image.pixel(0, 0) == qRgb(1, 2, 3), false);
+        QCOMPARE(PictureMemory::BytesInUse() - before,
+                 plain.image.sizeInBytes() + turned.image.sizeInBytes());
+        QCOMPARE(shared.constBits(), turned.image.constBits());
+    }
+    QCOMPARE(PictureMemory::BytesInUse(), before);
+
+    // Sizes that cannot be had give a null picture, not a crash or a wrapped-around size.
+    QVERIFY(PictureMemory::NewPicture(QSize(0, 10), QImage::Format_RGB32).isNull());
+    QVERIFY(PictureMemory::NewPicture(QSize(600'000'000, 2), QImage::Format_RGB32).isNull());
+    QCOMPARE(PictureMemory::BytesInUse(), before);
 }
 
 void TestJpeg::damagedFilesNeverCrash()

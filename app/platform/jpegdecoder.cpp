@@ -1,5 +1,7 @@
 #include "jpegdecoder.h"
 
+#include "picturememory.h"
+
 #include <QFile>
 #include <QTransform>
 #include <QtEndian>
@@ -637,7 +639,7 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
         return result;
     }
 
-    QImage image(target.size(), QImage::Format_RGB32);
+    QImage image = PictureMemory::NewPicture(target.size(), QImage::Format_RGB32);
     if (image.isNull()) {
         result.error = QStringLiteral("Not enough memory to decode the picture");
         t_region.Trim();
@@ -658,7 +660,15 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
     t_region.Trim();
     t_between.Trim();
 
-    result.image = ToUpright(image, orientation);
+    if (orientation >= 2 && orientation <= 8) {
+        // Turned or mirrored into a new picture by Qt: keep that one in memory of its own too.
+        image = PictureMemory::KeptCopy(ToUpright(image, orientation));
+        if (image.isNull()) {
+            result.error = QStringLiteral("Not enough memory to decode the picture");
+            return result;
+        }
+    }
+    result.image = image;
     result.area = visible;
     result.warning = job.Warning();
     result.ok = true;
