@@ -210,6 +210,7 @@ struct TClassResult
     double oursLongestEvent = 0, naiveLongestEvent = 0;
     QString oursLongestWhat;
     double oursLongestCpu = 0;
+    double oursLongestQueued = 0;
     qint64 oursPeak = 0, naivePeak = 0;
     int fillTicks = 0;
     QString loadBefore, loadAfter;
@@ -319,7 +320,7 @@ void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
                               : i < warmEnd           ? QStringLiteral("warm")
                                                       : QStringLiteral("stop");
         const TTickRecord &r = ticks[i].record;
-        m_tickLines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11")
+        m_tickLines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12")
                            .arg(label, draw)
                            .arg(interval)
                            .arg(draw == QLatin1String("naive") ? QStringLiteral("naive") : phase)
@@ -329,7 +330,8 @@ void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
                            .arg(r.waited ? 1 : 0)
                            .arg(r.fireMs, 0, 'f', 4)
                            .arg(r.paintMs, 0, 'f', 4)
-                           .arg(r.events);
+                           .arg(r.events)
+                           .arg(r.queuedMs, 0, 'f', 4);
     }
 }
 
@@ -413,6 +415,7 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
         if (m_meter.longestEventMs > result.oursLongestEvent) {
             result.oursLongestEvent = m_meter.longestEventMs;
             result.oursLongestCpu = m_meter.longestEventCpuMs;
+            result.oursLongestQueued = m_meter.longestEventQueuedMs;
             result.oursLongestWhat = m_meter.longestEvent;
         }
         WriteTicks(photoClass.label, QStringLiteral("ours"), interval, ticks, n, allShown,
@@ -489,7 +492,7 @@ void TBench::WriteTickFile() const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream out(&file);
-    out << "class\tdraw\tinterval\tphase\tbusy_ms\tcpu_ms\tlatency_ms\twaited\tfire_ms\tpaint_ms\tevents\n";
+    out << "class\tdraw\tinterval\tphase\tbusy_ms\tcpu_ms\tlatency_ms\twaited\tfire_ms\tpaint_ms\tevents\tqueued_ms\n";
     for (const QString &line : m_tickLines)
         out << line << '\n';
 
@@ -565,18 +568,26 @@ QString TBench::Table() const
     out << "\n";
     for (const TClassResult &r : results) {
         int waited = 0;
-        std::vector<double> cpu;
+        std::vector<double> cpu, queued, onCore;
         for (const TTickRecord &t : r.ours) {
             waited += t.waited;
             cpu.push_back(t.cpuMs);
+            queued.push_back(t.queuedMs);
+            onCore.push_back(t.busyMs - t.queuedMs);
         }
         const TStats cpuStats = StatsOf(cpu);
+        const TStats queuedStats = StatsOf(queued);
+        const TStats onCoreStats = StatsOf(onCore);
         out << r.photoClass.label << ": " << r.ours.size() << " ticks of ours, UI-thread CPU per "
             << "tick p50 " << Num(cpuStats.p50, 2) << ", p99 " << Num(cpuStats.p99, 2) << ", max "
-            << Num(cpuStats.max, 2) << " ms (" << waited << " waited for their photo, "
+            << Num(cpuStats.max, 2) << " ms; waiting for a core p99 " << Num(queuedStats.p99, 2)
+            << ", max " << Num(queuedStats.max, 2) << " ms; UI ms/tick without that wait p99 "
+            << Num(onCoreStats.p99, 2) << ", max " << Num(onCoreStats.max, 2) << " ms (" << waited
+            << " waited for their photo, "
             << r.oursDropped
             << " never painted), longest UI event " << Num(r.oursLongestEvent, 2)
-            << " ms (" << Num(r.oursLongestCpu, 2) << " ms CPU; " << r.oursLongestWhat
+            << " ms (" << Num(r.oursLongestCpu, 2) << " ms CPU, " << Num(r.oursLongestQueued, 2)
+            << " ms waiting for a core; " << r.oursLongestWhat
             << "); naive longest " << Num(r.naiveLongestEvent, 1) << " ms; " << r.fillTicks
             << " ticks between the passes; one photo alone: header " << Num(r.headerMs, 3)
             << " ms, decode " << Num(r.decodeMs, 1) << " ms; load " << r.loadBefore << " -> "
@@ -593,6 +604,10 @@ QString TBench::Table() const
     }
     if (!longTicks.empty()) {
         const TStats stats = StatsOf(Busy(longTicks));
+        std::vector<double> queued;
+        for (const TTickRecord &t : longTicks)
+            queued.push_back(t.queuedMs);
+        const TStats queuedStats = StatsOf(queued);
         qint64 peak = 0;
         for (const auto &s : longMemory)
             peak = std::max(peak, s.bytes);
@@ -603,7 +618,8 @@ QString TBench::Table() const
         };
         out << "Long draw: " << longTicks.size() << " ticks at 10 ms over " << kStartupPhotos
             << " ID photos at natural size: UI ms/tick p50 " << Num(stats.p50, 2) << ", p99 "
-            << Num(stats.p99, 2) << ", max " << Num(stats.max, 2) << "; RSS MB at 10% "
+            << Num(stats.p99, 2) << ", max " << Num(stats.max, 2) << " (waiting for a core p99 "
+            << Num(queuedStats.p99, 2) << ", max " << Num(queuedStats.max, 2) << "); RSS MB at 10% "
             << Num(rssAt(0.1), 0) << ", 50% " << Num(rssAt(0.5), 0) << ", 100% "
             << Num(rssAt(1.0), 0) << ", peak " << Num(Mb(peak), 0) << "; picture cache "
             << Num(Mb(longCacheBytes), 0) << " MB\n";

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <ctime>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/controls.h"
@@ -22,6 +25,22 @@ qint64 ThreadCpuNs()
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+qint64 ThreadQueuedNs()
+{
+    // The file stays open; reading it again from the start gives the counts of that moment.
+    thread_local const int file = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    char text[96];
+    const ssize_t length = ::pread(file, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return -1;
+    text[length] = 0;
+    // "<ns on a core> <ns waiting for one> <timeslices>"
+    long long running = 0, waiting = 0;
+    return std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? qint64(waiting) : -1;
 }
 
 void TTickMeter::Watch(TImage *image)
@@ -42,19 +61,23 @@ void TTickMeter::TickFired()
     m_fireNs = m_eventNs;
     m_busyNs = 0;
     m_cpuNs = 0;
+    m_queuedNs = 0;
     m_fireEventNs = 0;
     m_events = 0;
     m_firedInEvent = true;
 }
 
-void TTickMeter::EventStarted(qint64 ns, qint64 cpuNs)
+void TTickMeter::EventStarted(qint64 ns, qint64 cpuNs, qint64 queuedNs)
 {
     m_eventNs = ns;
     m_eventCpuNs = cpuNs;
+    m_eventQueuedNs = queuedNs;
 }
 
-void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, int type)
+void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, qint64 queuedNs, const char *receiverClass,
+                            int type)
 {
+    const qint64 queued = queuedNs >= 0 && m_eventQueuedNs >= 0 ? queuedNs - m_eventQueuedNs : 0;
     if (m_image) {
         TEventCost &cost = costs[QStringLiteral("%1 %2").arg(QLatin1String(receiverClass)).arg(type)];
         cost.cpuMs += (cpuNs - m_eventCpuNs) / 1e6;
@@ -64,6 +87,7 @@ void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, 
     if ((ns - m_eventNs) / 1e6 > longestEventMs) {
         longestEventMs = (ns - m_eventNs) / 1e6;
         longestEventCpuMs = (cpuNs - m_eventCpuNs) / 1e6;
+        longestEventQueuedMs = queued / 1e6;
         longestEvent = QStringLiteral("%1 event %2")
                            .arg(QString::fromLatin1(receiverClass))
                            .arg(type);
@@ -72,6 +96,7 @@ void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, 
         return;
     m_busyNs += ns - m_eventNs;
     m_cpuNs += cpuNs - m_eventCpuNs;
+    m_queuedNs += queued;
     ++m_events;
     if (m_firedInEvent) {
         m_fireEventNs = ns - m_eventNs;
@@ -80,8 +105,8 @@ void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, 
     if (!m_painted)
         return;
     m_pending = false;
-    ticks.push_back({m_busyNs / 1e6, m_cpuNs / 1e6, (ns - m_fireNs) / 1e6, m_waited, ns,
-                     m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events});
+    ticks.push_back({m_busyNs / 1e6, m_cpuNs / 1e6, m_queuedNs / 1e6, (ns - m_fireNs) / 1e6,
+                     m_waited, ns, m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events});
     lastCompletedNs = ns;
     if (onTick)
         onTick();
@@ -100,7 +125,7 @@ bool TBenchApp::notify(QObject *receiver, QEvent *event)
     // The receiver may be gone after its event (a deferred delete).
     const char *receiverClass = outermost ? receiver->metaObject()->className() : nullptr;
     if (outermost)
-        watching->EventStarted(NowNs(), ThreadCpuNs());
+        watching->EventStarted(NowNs(), ThreadCpuNs(), ThreadQueuedNs());
     ++m_depth;
     const QEvent::Type type = event->type();
     const bool result = QApplication::notify(receiver, event);
@@ -108,7 +133,7 @@ bool TBenchApp::notify(QObject *receiver, QEvent *event)
     if (watching && type == QEvent::Paint && qobject_cast<TImage *>(receiver))
         watching->ImagePainted();
     if (outermost)
-        watching->EventEnded(NowNs(), ThreadCpuNs(), receiverClass, type);
+        watching->EventEnded(NowNs(), ThreadCpuNs(), ThreadQueuedNs(), receiverClass, type);
     return result;
 }
 

@@ -16,6 +16,9 @@ class TImage;
 // Nanoseconds on the monotonic clock, and the calling thread's CPU time.
 qint64 NowNs();
 qint64 ThreadCpuNs();
+// How long the calling thread has been ready to run without a core, in all (the scheduler's own
+// count, from /proc/thread-self/schedstat); -1 where the system does not keep it.
+qint64 ThreadQueuedNs();
 
 // What the UI thread spent on one tick: from the event in which the timer fired to the end of the
 // event in which the new picture was painted, counting only the time the UI thread was busy (the
@@ -24,6 +27,7 @@ struct TTickRecord
 {
     double busyMs = 0;    // wall time in event handlers
     double cpuMs = 0;     // CPU time of the UI thread in those handlers
+    double queuedMs = 0;  // of busyMs: ready to run in those handlers, but without a core
     double latencyMs = 0; // timer fire to picture painted, waiting included
     bool waited = false;  // the photo was not ready at the tick
     qint64 doneNs = 0;    // when the picture had been painted
@@ -43,14 +47,15 @@ public:
     void TickWaits() { m_waited = true; }
 
     // From TBenchApp, for events handled at the outermost level only.
-    void EventStarted(qint64 ns, qint64 cpuNs);
-    void EventEnded(qint64 ns, qint64 cpuNs, const char *receiverClass, int type);
+    void EventStarted(qint64 ns, qint64 cpuNs, qint64 queuedNs);
+    void EventEnded(qint64 ns, qint64 cpuNs, qint64 queuedNs, const char *receiverClass, int type);
     void ImagePainted();
 
     std::vector<TTickRecord> ticks;
     int dropped = 0;            // ticks replaced by the next one before they were painted
     double longestEventMs = 0;  // the longest single event handler while watching
     double longestEventCpuMs = 0;
+    double longestEventQueuedMs = 0;
     QString longestEvent;       // its receiver's class and the event type
     qint64 lastCompletedNs = 0; // when the last tick was painted
     std::function<void()> onTick;
@@ -72,10 +77,12 @@ private:
     qint64 m_fireNs = 0;
     qint64 m_busyNs = 0;
     qint64 m_cpuNs = 0;
+    qint64 m_queuedNs = 0;
     qint64 m_fireEventNs = 0;
     int m_events = 0;
     qint64 m_eventNs = 0;
     qint64 m_eventCpuNs = 0;
+    qint64 m_eventQueuedNs = 0;
     bool m_firedInEvent = false;
 };
 
