@@ -114,27 +114,36 @@ void TImage::SetPicture(const TDecodedPicture &picture)
     update(before | PaintedRect());
 }
 
+bool TImage::DrawnAsPrepared() const
+{
+    return m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio) == m_picture.drawSize;
+}
+
+QRectF TImage::TargetRect() const
+{
+    // The picture was prepared for a drawn size; when the image has been resized since, the
+    // prepared part is scaled to the size the whole picture takes now (fit, proportions kept, from
+    // the top-left corner).
+    if (DrawnAsPrepared())
+        return QRectF(m_picture.area);
+    const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
+    const double sx = double(fitted.width()) / m_picture.drawSize.width();
+    const double sy = double(fitted.height()) / m_picture.drawSize.height();
+    return QRectF(m_picture.area.x() * sx, m_picture.area.y() * sy, m_picture.area.width() * sx,
+                  m_picture.area.height() * sy);
+}
+
 QRect TImage::PaintedRect() const
 {
     if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
         return {};
-    const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
-    if (fitted == m_picture.drawSize)
-        return m_picture.area & rect();
-    const double sx = double(fitted.width()) / m_picture.drawSize.width();
-    const double sy = double(fitted.height()) / m_picture.drawSize.height();
-    return QRectF(m_picture.area.x() * sx, m_picture.area.y() * sy, m_picture.area.width() * sx,
-                  m_picture.area.height() * sy)
-               .toAlignedRect()
-           & rect();
+    return TargetRect().toAlignedRect() & rect();
 }
 
 void TImage::UpdateOpaque()
 {
     // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
-    const bool covers = !m_picture.image.isNull()
-                        && m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio)
-                               == m_picture.drawSize
+    const bool covers = !m_picture.image.isNull() && DrawnAsPrepared()
                         && m_picture.area.contains(rect());
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
@@ -149,21 +158,13 @@ void TImage::paintEvent(QPaintEvent *)
 {
     if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
         return;
-    // The picture was prepared for a drawn size; when the image has been resized since, scale
-    // the prepared part to the size the whole picture takes now (fit, proportions kept, from the
-    // top-left corner).
     QPainter painter(this);
-    const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
-    if (fitted == m_picture.drawSize) {
+    if (DrawnAsPrepared()) {
         painter.drawImage(m_picture.area.topLeft(), m_picture.image);
         return;
     }
-    const double sx = double(fitted.width()) / m_picture.drawSize.width();
-    const double sy = double(fitted.height()) / m_picture.drawSize.height();
-    const QRectF target(m_picture.area.x() * sx, m_picture.area.y() * sy,
-                        m_picture.area.width() * sx, m_picture.area.height() * sy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_picture.image);
+    painter.drawImage(TargetRect(), m_picture.image);
 }
 
 TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(parent)

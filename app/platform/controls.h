@@ -88,7 +88,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QRect PaintedRect() const; // the part of the widget the picture covers at its current size
+    bool DrawnAsPrepared() const; // the widget shows the picture at the size it was prepared for
+    QRectF TargetRect() const;    // where the prepared part lands at the widget's current size
+    QRect PaintedRect() const;    // the part of the widget the picture covers at its current size
     void UpdateOpaque();
 
     TDecodedPicture m_picture;

@@ -342,6 +342,11 @@ QRect UprightToStored(const QRect &r, QSize stored, int orientation)
     }
 }
 
+QString NoMemoryText()
+{
+    return QStringLiteral("Not enough memory to decode the picture");
+}
+
 QImage ToUpright(const QImage &image, int orientation)
 {
     switch (orientation) {
@@ -603,7 +608,7 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
     const qsizetype stride = qsizetype(scaled.width()) * 4;
     uchar *bits = t_region.Get(size_t(stride) * size_t(wanted.height()));
     if (!bits) {
-        result.error = QStringLiteral("Not enough memory to decode the picture");
+        result.error = NoMemoryText();
         return result;
     }
 
@@ -641,7 +646,7 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
 
     QImage image = PictureMemory::NewPicture(target.size(), QImage::Format_RGB32);
     if (image.isNull()) {
-        result.error = QStringLiteral("Not enough memory to decode the picture");
+        result.error = NoMemoryText();
         t_region.Trim();
         return result;
     }
@@ -652,7 +657,7 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
                     + qsizetype(target.x() - region.rect.x()) * 4,
                 size_t(target.width()) * 4);
     } else if (!Resample(region, fx, fy, target, image)) {
-        result.error = QStringLiteral("Not enough memory to decode the picture");
+        result.error = NoMemoryText();
         t_region.Trim();
         t_between.Trim();
         return result;
@@ -660,11 +665,11 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
     t_region.Trim();
     t_between.Trim();
 
-    if (orientation >= 2 && orientation <= 8) {
+    if (QImage upright = ToUpright(image, orientation); upright.cacheKey() != image.cacheKey()) {
         // Turned or mirrored into a new picture by Qt: keep that one in memory of its own too.
-        image = PictureMemory::KeptCopy(ToUpright(image, orientation));
+        image = PictureMemory::KeptCopy(upright);
         if (image.isNull()) {
-            result.error = QStringLiteral("Not enough memory to decode the picture");
+            result.error = NoMemoryText();
             return result;
         }
     }
