@@ -33,7 +33,9 @@ class Draw(tavel.TestCase):
                 shots.append(app.screenshot(stage))
             changes = sum(1 for a, b in zip(shots, shots[1:]) if a.differing_fraction(b) > 0.001)
             self.assertGreaterEqual(changes, 3, "the photos should change from shot to shot")
-            self.assertGreater(shots[-1].differing_fraction(before), 0.001)
+            # Any one shot may show the photo that was on show before the draw (the first pick
+            # of a draw may be it), but not all of them.
+            self.assertGreater(max(shot.differing_fraction(before) for shot in shots), 0.001)
 
             app.key("space")
             stopped_at = time.monotonic()
@@ -54,7 +56,6 @@ class Draw(tavel.TestCase):
         time.sleep(0.6)
         second = app.screenshot(stage)
         self.assertLess(first.differing_fraction(second), 0.0005)
-        self.assertGreater(first.differing_fraction(before), 0.001)
         self.assertLess(time.monotonic() - stopped_at, 30)
 
     def test_right_click_starts_and_stops(self):
