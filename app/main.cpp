@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "unitAbout.h"
+#include "about/unitAbout.h"
+#include "core/versiontext.h"
 #include "unitMain.h"
 
 namespace {
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
         }
         if (arg == "--version") {
             QCoreApplication core(argc, argv);
-            const QString version = TfrmMain::VersionOf(QCoreApplication::applicationFilePath());
+            const QString version = VersionTextOf(QCoreApplication::applicationFilePath());
             std::printf("tavelmira %s\n", qPrintable(version));
             return 0;
         }

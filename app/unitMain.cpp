@@ -17,16 +17,15 @@
 #include <QWindow>
 
 #include "buildinfo.h"
-#include "photopipeline.h"
+#include "media/photopipeline.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/files.h"
-#include "platform/picture.h"
-#include "platform/sound.h"
+#include "media/picture.h"
+#include "media/sound.h"
 #include "platform/taskbar.h"
-#include "platform/versioninfo.h"
-#include "unitDrag.h"
+#include "drag/unitDrag.h"
 
 TDragClass *G_DragClass = nullptr;
 QString G_strSoftName;
@@ -302,10 +301,4 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     Guarded([this] { FormResize(); });
-}
-
-QString TfrmMain::VersionOf(const QString &fileName)
-{
-    const std::optional<TFileVersion> version = ReadFileVersion(fileName);
-    return version ? FormatVersionText(*version) : QString();
 }

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "drawlogic.h"
-#include "platform/controls.h"
-#include "platform/inifile.h"
-#include "platform/timer.h"
+#include "core/drawlogic.h"
+#include "widgets/controls.h"
+#include "core/inifile.h"
+#include "core/timer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -180,7 +180,6 @@ public:
 
     // --- version, About box, links (mainLinks.cpp) ---
     QString GetVersionText(const QString &fileName) const;
-    static QString VersionOf(const QString &fileName); // the same, without a window
     void tbEmailClick();
     void tbHomePageClick();
     void tbUpdateClick();

@@ -9,9 +9,10 @@
 
 #include <unistd.h>
 
-#include "drawlogic.h"
-#include "platform/controls.h"
-#include "platform/timer.h"
+#include "core/drawlogic.h"
+#include "core/framing.h"
+#include "widgets/controls.h"
+#include "core/timer.h"
 #include "unitMain.h"
 
 namespace {
@@ -167,10 +168,10 @@ void TDrawRun::NaiveTick()
     TDecodedPicture picture;
     if (!full.isNull()) {
         const QSize stage = frm.bgMain->size();
-        const QRect frame = DrawLogic::NextFrameRect(
+        const QRect frame = Framing::NextFrameRect(
             frm.pnlPhoto->geometry(), stage, centre,
             natural ? std::optional<QSize>(full.size()) : std::nullopt);
-        const TDecodeRequest request = DrawLogic::RequestFor(photo, full.size(), frame, stage);
+        const TDecodeRequest request = Framing::RequestFor(photo, full.size(), frame, stage);
         const QImage drawn = request.drawSize == full.size()
                                  ? full
                                  : full.scaled(request.drawSize, Qt::IgnoreAspectRatio,

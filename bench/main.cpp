@@ -23,11 +23,12 @@
 #include <malloc.h>
 
 #include "drawbench.h"
-#include "drawlogic.h"
-#include "photopipeline.h"
+#include "core/drawlogic.h"
+#include "core/framing.h"
+#include "media/photopipeline.h"
 #include "photoset.h"
-#include "platform/controls.h"
-#include "platform/timer.h"
+#include "widgets/controls.h"
+#include "core/timer.h"
 #include "unitMain.h"
 
 namespace {
@@ -350,11 +351,11 @@ void TBench::MeasureDecoding(TfrmMain &frm, TClassResult &result)
         headers.push_back((NowNs() - start) / 1e6);
         if (!header.ok)
             continue;
-        const QRect frame = DrawLogic::NextFrameRect(
+        const QRect frame = Framing::NextFrameRect(
             frm.pnlPhoto->geometry(), frm.bgMain->size(), true,
             m_options.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
         const TDecodeRequest request
-            = DrawLogic::RequestFor(photos[i], header.uprightSize, frame, frm.bgMain->size());
+            = Framing::RequestFor(photos[i], header.uprightSize, frame, frm.bgMain->size());
         start = NowNs();
         const TDecodedPicture picture = DecodeJpeg(request);
         decodes.push_back((NowNs() - start) / 1e6);

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/controls.h"
+#include "widgets/controls.h"
 
 qint64 NowNs()
 {

@@ -4,7 +4,7 @@
 // files stay whole INI files; the choices come from the input's last bytes.
 
 #include "fuzzcheck.h"
-#include "inifile.h"
+#include "core/inifile.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // The request comes from the input's last bytes, so a seed stays a JPEG file.
 
 #include "fuzzcheck.h"
-#include "jpegdecoder.h"
+#include "media/jpegdecoder.h"
 
 #include <algorithm>
 #include <vector>

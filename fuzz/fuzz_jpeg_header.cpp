@@ -2,7 +2,7 @@
 // with a photo before anything is decoded.
 
 #include "fuzzcheck.h"
-#include "jpegdecoder.h"
+#include "media/jpegdecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

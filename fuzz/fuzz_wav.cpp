@@ -3,7 +3,7 @@
 // or a reason; never a read outside the file's bytes.
 
 #include "fuzzcheck.h"
-#include "wav.h"
+#include "media/wav.h"
 
 #include <QAudioFormat>
 

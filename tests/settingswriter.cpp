@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "core/errors.h"
+#include "core/inifile.h"
 
 int main(int argc, char *argv[])
 {

@@ -29,11 +29,11 @@
 #include <malloc.h>
 #endif
 
-#include "photopipeline.h"
-#include "platform/picturememory.h"
+#include "media/photopipeline.h"
+#include "media/picturememory.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/sound.h"
+#include "media/sound.h"
 #include "unitMain.h"
 
 namespace

@@ -8,7 +8,7 @@
 
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/sound.h"
+#include "media/sound.h"
 
 // Test stand-ins for the parts of the system a test cannot drive: they record what the program
 // asked for and answer with what the test set up.

@@ -7,7 +7,7 @@
 
 #include "buildinfo.h"
 #include "testsupport.h"
-#include "unitAbout.h"
+#include "about/unitAbout.h"
 #include "unitMain.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "icons.h"
+#include "widgets/icons.h"
 #include "testsupport.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "unitDrag.h"
+#include "drag/unitDrag.h"
 #include "windowsupport.h"
 
 namespace

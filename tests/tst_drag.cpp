@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "dragGeometry.h"
-#include "unitDrag.h"
-#include "unitDragPoint.h"
+#include "drag/dragGeometry.h"
+#include "drag/unitDrag.h"
+#include "drag/unitDragPoint.h"
 
 using namespace DragGeometry;
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "drawlogic.h"
+#include "core/drawlogic.h"
 #include "windowsupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/files.h"
 #include "testsupport.h"
 

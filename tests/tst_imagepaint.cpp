@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "platform/controls.h"
+#include "widgets/controls.h"
 
 class TestImagePaint : public QObject
 {

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "core/errors.h"
+#include "core/inifile.h"
 #include "testsupport.h"
 
 #ifdef Q_OS_UNIX

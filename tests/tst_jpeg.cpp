@@ -1,10 +1,10 @@
 #include <QtConcurrent>
 #include <QtTest>
 
-#include "platform/errors.h"
-#include "platform/jpegdecoder.h"
-#include "platform/picture.h"
-#include "platform/picturememory.h"
+#include "core/errors.h"
+#include "media/jpegdecoder.h"
+#include "media/picture.h"
+#include "media/picturememory.h"
 #include "testsupport.h"
 
 // Fixtures in data/jpeg: the pattern files show sinusoids (a shift of one pixel shows) with a red

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "buildinfo.h"
-#include "unitAbout.h"
+#include "about/unitAbout.h"
 #include "windowsupport.h"
 
 namespace

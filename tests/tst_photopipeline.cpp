@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "photopipeline.h"
+#include "media/photopipeline.h"
 #include "testsupport.h"
 
 class TestPhotoPipeline : public QObject

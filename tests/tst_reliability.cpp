@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QThread>
 
-#include "photopipeline.h"
-#include "platform/errors.h"
-#include "platform/jpegdecoder.h"
-#include "platform/picture.h"
+#include "media/photopipeline.h"
+#include "core/errors.h"
+#include "media/jpegdecoder.h"
+#include "media/picture.h"
 #include "windowsupport.h"
 
 #ifdef Q_OS_LINUX

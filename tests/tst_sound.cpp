@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sound.h"
-#include "platform/wav.h"
+#include "media/sound.h"
+#include "media/wav.h"
 #include "testsupport.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "windowsupport.h"
 
 class TestStartup : public QObject

@@ -3,7 +3,8 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include "platform/versioninfo.h"
+#include "core/versiontext.h"
+#include "platform/elfversion.h"
 #include "testsupport.h"
 
 namespace

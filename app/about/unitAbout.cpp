@@ -1,4 +1,4 @@
-#include "unitAbout.h"
+#include "about/unitAbout.h"
 
 #include <QFrame>
 #include <QMouseEvent>
@@ -6,8 +6,8 @@
 #include <QScreen>
 
 #include "buildinfo.h"
-#include "icons.h"
-#include "platform/controls.h"
+#include "widgets/icons.h"
+#include "widgets/controls.h"
 #include "platform/desktop.h"
 #include "unitMain.h"
 

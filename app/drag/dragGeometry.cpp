@@ -1,4 +1,4 @@
-#include "dragGeometry.h"
+#include "drag/dragGeometry.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "unitDrag.h"
+#include "drag/unitDrag.h"
 
 #include <QCursor>
 #include <QEvent>

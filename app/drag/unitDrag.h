@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "dragGeometry.h"
-#include "unitDragPoint.h"
+#include "drag/dragGeometry.h"
+#include "drag/unitDragPoint.h"
 
 class QWidget;
 

@@ -1,9 +1,9 @@
-#include "unitDragPoint.h"
+#include "drag/unitDragPoint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "dragGeometry.h"
+#include "drag/dragGeometry.h"
 
 
 

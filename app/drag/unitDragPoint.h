@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/mouseinput.h"
+#include "widgets/mouseinput.h"
 
 // The drag handles take the mouse in the window's terms.
 namespace DragInput

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,27 +7,6 @@
 
 namespace Files
 {
-
-QChar PathDelim()
-{
-#ifdef Q_OS_WIN
-    return u'\\';
-#else
-    return u'/';
-#endif
-}
-
-QString ExtractFilePath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    // Both slashes separate folders on Windows, and "C:name" names a file on drive C.
-    const qsizetype last
-        = std::max({ path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':') });
-#else
-    const qsizetype last = path.lastIndexOf(u'/');
-#endif
-    return path.left(last + 1);
-}
 
 bool DirectoryExists(const QString &path)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,9 @@ QChar PathDelim();
 // Full path of the running executable, and its folder with the trailing separator.
 QString ExecutablePath();
 QString ExtractFilePath(const QString &path); // up to and including the last separator (or drive colon)
+
+// The line end of the platform's text files ("\r\n" on Windows, "\n" elsewhere).
+QByteArray NewLine();
 
 bool DirectoryExists(const QString &path);
 bool FileExists(const QString &path);

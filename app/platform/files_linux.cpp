@@ -1,6 +1,6 @@
-#include "files.h"
+#include "platform/files.h"
 
-#include "errors.h"
+#include "core/errors.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,6 +48,21 @@ bool HasJpgExtension(const char *name, size_t length)
 
 namespace Files
 {
+
+QChar PathDelim()
+{
+    return u'/';
+}
+
+QString ExtractFilePath(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QByteArray NewLine()
+{
+    return QByteArrayLiteral("\n");
+}
 
 QString ExecutablePath()
 {

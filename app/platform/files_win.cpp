@@ -1,7 +1,8 @@
-#include "files.h"
+#include "platform/files.h"
 
-#include "errors.h"
+#include "core/errors.h"
 
+#include <algorithm>
 #include <string>
 
 #define NOMINMAX
@@ -44,6 +45,24 @@ bool IsFolder(const QString &path)
 
 namespace Files
 {
+
+QChar PathDelim()
+{
+    return u'\\';
+}
+
+QString ExtractFilePath(const QString &path)
+{
+    // Both slashes separate folders on Windows, and "C:name" names a file on drive C.
+    const qsizetype last
+        = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
+    return path.left(last + 1);
+}
+
+QByteArray NewLine()
+{
+    return QByteArrayLiteral("\r\n");
+}
 
 // The module's own path, with backslashes, as the rest of the program builds paths with them.
 QString ExecutablePath()

@@ -1,4 +1,4 @@
-#include "soundthread.h"
+#include "platform/soundthread.h"
 
 // The sound servers reached here need nothing of the thread.
 TSoundThreadScope::TSoundThreadScope() = default;

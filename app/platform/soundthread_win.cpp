@@ -1,4 +1,4 @@
-#include "soundthread.h"
+#include "platform/soundthread.h"
 
 #include <objbase.h>
 

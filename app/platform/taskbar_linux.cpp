@@ -1,4 +1,4 @@
-#include "taskbar.h"
+#include "platform/taskbar.h"
 
 // A full-screen window stays above the desktop's panels on X11 and Wayland desktops, so there is
 // no separate taskbar to hide here.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// What to decode: the upright picture scaled to drawSize (the size it is drawn at), of which only
+// the part `visible` (in drawSize coordinates) is needed. An empty `visible` means all of it.
+// An empty or invalid drawSize means the natural (upright) size. `visible` is clipped to drawSize;
+// a result larger than the decoder's pixel limit is refused, so a huge drawSize needs a `visible`
+// part.
+struct TDecodeRequest
+{
+    QString fileName;
+    QSize drawSize;
+    QRect visible;
+};
+
+// Where a photo lands: the frame's place on the stage at a tick, and the part of the photo that a
+// frame shows, which is what the decoder is asked for. The tick and the decoding ahead both come
+// here, so a picture is always prepared for the frame it is shown in.
+namespace Framing {
+
+// Where the photo frame stands after a tick: centred on the stage for the size it had (when
+// centre), then given the photo's natural size (when natural is set).
+QRect NextFrameRect(const QRect &frame, const QSize &stage, bool centre,
+                    const std::optional<QSize> &natural);
+
+// What to decode of a photo shown in frame: the whole photo fitted into the frame (proportions
+// kept, from the top-left corner), of which only the part over the stage is needed.
+TDecodeRequest RequestFor(const QString &fileName, const QSize &natural, const QRect &frame,
+                          const QSize &stage);
+
+} // namespace Framing

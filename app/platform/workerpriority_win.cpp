@@ -1,0 +1,4 @@
+#include "platform/workerpriority.h"
+
+// Windows honours the pool's low thread priority: nothing more to do.
+void LowerWorkerPriority() {}

@@ -1,0 +1,47 @@
+// Design mode: the photo frame handed to the drag handles, so the operator can place and size it.
+
+#include "unitMain.h"
+
+#include <QCheckBox>
+
+#include "drag/unitDrag.h"
+
+void TfrmMain::chkDesignModeClick()
+{
+    if (chkDesignMode->isChecked()) {
+        IniFile->WriteString(Keys::General, QStringLiteral("bolDesignMode"), QStringLiteral("True"));
+        return;
+    }
+    imgBMP->show();
+    IniFile->WriteString(Keys::General, QStringLiteral("bolDesignMode"), QStringLiteral("False"));
+    G_DragClass->SetPointVisible(false);
+}
+
+void TfrmMain::imgBMPMouseMove()
+{
+    // Hiding the photo uncovers the frame, which then shows its caption and takes the mouse.
+    if (chkDesignMode->isChecked()) {
+        imgBMP->hide();
+    } else {
+        imgBMP->setCursor(Qt::ArrowCursor);
+        imgBMP->show();
+    }
+}
+
+void TfrmMain::pnlPhotoMouseMove(QWidget *sender)
+{
+    // Once handed over, the frame's mouse belongs to the drag handles and this no longer runs.
+    if (chkDesignMode->isChecked())
+        AddDesignControl(sender);
+}
+
+void TfrmMain::AddDesignControl(QWidget *control)
+{
+    if (ReadBool(QStringLiteral("bolDesignMode")))
+        G_DragClass->addControl(control);
+}
+
+void TfrmMain::pnlPhotoMouseLeave()
+{
+    imgBMP->show();
+}

@@ -1,0 +1,68 @@
+// The photo library: the .jpg files of one folder, and the random pick among them.
+
+#include "unitMain.h"
+
+#include <QRandomGenerator>
+
+#include "media/photopipeline.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+
+void TfrmMain::LoadPictureFolder(const QString &folder)
+{
+    if (folder == strPicturesPath)
+        return;
+    const QStringList names = Files::ListJpegFiles(folder); // throws for a missing folder
+    if (names.isEmpty()) {
+        m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
+        return;
+    }
+    tlstPictures = names;
+    strPicturesPath = folder;
+    if (strPicturesPath.endsWith(Files::PathDelim()))
+        strPicturesPath.chop(1);
+    ++m_library;
+    m_pickQueue.Clear();
+    m_photos->DropQueued();
+    StatusBar->SetPanelText(1, QStringLiteral(" 照片数量:") + QString::number(tlstPictures.size())
+                                   + QStringLiteral("张"));
+    PickRandomPicture();
+}
+
+void TfrmMain::PickRandomPicture()
+{
+    strLoadedImage.clear();
+    if (tlstPictures.isEmpty())
+        return;
+    // A pick drawn ahead (so its photo could be decoded in time) is used when it was drawn from
+    // this library and this last index; otherwise draw now, by the same rule.
+    const std::optional<int> ahead = m_pickQueue.Take(G_intLastIndex, m_library);
+    const int index = ahead && *ahead < tlstPictures.size()
+                          ? *ahead
+                          : DrawLogic::DrawIndex(int(tlstPictures.size()), G_intLastIndex,
+                                                 DrawLogic::Random());
+    G_intLastIndex = index;
+    strLoadedImage = tlstPictures.at(index);
+    G_strCurrentPhoto = strPicturesPath + Files::PathDelim() + strLoadedImage;
+}
+
+void TfrmMain::btnChangePathClick()
+{
+    const QString configured = IniFile->ReadString(Keys::General, QStringLiteral("strPhotosPath"), {});
+    if (!Files::DirectoryExists(configured))
+        Files::CreateDir(configured); // a failure is of no consequence here
+    const std::optional<QString> chosen = m_services.dialogs->BrowseForFolder(
+        this, QStringLiteral("请选择要显示的照片："),
+        Files::DirectoryExists(strPicturesPath) ? strPicturesPath : QString());
+    if (!chosen)
+        return;
+    IniFile->WriteString(Keys::General, QStringLiteral("strPhotosPath"), *chosen);
+    LoadPictureFolder(*chosen);
+}
+
+QString TfrmMain::ConfiguredPhotoFolder() const
+{
+    const QString configured = IniFile->ReadString(Keys::General, QStringLiteral("strPhotosPath"), {});
+    return !configured.isEmpty() && Files::DirectoryExists(configured) ? configured
+                                                                       : G_strDefaultPhotosPath;
+}

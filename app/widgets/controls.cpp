@@ -1,0 +1,233 @@
+#include "widgets/controls.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolButton>
+
+TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
+{
+    // Moves with no button held must reach the window's handlers (design mode relies on them).
+    setMouseTracking(true);
+}
+
+void TMouseWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+    emit MouseDown(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+}
+
+void TMouseWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(at);
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = false;
+    // Signals may delete or re-parent this widget's surroundings; emit the click last.
+    emit MouseUp(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+    if (click)
+        emit Click();
+}
+
+void TMouseWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double-click comes only as this event: it is a press as well (a
+    // right double-click runs the right-button command twice). Its release is no further click.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = false;
+    emit MouseDown(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+void TMouseWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseMove(ShiftOf(event), at.x(), at.y());
+}
+
+void TMouseWidget::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit MouseLeave();
+}
+
+TRzBackground::TRzBackground(QWidget *parent) : TMouseWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TRzBackground::SetPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TRzBackground::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, palette().color(QPalette::Button));
+    gradient.setColorAt(1, palette().color(QPalette::Base));
+    painter.fillRect(rect(), gradient);
+    if (!m_picture.isNull()) {
+        const int left = HalfOf(width() - m_picture.width());
+        const int top = HalfOf(height() - m_picture.height());
+        painter.drawImage(QPoint(left, top), m_picture);
+    }
+}
+
+TPhotoFrame::TPhotoFrame(QWidget *parent) : TMouseWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPhotoFrame::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TPhotoFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(rect(), Qt::AlignCenter, m_caption);
+}
+
+TImage::TImage(QWidget *parent) : TMouseWidget(parent) {}
+
+void TImage::SetPicture(const TDecodedPicture &picture)
+{
+    // A draw changes the picture many times a second: repaint only what the old and the new
+    // picture cover (the frame behind shows elsewhere), and let the frame skip painting under a
+    // picture that covers all of this widget.
+    const QRect before = PaintedRect();
+    m_picture = picture;
+    UpdateOpaque();
+    update(before | PaintedRect());
+}
+
+bool TImage::DrawnAsPrepared() const
+{
+    return m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio) == m_picture.drawSize;
+}
+
+QRectF TImage::TargetRect() const
+{
+    // The picture was prepared for a drawn size; when the image has been resized since, the
+    // prepared part is scaled to the size the whole picture takes now (fit, proportions kept, from
+    // the top-left corner).
+    if (DrawnAsPrepared())
+        return QRectF(m_picture.area);
+    const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
+    const double sx = double(fitted.width()) / m_picture.drawSize.width();
+    const double sy = double(fitted.height()) / m_picture.drawSize.height();
+    return QRectF(m_picture.area.x() * sx, m_picture.area.y() * sy, m_picture.area.width() * sx,
+                  m_picture.area.height() * sy);
+}
+
+QRect TImage::PaintedRect() const
+{
+    if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
+        return {};
+    return TargetRect().toAlignedRect() & rect();
+}
+
+void TImage::UpdateOpaque()
+{
+    // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
+    const bool covers = !m_picture.image.isNull() && DrawnAsPrepared()
+                        && m_picture.area.contains(rect());
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+void TImage::resizeEvent(QResizeEvent *event)
+{
+    TMouseWidget::resizeEvent(event);
+    UpdateOpaque();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
+        return;
+    QPainter painter(this);
+    if (DrawnAsPrepared()) {
+        painter.drawImage(m_picture.area.topLeft(), m_picture.image);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(TargetRect(), m_picture.image);
+}
+
+TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+    for (int i = 0; i < panelWidths.size(); ++i) {
+        auto *panel = new QLabel(this);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText);
+        const bool last = i == panelWidths.size() - 1;
+        if (last) {
+            // The last panel gives way when the window is narrower than all panels together.
+            panel->setMinimumWidth(0);
+            panel->setMaximumWidth(panelWidths[i]);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        } else {
+            panel->setFixedWidth(panelWidths[i]);
+        }
+        layout->addWidget(panel, last ? 1 : 0);
+        m_panels << panel;
+    }
+    layout->addStretch(0);
+}
+
+void TStatusBar::SetPanelText(int index, const QString &text)
+{
+    if (index >= 0 && index < m_panels.size())
+        m_panels[index]->setText(text);
+}
+
+QString TStatusBar::PanelText(int index) const
+{
+    return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
+}
+
+TRzPageControl::TRzPageControl(QWidget *parent) : QTabWidget(parent)
+{
+    auto *close = new QToolButton(this);
+    close->setText(QStringLiteral("×"));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setFocusPolicy(Qt::NoFocus);
+    setCornerWidget(close, Qt::TopRightCorner);
+    m_closeButton = close;
+    connect(close, &QToolButton::clicked, this, [this] {
+        bool allowClose = false;
+        emit Close(allowClose);
+        if (allowClose && count() > 0)
+            removeTab(currentIndex());
+    });
+}
+
+TRzBitBtn::TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent)
+    : QPushButton(icon, caption, parent)
+{
+    setStyleSheet(QStringLiteral(
+        "TRzBitBtn { border: 1px solid rgb(0,60,116); border-radius: 3px;"
+        " background: rgb(244,244,240); padding: 3px 8px; }"
+        "TRzBitBtn:hover { background: rgb(255,231,162); }"
+        "TRzBitBtn:pressed { background: rgb(252,205,110); }"
+        "TRzBitBtn:disabled { color: gray; }"));
+    setIconSize(QSize(16, 16));
+}

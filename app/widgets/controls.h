@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "media/jpegdecoder.h"
+
+#include "widgets/mouseinput.h"
+
+// A widget that reports its mouse in the toolkit's terms: a press of any button (a double-click
+// press counts as a press too), a left click, a left double-click, moves and the leave.
+class TMouseWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TMouseWidget(QWidget *parent = nullptr);
+
+signals:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void Click();
+    void DblClick();
+    void MouseLeave();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_leftPressed = false;
+};
+
+// The stage background: a vertical two-colour gradient (button face to window colour) with the
+// picture drawn centred at its natural size over it.
+class TRzBackground : public TMouseWidget
+{
+    Q_OBJECT
+public:
+    explicit TRzBackground(QWidget *parent = nullptr);
+    void SetPicture(const QImage &picture);
+    const QImage &Picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+// The photo frame: paints the button-face colour and its caption centred where the photo does
+// not cover it.
+class TPhotoFrame : public TMouseWidget
+{
+    Q_OBJECT
+public:
+    explicit TPhotoFrame(QWidget *parent = nullptr);
+    void SetCaption(const QString &caption);
+    const QString &Caption() const { return m_caption; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+};
+
+// The photo image: draws its picture scaled to fit its area, proportions kept, from the top-left
+// corner. The picture is a prepared decode (TDecodedPicture) that may cover only part of the photo.
+class TImage : public TMouseWidget
+{
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent = nullptr);
+    void SetPicture(const TDecodedPicture &picture);
+    const TDecodedPicture &Picture() const { return m_picture; }
+    bool HasPicture() const { return !m_picture.image.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool DrawnAsPrepared() const; // the widget shows the picture at the size it was prepared for
+    QRectF TargetRect() const;    // where the prepared part lands at the widget's current size
+    QRect PaintedRect() const;    // the part of the widget the picture covers at its current size
+    void UpdateOpaque();
+
+    TDecodedPicture m_picture;
+};
+
+// The status bar: fixed-width panels of text.
+class TStatusBar : public QFrame
+{
+    Q_OBJECT
+public:
+    TStatusBar(const QList<int> &panelWidths, QWidget *parent = nullptr);
+    void SetPanelText(int index, const QString &text);
+    QString PanelText(int index) const;
+
+private:
+    QList<QLabel *> m_panels;
+};
+
+// The options page control: tabs with a close button in the tab row. The close button asks
+// OnClose, which leaves the page in place.
+class TRzPageControl : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit TRzPageControl(QWidget *parent = nullptr);
+    // The button in the tab row.
+    QWidget *CloseButton() const { return m_closeButton; }
+
+signals:
+    void Close(bool &allowClose);
+
+private:
+    QWidget *m_closeButton = nullptr;
+};
+
+// The panel's buttons: one shared look, a small picture beside the caption.
+class TRzBitBtn : public QPushButton
+{
+    Q_OBJECT
+public:
+    TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent = nullptr);
+};
+
+// Integer size arithmetic the layout relies on: halving truncated toward zero.
+constexpr int HalfOf(int value) { return value / 2; }
