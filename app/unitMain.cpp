@@ -53,9 +53,8 @@ TMainServices SystemServices()
 }
 
 TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
-    : QMainWindow(parent), m_services(services)
+    : QMainWindow(parent), m_services(services), m_installation(services.exePath)
 {
-    m_exeFolder = Files::ExtractFilePath(m_services.exePath);
     // A window is made once per run; the unit's variables start as a fresh program's would.
     G_bolStopRequested = false;
     G_intBaseInterval = 0;
@@ -88,56 +87,48 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FormCreate()
 {
-    const QString settingFolder = m_exeFolder + QStringLiteral("Setting");
-    const QString optionsFile = settingFolder + Files::PathDelim() + QStringLiteral("OPTIONS.INI");
-    const QString featureFile = settingFolder + Files::PathDelim() + QStringLiteral("FEATURE.INI");
-
-    IniFile = std::make_unique<TIniFile>(optionsFile);                       // 1
-    iniFeature = std::make_unique<TIniFile>(featureFile);                    // 2
-    LoadPhotoFeature(featureFile);                                           // 3
-    pnlPhoto->hide();                                                        // 4
-    // 5: the stage paints double-buffered; Qt widgets always do.
-    G_DragClass = new TDragClass(this);                                      // 6
-    G_strSoftName = QStringLiteral("Corvuna照片抽奖软件");                   // 7
+    using Options::TOption;
+    IniFile = std::make_unique<TIniFile>(m_installation.OptionsFile());
+    m_options = std::make_unique<Options::TOptions>(*IniFile);
+    iniFeature = std::make_unique<TIniFile>(m_installation.FeatureFile());
+    LoadPhotoFeature(m_installation.FeatureFile());
+    pnlPhoto->hide();
+    // The stage paints double-buffered without being asked: Qt widgets always do.
+    G_DragClass = new TDragClass(this);
+    G_strSoftName = SoftName();
     G_strEmail = QStringLiteral(TAVEL_MAKER_EMAIL);
     G_strHomePage = QStringLiteral(TAVEL_MAKER_HOST);
     G_strCopyRight = QStringLiteral(TAVEL_MAKER_COPYRIGHT);
-    G_strVersion = GetVersionText(m_services.exePath) + QLatin1Char(' ');    // 8
-    QPalette windowPalette = palette();                                      // 9
+    G_strVersion = GetVersionText(m_services.exePath) + QLatin1Char(' ');
+    QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor(231, 231, 231));
     setPalette(windowPalette);
-    // 10: the picks draw from a generator seeded from the clock.
     DrawLogic::Random().seed(quint32(QDateTime::currentMSecsSinceEpoch()));
-    btnBegin->setText(QStringLiteral("Begin"));                              // 11
-    G_strDefaultPhotosPath = m_exeFolder + QStringLiteral("photos") + Files::PathDelim(); // 12
-    G_strDefaultBackground = m_exeFolder + QStringLiteral("Background") + Files::PathDelim()
-                             + QStringLiteral("bg.bmp");                     // 13
-    if (!Files::DirectoryExists(settingFolder))                              // 14
-        Files::CreateDir(settingFolder);
-    if (!Files::FileExists(optionsFile))                                     // 15
+    btnBegin->setText(QStringLiteral("Begin"));
+    G_strDefaultPhotosPath = m_installation.DefaultPhotosFolder();
+    G_strDefaultBackground = m_installation.DefaultBackground();
+    if (!Files::DirectoryExists(m_installation.SettingFolder()))
+        Files::CreateDir(m_installation.SettingFolder());
+    if (!Files::FileExists(m_installation.OptionsFile()))
         WriteDefaultOptions();
-    const QString hint = QStringLiteral("单击鼠标右键或按空格键开始抽奖,双击鼠标左键全屏幕显示");
-    bgMain->setToolTip(hint);                                                // 16
-    imgBMP->setToolTip(hint);
-    tlstPictures.clear();                                                    // 17
+    bgMain->setToolTip(StageHint());
+    imgBMP->setToolTip(StageHint());
+    tlstPictures.clear();
     G_bolStopRequested = false;
 
-    const QString photosPath = IniFile->ReadString(Keys::General, QStringLiteral("strPhotosPath"), {});
-    const QString photoFolder                                                // 18
-        = !photosPath.isEmpty() && Files::DirectoryExists(photosPath) ? photosPath
-                                                                      : G_strDefaultPhotosPath;
-    const QString backgroundPath                                             // 19
-        = IniFile->ReadString(Keys::General, QStringLiteral("strBackgroundPath"), {});
+    const QString photoFolder = ConfiguredPhotoFolder();
+    const QString backgroundPath = m_options->Text(TOption::BackgroundPath);
     if (!backgroundPath.isEmpty() && Files::FileExists(backgroundPath))
         bgMain->SetPicture(LoadPictureFile(backgroundPath));
     else
         bgMain->SetPicture(LoadPictureFile(G_strDefaultBackground));
-    const QString interval                                                   // 20
-        = IniFile->ReadString(Keys::General, QStringLiteral("strPhotoShowTimer"), {});
+    const QString interval = m_options->Text(TOption::PhotoShowTimer);
     cmbPhotoShowTimer->setEditText(!Trim(interval).isEmpty() ? interval : QStringLiteral("50"));
-    LoadPictureFolder(photoFolder);                                          // 21
-    G_intBaseInterval = 50;                                                  // 22
-    imgBMP->resize(imgBMP->width(), 200);                                    // 23
+    // A missing folder throws here: the error box names it, and the rest of the start-up is
+    // left out, as the operator has to choose a folder before anything can be drawn.
+    LoadPictureFolder(photoFolder);
+    G_intBaseInterval = 50;
+    imgBMP->resize(imgBMP->width(), 200);
     imgBMP->resize(200, imgBMP->height());
 }
 
@@ -150,18 +141,14 @@ void TfrmMain::FormShow()
 
 void TfrmMain::FormActivate()
 {
-    const std::pair<const char *, QCheckBox *> boxes[] = {
-        {"bolSlowResultPhoto", chkSlowResultPhoto}, {"bolPhotoCenter", chkPhotoCenter},
-        {"bolEndMusic", chkEndMusic},               {"bolBkMusic", chkBkMusic},
-        {"bolPhotoDefaultSize", chkPhotoDefaultSize}, {"bolAutoSaveFeature", chkAutoSaveFeature},
-    };
-    for (const auto &[key, box] : boxes)
-        box->setChecked(ReadBool(QLatin1String(key))); // a change runs the box's handler
+    for (const Options::TOptionInfo &info : Options::All())
+        if (info.boxOnActivate)
+            OptionBox(info.option)->setChecked(ReadBool(info.option)); // a change writes it back
 }
 
 bool TfrmMain::FormClose()
 {
-    if (ReadBool(QStringLiteral("bolAutoSaveFeature")))
+    if (ReadBool(Options::TOption::AutoSaveFeature))
         SavePhotoFeature();
     return true;
 }
@@ -169,44 +156,6 @@ bool TfrmMain::FormClose()
 void TfrmMain::FormDestroy()
 {
     tlstPictures.clear();
-}
-
-void TfrmMain::FormKeyDown(int key)
-{
-    if (key == Qt::Key_Escape) {
-        SetFullScreen(false);
-    } else if (key == Qt::Key_Space) {
-        btnNoFocus->setFocus(Qt::OtherFocusReason);
-        btnBeginClick();
-    }
-}
-
-void TfrmMain::bgMainClick()
-{
-    if (G_DragClass)
-        G_DragClass->SetPointVisible(false);
-}
-
-void TfrmMain::bgMainMouseDown(TMouseButton button)
-{
-    if (button == TMouseButton::mbRight)
-        btnBeginClick();
-}
-
-void TfrmMain::imgBMPDblClick()
-{
-    bgMainDblClick();
-}
-
-void TfrmMain::imgBMPMouseDown(TMouseButton button)
-{
-    if (button == TMouseButton::mbRight)
-        btnBeginClick();
-}
-
-void TfrmMain::tbStartClick()
-{
-    btnBeginClick();
 }
 
 void TfrmMain::ShowError(const std::exception &error)
@@ -239,50 +188,6 @@ bool TfrmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == pnlRight && event->type() == QEvent::Resize) {
-        bgMain->setGeometry(pnlRight->rect());
-        Guarded([this] { FormResize(); });
-        return false;
-    }
-    if (watched == pnlPhoto && event->type() == QEvent::Resize && m_imageFillsFrame)
-        imgBMP->setGeometry(pnlPhoto->rect());
-    if (event->type() == QEvent::KeyPress) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        // Each key once: at the widget it is delivered to first, if that is in this window.
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (widget && widget == target && widget->window() == this) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            Guarded([&] { FormKeyDown(key); });
-            // Space has done its work; the control that had the focus must not act on it too.
-            if (key == Qt::Key_Space)
-                return true;
-        }
-        // The interval box changes only by a pick with the mouse: no key reaches it.
-        if (watched == cmbPhotoShowTimer || watched == cmbPhotoShowTimer->lineEdit())
-            return true;
-        // Its open list holds the keyboard, but the box still has the focus: Space and Esc close
-        // the list and keep their meaning for the window.
-        if (watched == cmbPhotoShowTimer->view()) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Escape) {
-                cmbPhotoShowTimer->hidePopup();
-                Guarded([&] { FormKeyDown(key); });
-            }
-            return true;
-        }
-    }
-    if ((watched == cmbPhotoShowTimer || watched == cmbPhotoShowTimer->lineEdit())
-        && (event->type() == QEvent::Wheel || event->type() == QEvent::InputMethod
-            || event->type() == QEvent::KeyRelease))
-        return true;
-    // The open list takes Enter as a pick before the key itself arrives.
-    if (watched == cmbPhotoShowTimer->view() && event->type() == QEvent::ShortcutOverride)
-        return true;
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (!Guarded([this] { FormClose(); })) {
@@ -301,4 +206,13 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     Guarded([this] { FormResize(); });
+}
+
+TDrawState TfrmMain::DrawState() const
+{
+    // The hidden start button's caption says whether the operator's next command starts or stops;
+    // after a stop the timer runs on while the photos slow down.
+    if (btnBegin->text() != QLatin1String("Begin"))
+        return TDrawState::Drawing;
+    return tmr1->Enabled() ? TDrawState::Stopping : TDrawState::Idle;
 }

@@ -10,11 +10,14 @@
 #include <optional>
 
 #include "core/drawlogic.h"
-#include "widgets/controls.h"
 #include "core/inifile.h"
+#include "core/installation.h"
+#include "core/options.h"
 #include "core/timer.h"
+#include "widgets/controls.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QToolBar;
 class QToolButton;
@@ -51,25 +54,24 @@ extern QString G_strCurrentPhoto;
 extern QString G_strBackgroundFile;
 extern TfrmAbout *frmAbout;
 
-// Section and key names of the two settings files.
-namespace Keys {
-inline const QString General = QStringLiteral("General");
-inline const QString Photo = QStringLiteral("Photo");
-} // namespace Keys
-
 constexpr int kOptionsPanelWidth = 230;
+
+// Where a draw stands. Idle: nothing flashes. Drawing: photos flash until the operator stops.
+// Stopping: the operator has stopped, and the photos slow down before the last one rests.
+enum class TDrawState { Idle, Drawing, Stopping };
 
 // The main window: the stage, the toolbar, the options panel and the status bar. Behaviour lives
 // in the handlers below, one source file per concern:
-//   unitMain.cpp        start-up, show, activation, close, key and mouse routing
-//   mainLayout.cpp      composition of the window's controls
-//   mainSettings.cpp    default options, photo frame placement (save and restore)
-//   mainOptions.cpp     options panel
-//   mainFullScreen.cpp  full-screen mode and resizing
-//   mainLibrary.cpp     photo library
-//   mainDraw.cpp        draw cycle
-//   mainDesign.cpp      design mode
-//   mainLinks.cpp       version text, About box, web links
+//   unitMain.cpp            start-up, show, activation, close, the error box
+//   unitMainRouting.cpp     keys and mouse buttons to the commands; the window's event filters
+//   unitMainLayout.cpp      composition of the window's controls and their wiring
+//   unitMainSettings.cpp    default options, photo frame placement (save and restore)
+//   unitMainOptions.cpp     options panel
+//   unitMainFullScreen.cpp  full-screen mode and resizing
+//   unitMainLibrary.cpp     photo library
+//   unitMainDraw.cpp        draw cycle
+//   unitMainDesign.cpp      design mode
+//   unitMainLinks.cpp       version text, About box, web links
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -121,7 +123,7 @@ public:
     QPushButton *btnNoFocus = nullptr;
     TTimer *tmr1 = nullptr;
 
-    // --- window events (unitMain.cpp) ---
+    // --- window events (unitMain.cpp, unitMainRouting.cpp) ---
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -140,7 +142,8 @@ public:
     void WriteDefaultFeature();
     void LoadPhotoFeature(const QString &fileName);
     void SavePhotoFeature();
-    bool ReadBool(const QString &key) const; // section General, exactly "True"
+    bool ReadBool(Options::TOption option) const; // exactly "True"
+    Options::TOptions &Option() { return *m_options; }
 
     // --- options panel (mainOptions.cpp) ---
     void tbOptionsClick();
@@ -148,12 +151,10 @@ public:
     void pcOptionsClose(bool &allowClose);
     void btnDefaultClick();
     void cmbPhotoShowTimerChange();
-    void chkSlowResultPhotoClick();
-    void chkBkMusicClick();
-    void chkEndMusicClick();
-    void chkPhotoCenterClick();
-    void chkPhotoDefaultSizeClick();
-    void chkAutoSaveFeatureClick();
+    // The panel's box for an option, when it has one (every box but design mode's writes its
+    // state as "True"/"False" the moment it changes).
+    QCheckBox *OptionBox(Options::TOption option) const;
+    void OptionBoxClick(Options::TOption option);
     void btnChangeBAckgroundClick();
 
     // --- full-screen mode (mainFullScreen.cpp) ---
@@ -184,11 +185,16 @@ public:
     void tbHomePageClick();
     void tbUpdateClick();
 
-    // --- installation ---
-    const QString &ExeFolder() const { return m_exeFolder; } // with trailing separator
+    // --- state ---
+    const TInstallation &Installation() const { return m_installation; }
     const TMainServices &Services() const { return m_services; }
     TPhotoPipeline &Photos() { return *m_photos; }
+    TDrawState DrawState() const;
     bool TickWaiting() const { return m_waiting.has_value(); } // a tick waits for its photo
+    // The photo whose picture the frame shows: after a photo that could not be loaded the frame
+    // keeps the picture before it, while G_strCurrentPhoto names the one that failed. Empty
+    // before the first picture.
+    const QString &PhotoOnShow() const { return m_photoOnShow; }
 
     // Runs a handler; an error escaping it is shown in the error box. false when one escaped.
     template <class F> bool Guarded(F &&handler);
@@ -200,9 +206,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void BuildLayout();      // mainLayout.cpp
-    void ConnectHandlers();  // mainLayout.cpp
+    void BuildLayout();     // unitMainLayout.cpp
+    void ConnectHandlers(); // unitMainLayout.cpp
     void ShowError(const std::exception &error);
+    static QString SoftName();  // the program's name: the caption and the About box
+    static QString StageHint(); // the stage's tooltip while no draw runs
+
+    // event filters (unitMainRouting.cpp)
+    bool FilterKey(QObject *watched, QKeyEvent *event);
+    bool FilterIntervalBox(QObject *watched, QEvent *event);
+    void FollowStageSize(QObject *watched, QEvent *event);
 
     // draw cycle (mainDraw.cpp)
     struct TTick
@@ -220,16 +233,17 @@ private:
     void EndDraw();
     void PrepareAhead(bool centre, bool natural);
     QString ConfiguredPhotoFolder() const;
-    QString SoundFile(const QString &name) const;
 
     DrawLogic::TPickQueue m_pickQueue;
     uint64_t m_library = 0;         // changes with every photo folder loaded
     std::optional<TTick> m_waiting; // a tick whose photo is still being decoded
     QSet<QString> m_reportedPhotos; // load failures already reported in this draw
     bool m_imageFillsFrame = false;
+    QString m_photoOnShow;
 
     TMainServices m_services;
-    QString m_exeFolder;
+    TInstallation m_installation;
+    std::unique_ptr<Options::TOptions> m_options;
     std::unique_ptr<TPhotoPipeline> m_photos;
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
     bool m_shown = false;

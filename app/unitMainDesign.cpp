@@ -9,11 +9,11 @@
 void TfrmMain::chkDesignModeClick()
 {
     if (chkDesignMode->isChecked()) {
-        IniFile->WriteString(Keys::General, QStringLiteral("bolDesignMode"), QStringLiteral("True"));
+        m_options->SetBool(Options::TOption::DesignMode, true);
         return;
     }
     imgBMP->show();
-    IniFile->WriteString(Keys::General, QStringLiteral("bolDesignMode"), QStringLiteral("False"));
+    m_options->SetBool(Options::TOption::DesignMode, false);
     G_DragClass->SetPointVisible(false);
 }
 
@@ -37,7 +37,7 @@ void TfrmMain::pnlPhotoMouseMove(QWidget *sender)
 
 void TfrmMain::AddDesignControl(QWidget *control)
 {
-    if (ReadBool(QStringLiteral("bolDesignMode")))
+    if (ReadBool(Options::TOption::DesignMode))
         G_DragClass->addControl(control);
 }
 

@@ -18,18 +18,13 @@
 #include "media/sound.h"
 
 namespace {
-const QString kStageHint = QStringLiteral("单击鼠标右键或按空格键开始抽奖,双击鼠标左键全屏幕显示");
 constexpr int kPicksAhead = 6;
 } // namespace
 
-QString TfrmMain::SoundFile(const QString &name) const
-{
-    return m_exeFolder + QStringLiteral("Sounds") + Files::PathDelim() + name;
-}
-
 void TfrmMain::btnBeginClick()
 {
-    if (btnBegin->text() == QLatin1String("Begin")) {
+    using Options::TOption;
+    if (DrawState() != TDrawState::Drawing) {
         if (tlstPictures.isEmpty()) {
             // Nothing to draw from: say so instead of flashing empty frames.
             m_services.dialogs->ShowWarningCancel(this,
@@ -39,34 +34,34 @@ void TfrmMain::btnBeginClick()
         // A start while the last draw is still slowing down starts afresh.
         G_bolStopRequested = false;
         m_reportedPhotos.clear();
-        m_imageFillsFrame = true;                                      // 1
+        m_imageFillsFrame = true;
         imgBMP->setGeometry(pnlPhoto->rect());
-        chkBkMusic->setEnabled(false);                                 // 2
+        // The music cannot be switched while it would have to start or stop in the middle.
+        chkBkMusic->setEnabled(false);
         chkEndMusic->setEnabled(false);
-        G_intLastIndex = 0;                                            // 3
-        if (ReadBool(QStringLiteral("bolBkMusic")))                    // 4
-            m_services.sound->PlayLooped(SoundFile(QStringLiteral("music.wav")));
-        tmr1->SetEnabled(true);                                        // 5
-        btnBegin->setText(QStringLiteral("End"));                      // 6
-        bgMain->setToolTip(QString());                                 // 7
+        G_intLastIndex = 0;
+        if (ReadBool(TOption::BkMusic))
+            m_services.sound->PlayLooped(m_installation.SoundFile(QStringLiteral("music.wav")));
+        tmr1->SetEnabled(true);
+        btnBegin->setText(QStringLiteral("End"));
+        bgMain->setToolTip(QString());
         imgBMP->setToolTip(QString());
-        tbStart->setText(QStringLiteral("结 束"));                     // 8
+        tbStart->setText(QStringLiteral("结 束"));
         tbStart->setChecked(true);
-        cmbPhotoShowTimer->setEnabled(false);                          // 9
-        tmr1->SetInterval(DrawLogic::IntervalFromText(                 // 10
-            IniFile->ReadString(Keys::General, QStringLiteral("strPhotoShowTimer"), {})));
-        PrepareAhead(ReadBool(QStringLiteral("bolPhotoCenter")),
-                     ReadBool(QStringLiteral("bolPhotoDefaultSize")));
+        cmbPhotoShowTimer->setEnabled(false);
+        tmr1->SetInterval(DrawLogic::IntervalFromText(m_options->Text(TOption::PhotoShowTimer)));
+        PrepareAhead(ReadBool(TOption::PhotoCenter), ReadBool(TOption::PhotoDefaultSize));
     } else {
-        G_bolStopRequested = true;                                     // 1
-        chkBkMusic->setEnabled(true);                                  // 2
+        // The photos flash on until the tick sees the request (and, with the slow-down, after).
+        G_bolStopRequested = true;
+        chkBkMusic->setEnabled(true);
         chkEndMusic->setEnabled(true);
-        btnBegin->setText(QStringLiteral("Begin"));                    // 3
-        bgMain->setToolTip(kStageHint);                                // 4
-        imgBMP->setToolTip(kStageHint);
-        tbStart->setText(QStringLiteral("开 始"));                     // 5
+        btnBegin->setText(QStringLiteral("Begin"));
+        bgMain->setToolTip(StageHint());
+        imgBMP->setToolTip(StageHint());
+        tbStart->setText(QStringLiteral("开 始"));
         tbStart->setChecked(false);
-        cmbPhotoShowTimer->setEnabled(true);                           // 6
+        cmbPhotoShowTimer->setEnabled(true);
     }
 }
 
@@ -74,7 +69,7 @@ void TfrmMain::tmr1Timer()
 {
     if (m_waiting)
         return; // the last tick still waits for its photo
-    PickRandomPicture();                                               // 1
+    PickRandomPicture();
     ShowPick();
 }
 
@@ -82,8 +77,8 @@ void TfrmMain::ShowPick()
 {
     TTick tick;
     tick.photo = G_strCurrentPhoto;
-    tick.centre = ReadBool(QStringLiteral("bolPhotoCenter"));
-    tick.natural = ReadBool(QStringLiteral("bolPhotoDefaultSize"));
+    tick.centre = ReadBool(Options::TOption::PhotoCenter);
+    tick.natural = ReadBool(Options::TOption::PhotoDefaultSize);
     if (!tick.photo.isEmpty())
         tick.header = m_photos->Header(tick.photo);
     if (!tick.header.ok) {
@@ -116,24 +111,25 @@ void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 
 void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
 {
-    StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + tick.photo);  // 2
-    const bool loaded = picture && picture->ok;                              // 3
-    if (loaded)
+    // The status bar and the picture change in one step, so they always name the same photo.
+    StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + tick.photo);
+    if (picture && picture->ok) {
         imgBMP->SetPicture(*picture);
-    else
+        m_photoOnShow = tick.photo;
+    } else {
         ReportLoadFailure(tick.photo);
-    pnlPhoto->show();                                                        // 4
-    if (tick.centre)                                                         // 5
-        pnlPhoto->move(HalfOf(bgMain->width() - pnlPhoto->width()),
-                       HalfOf(bgMain->height() - pnlPhoto->height()));
-    if (tick.natural && tick.header.ok) {                                    // 6
-        pnlPhoto->resize(pnlPhoto->width(), tick.header.uprightSize.height());
-        pnlPhoto->resize(tick.header.uprightSize.width(), pnlPhoto->height());
     }
+    pnlPhoto->show();
+    // Placed by the rule the picture was prepared by, from where the frame stands now (a resize
+    // while the tick waited for its photo has moved it).
+    pnlPhoto->setGeometry(Framing::NextFrameRect(
+        pnlPhoto->geometry(), bgMain->size(), tick.centre,
+        tick.natural && tick.header.ok ? std::optional<QSize>(tick.header.uprightSize)
+                                       : std::nullopt));
     // The image fills the frame (a hidden window gets no resize events to follow it by).
     imgBMP->setGeometry(pnlPhoto->rect());
-    if (G_bolStopRequested) {                                                // 7
-        if (!ReadBool(QStringLiteral("bolSlowResultPhoto"))) {
+    if (G_bolStopRequested) {
+        if (!ReadBool(Options::TOption::SlowResultPhoto)) {
             EndDraw();
         } else {
             const DrawLogic::TSlowDown step = DrawLogic::SlowDownStep(tmr1->Interval(),
@@ -167,8 +163,8 @@ void TfrmMain::EndDraw()
     G_bolStopRequested = false;
     tmr1->SetInterval(uint32_t(std::max<int32_t>(0, G_intBaseInterval)));
     m_services.sound->Stop();
-    if (ReadBool(QStringLiteral("bolEndMusic")))
-        m_services.sound->PlayOnce(SoundFile(QStringLiteral("result.wav")));
+    if (ReadBool(Options::TOption::EndMusic))
+        m_services.sound->PlayOnce(m_installation.SoundFile(QStringLiteral("result.wav")));
 }
 
 void TfrmMain::PrepareAhead(bool centre, bool natural)

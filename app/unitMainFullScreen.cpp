@@ -73,7 +73,7 @@ void TfrmMain::bgMainDblClick()
 void TfrmMain::FormResize()
 {
     // Keep the winner in the middle of a stage that grew or shrank.
-    if (pnlPhoto->isVisible() && ReadBool(QStringLiteral("bolPhotoCenter")))
-        pnlPhoto->move(HalfOf(bgMain->width() - pnlPhoto->width()),
-                       HalfOf(bgMain->height() - pnlPhoto->height()));
+    if (pnlPhoto->isVisible() && ReadBool(Options::TOption::PhotoCenter))
+        pnlPhoto->setGeometry(
+            Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), true, std::nullopt));
 }

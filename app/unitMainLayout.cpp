@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kStageHint = QStringLiteral("单击鼠标右键或按空格键开始抽奖,双击鼠标左键全屏幕显示");
 const QString kDesignCaption
     = QStringLiteral("【设 计 模 式】 -- 在这里单击鼠标左键后可改变照片位置和大小。");
 
@@ -38,9 +37,19 @@ QCheckBox *MakeCheckBox(QWidget *parent, const QString &caption, int left, int t
 
 } // namespace
 
+QString TfrmMain::SoftName()
+{
+    return QStringLiteral("Corvuna照片抽奖软件");
+}
+
+QString TfrmMain::StageHint()
+{
+    return QStringLiteral("单击鼠标右键或按空格键开始抽奖,双击鼠标左键全屏幕显示");
+}
+
 void TfrmMain::BuildLayout()
 {
-    setWindowTitle(QStringLiteral("Corvuna照片抽奖软件"));
+    setWindowTitle(SoftName());
     setWindowIcon(AppIcon());
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -189,12 +198,12 @@ void TfrmMain::BuildLayout()
     btnBegin = new QPushButton(QStringLiteral("Begin"), pnlRight);
     btnBegin->hide();
     bgMain = new TRzBackground(pnlRight);
-    bgMain->setToolTip(kStageHint);
+    bgMain->setToolTip(StageHint());
     pnlPhoto = new TPhotoFrame(pnlRight);
     pnlPhoto->SetCaption(kDesignCaption);
     pnlPhoto->setGeometry(0, 0, 800, 600);
     imgBMP = new TImage(pnlPhoto);
-    imgBMP->setToolTip(kStageHint);
+    imgBMP->setToolTip(StageHint());
     imgBMP->setGeometry(76, 41, 200, 200);
     pnlRight->installEventFilter(this);
 
@@ -241,13 +250,12 @@ void TfrmMain::ConnectHandlers()
     cmbPhotoShowTimer->view()->installEventFilter(this);
 
     // Check boxes: the handler runs on every change of the state, by the operator or the program.
-    connect(chkSlowResultPhoto, &QCheckBox::toggled, this, on(&TfrmMain::chkSlowResultPhotoClick));
-    connect(chkBkMusic, &QCheckBox::toggled, this, on(&TfrmMain::chkBkMusicClick));
-    connect(chkEndMusic, &QCheckBox::toggled, this, on(&TfrmMain::chkEndMusicClick));
-    connect(chkPhotoCenter, &QCheckBox::toggled, this, on(&TfrmMain::chkPhotoCenterClick));
-    connect(chkPhotoDefaultSize, &QCheckBox::toggled, this,
-            on(&TfrmMain::chkPhotoDefaultSizeClick));
-    connect(chkAutoSaveFeature, &QCheckBox::toggled, this, on(&TfrmMain::chkAutoSaveFeatureClick));
+    for (const Options::TOptionInfo &info : Options::All()) {
+        QCheckBox *box = OptionBox(info.option);
+        if (box && box != chkDesignMode)
+            connect(box, &QCheckBox::toggled, this,
+                    [this, option = info.option] { Guarded([&] { OptionBoxClick(option); }); });
+    }
     connect(chkDesignMode, &QCheckBox::toggled, this, on(&TfrmMain::chkDesignModeClick));
 
     connect(bgMain, &TMouseWidget::Click, this, on(&TfrmMain::bgMainClick));

@@ -48,7 +48,7 @@ void TfrmMain::PickRandomPicture()
 
 void TfrmMain::btnChangePathClick()
 {
-    const QString configured = IniFile->ReadString(Keys::General, QStringLiteral("strPhotosPath"), {});
+    const QString configured = m_options->Text(Options::TOption::PhotosPath);
     if (!Files::DirectoryExists(configured))
         Files::CreateDir(configured); // a failure is of no consequence here
     const std::optional<QString> chosen = m_services.dialogs->BrowseForFolder(
@@ -56,13 +56,15 @@ void TfrmMain::btnChangePathClick()
         Files::DirectoryExists(strPicturesPath) ? strPicturesPath : QString());
     if (!chosen)
         return;
-    IniFile->WriteString(Keys::General, QStringLiteral("strPhotosPath"), *chosen);
+    m_options->SetText(Options::TOption::PhotosPath, *chosen);
     LoadPictureFolder(*chosen);
 }
 
+// The photo folder of the options, or the installation's own when that one is not there (the file
+// keeps its value: the folder may be on a drive that is plugged in later).
 QString TfrmMain::ConfiguredPhotoFolder() const
 {
-    const QString configured = IniFile->ReadString(Keys::General, QStringLiteral("strPhotosPath"), {});
+    const QString configured = m_options->Text(Options::TOption::PhotosPath);
     return !configured.isEmpty() && Files::DirectoryExists(configured) ? configured
                                                                        : G_strDefaultPhotosPath;
 }

@@ -12,13 +12,6 @@
 #include "media/picture.h"
 
 namespace {
-// Each box writes its state the moment it changes.
-void WriteBoxState(TIniFile &options, const char *key, const QCheckBox *box)
-{
-    options.WriteString(Keys::General, QLatin1String(key),
-                        box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-}
-
 // The panel's width changes the stage at once, not at the next layout pass.
 void SetPanelWidth(TfrmMain *form, int width)
 {
@@ -59,43 +52,43 @@ void TfrmMain::btnDefaultClick()
 
 void TfrmMain::cmbPhotoShowTimerChange()
 {
-    IniFile->WriteString(Keys::General, QStringLiteral("strPhotoShowTimer"),
-                         cmbPhotoShowTimer->currentText());
+    m_options->SetText(Options::TOption::PhotoShowTimer, cmbPhotoShowTimer->currentText());
 }
 
-void TfrmMain::chkSlowResultPhotoClick()
+QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
 {
-    WriteBoxState(*IniFile, "bolSlowResultPhoto", chkSlowResultPhoto);
+    using Options::TOption;
+    switch (option) {
+    case TOption::SlowResultPhoto:
+        return chkSlowResultPhoto;
+    case TOption::PhotoCenter:
+        return chkPhotoCenter;
+    case TOption::EndMusic:
+        return chkEndMusic;
+    case TOption::BkMusic:
+        return chkBkMusic;
+    case TOption::PhotoDefaultSize:
+        return chkPhotoDefaultSize;
+    case TOption::AutoSaveFeature:
+        return chkAutoSaveFeature;
+    case TOption::DesignMode:
+        return chkDesignMode;
+    case TOption::PhotosPath:
+    case TOption::BackgroundPath:
+    case TOption::PhotoShowTimer:
+        break;
+    }
+    return nullptr;
 }
 
-void TfrmMain::chkBkMusicClick()
+void TfrmMain::OptionBoxClick(Options::TOption option)
 {
-    WriteBoxState(*IniFile, "bolBkMusic", chkBkMusic);
-}
-
-void TfrmMain::chkEndMusicClick()
-{
-    WriteBoxState(*IniFile, "bolEndMusic", chkEndMusic);
-}
-
-void TfrmMain::chkPhotoCenterClick()
-{
-    WriteBoxState(*IniFile, "bolPhotoCenter", chkPhotoCenter);
-}
-
-void TfrmMain::chkPhotoDefaultSizeClick()
-{
-    WriteBoxState(*IniFile, "bolPhotoDefaultSize", chkPhotoDefaultSize);
-}
-
-void TfrmMain::chkAutoSaveFeatureClick()
-{
-    WriteBoxState(*IniFile, "bolAutoSaveFeature", chkAutoSaveFeature);
+    m_options->SetBool(option, OptionBox(option)->isChecked());
 }
 
 void TfrmMain::btnChangeBAckgroundClick()
 {
-    const QString stored = IniFile->ReadString(Keys::General, QStringLiteral("strBackgroundPath"), {});
+    const QString stored = m_options->Text(Options::TOption::BackgroundPath);
     QString folder = Files::ExtractFilePath(stored);
     folder.chop(1); // the trailing separator, even at a drive's root
     const std::optional<QString> chosen = m_services.dialogs->OpenPicture(
@@ -103,6 +96,6 @@ void TfrmMain::btnChangeBAckgroundClick()
     if (!chosen)
         return;
     G_strBackgroundFile = *chosen;
-    IniFile->WriteString(Keys::General, QStringLiteral("strBackgroundPath"), G_strBackgroundFile);
+    m_options->SetText(Options::TOption::BackgroundPath, G_strBackgroundFile);
     bgMain->SetPicture(LoadPictureFile(G_strBackgroundFile)); // a failure keeps the old picture
 }

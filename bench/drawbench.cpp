@@ -158,8 +158,8 @@ void TDrawRun::NaiveTick()
     TfrmMain &frm = *m_window;
     frm.PickRandomPicture();
     const QString photo = G_strCurrentPhoto;
-    const bool centre = frm.ReadBool(QStringLiteral("bolPhotoCenter"));
-    const bool natural = frm.ReadBool(QStringLiteral("bolPhotoDefaultSize"));
+    const bool centre = frm.ReadBool(Options::TOption::PhotoCenter);
+    const bool natural = frm.ReadBool(Options::TOption::PhotoDefaultSize);
 
     // The whole photo, decoded in full here and now, then scaled to the size it is shown at.
     QImageReader reader(photo);

@@ -33,7 +33,7 @@ std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
 
 QString OptionValue(TestInstall &install, const QString &key)
 {
-    return TIniFile(install.Options()).ReadString(Keys::General, key, QStringLiteral("<missing>"));
+    return TIniFile(install.Options()).ReadString(QStringLiteral("General"), key, QStringLiteral("<missing>"));
 }
 
 // Opens the interval list with the mouse on the box's arrow, as the operator does.

@@ -1,0 +1,88 @@
+#include "core/options.h"
+
+#include <algorithm>
+
+#include "core/inifile.h"
+#include "core/installation.h"
+
+namespace Options {
+namespace {
+
+const QString kSection = QStringLiteral("General");
+
+constexpr TOptionInfo kTable[] = {
+    {TOption::SlowResultPhoto, "bolSlowResultPhoto", TKind::Bool, TDefaultFrom::Text, "False", true, true},
+    {TOption::PhotosPath, "strPhotosPath", TKind::Folder, TDefaultFrom::PhotosFolder, "", true, false},
+    {TOption::BackgroundPath, "strBackgroundPath", TKind::File, TDefaultFrom::BackgroundFile, "", true, false},
+    {TOption::PhotoShowTimer, "strPhotoShowTimer", TKind::Number, TDefaultFrom::Text, "50", true, false},
+    {TOption::PhotoCenter, "bolPhotoCenter", TKind::Bool, TDefaultFrom::Text, "True", true, true},
+    {TOption::EndMusic, "bolEndMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true},
+    {TOption::BkMusic, "bolBkMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true},
+    {TOption::PhotoDefaultSize, "bolPhotoDefaultSize", TKind::Bool, TDefaultFrom::Text, "True", true, true},
+    {TOption::AutoSaveFeature, "bolAutoSaveFeature", TKind::Bool, TDefaultFrom::Text, "True", true, true},
+    // Written only when the operator switches design mode; a new file does not have it.
+    {TOption::DesignMode, "bolDesignMode", TKind::Bool, TDefaultFrom::Text, "False", false, false},
+};
+
+} // namespace
+
+std::span<const TOptionInfo> All()
+{
+    return kTable;
+}
+
+const TOptionInfo &Info(TOption option)
+{
+    const auto *info = std::find_if(std::begin(kTable), std::end(kTable),
+                                    [option](const TOptionInfo &row) { return row.option == option; });
+    Q_ASSERT(info != std::end(kTable));
+    return *info;
+}
+
+QString Key(TOption option)
+{
+    return QLatin1String(Info(option).key);
+}
+
+QString DefaultValue(TOption option, const TInstallation &installation)
+{
+    const TOptionInfo &info = Info(option);
+    switch (info.defaultFrom) {
+    case TDefaultFrom::PhotosFolder:
+        return installation.DefaultPhotosFolder();
+    case TDefaultFrom::BackgroundFile:
+        return installation.DefaultBackground();
+    case TDefaultFrom::Text:
+        break;
+    }
+    return QLatin1String(info.defaultText);
+}
+
+QString TOptions::Text(TOption option) const
+{
+    return m_file.ReadString(kSection, Key(option), QString());
+}
+
+bool TOptions::Bool(TOption option) const
+{
+    return Text(option) == QLatin1String("True");
+}
+
+void TOptions::SetText(TOption option, const QString &value)
+{
+    m_file.WriteString(kSection, Key(option), value);
+}
+
+void TOptions::SetBool(TOption option, bool value)
+{
+    SetText(option, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TOptions::WriteDefaults(const TInstallation &installation)
+{
+    for (const TOptionInfo &info : kTable)
+        if (info.createdWithFile)
+            SetText(info.option, DefaultValue(info.option, installation));
+}
+
+} // namespace Options

@@ -1,0 +1,117 @@
+// Keys and mouse buttons to the commands, and the window's event filters: the key preview, the
+// interval box that only the mouse may change, and the stage that follows its panel's size.
+
+#include "unitMain.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "drag/unitDrag.h"
+
+void TfrmMain::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        SetFullScreen(false);
+    } else if (key == Qt::Key_Space) {
+        btnNoFocus->setFocus(Qt::OtherFocusReason);
+        btnBeginClick();
+    }
+}
+
+void TfrmMain::bgMainClick()
+{
+    if (G_DragClass)
+        G_DragClass->SetPointVisible(false);
+}
+
+void TfrmMain::bgMainMouseDown(TMouseButton button)
+{
+    if (button == TMouseButton::mbRight)
+        btnBeginClick();
+}
+
+void TfrmMain::imgBMPDblClick()
+{
+    bgMainDblClick();
+}
+
+void TfrmMain::imgBMPMouseDown(TMouseButton button)
+{
+    if (button == TMouseButton::mbRight)
+        btnBeginClick();
+}
+
+void TfrmMain::tbStartClick()
+{
+    btnBeginClick();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    FollowStageSize(watched, event);
+    if (event->type() == QEvent::KeyPress && FilterKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    if (FilterIntervalBox(watched, event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::FollowStageSize(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Resize)
+        return;
+    if (watched == pnlRight) {
+        bgMain->setGeometry(pnlRight->rect());
+        Guarded([this] { FormResize(); });
+    } else if (watched == pnlPhoto && m_imageFillsFrame) {
+        imgBMP->setGeometry(pnlPhoto->rect());
+    }
+}
+
+// The key preview: every key of the program passes here before its control sees it.
+bool TfrmMain::FilterKey(QObject *watched, QKeyEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    // Each key once: at the widget it is delivered to first, if that is in this window.
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (!widget || widget != target || widget->window() != this)
+        return false;
+    const int key = event->key();
+    Guarded([&] { FormKeyDown(key); });
+    // Space has done its work; the control that had the focus must not act on it too.
+    return key == Qt::Key_Space;
+}
+
+// The interval box changes only by a pick with the mouse from its list.
+bool TfrmMain::FilterIntervalBox(QObject *watched, QEvent *event)
+{
+    const bool box = watched == cmbPhotoShowTimer || watched == cmbPhotoShowTimer->lineEdit();
+    const bool list = watched == cmbPhotoShowTimer->view();
+    if (!box && !list)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // The open list holds the keyboard, but the box still has the focus: Space and Esc close
+        // the list and keep their meaning for the window.
+        if (list) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Escape) {
+                cmbPhotoShowTimer->hidePopup();
+                Guarded([&] { FormKeyDown(key); });
+            }
+        }
+        return true;
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::KeyRelease:
+        return box;
+    case QEvent::ShortcutOverride:
+        // The open list takes Enter as a pick before the key itself arrives.
+        return list;
+    default:
+        return false;
+    }
+}

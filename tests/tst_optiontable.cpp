@@ -1,0 +1,121 @@
+// The options table against what depends on it: a new installation's file and the README's table
+// of keys, which operators read to edit the file by hand.
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/inifile.h"
+#include "core/installation.h"
+#include "core/options.h"
+#include "platform/files.h"
+
+class TestOptionTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysAreUnique();
+    void defaultsMakeTheNineLines();
+    void readmeTableMatches();
+    void onlyExactTrueIsTrue_data();
+    void onlyExactTrueIsTrue();
+};
+
+void TestOptionTable::keysAreUnique()
+{
+    QSet<QString> keys;
+    for (const Options::TOptionInfo &info : Options::All()) {
+        QVERIFY2(!keys.contains(QString::fromLatin1(info.key).toLower()), info.key);
+        keys.insert(QString::fromLatin1(info.key).toLower());
+        QCOMPARE(&Options::Info(info.option), &info);
+    }
+}
+
+void TestOptionTable::defaultsMakeTheNineLines()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.path() + QStringLiteral("/tavelmira"));
+    QVERIFY(QDir().mkpath(installation.SettingFolder()));
+    TIniFile file(installation.OptionsFile());
+    Options::TOptions(file).WriteDefaults(installation);
+
+    QFile written(installation.OptionsFile());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString sep = QString(Files::PathDelim());
+    const QString folder = dir.path() + sep;
+    const QStringList expected = {
+        QStringLiteral("[General]"),
+        QStringLiteral("bolSlowResultPhoto=False"),
+        QStringLiteral("strPhotosPath=%1photos%2").arg(folder, sep),
+        QStringLiteral("strBackgroundPath=%1Background%2bg.bmp").arg(folder, sep),
+        QStringLiteral("strPhotoShowTimer=50"),
+        QStringLiteral("bolPhotoCenter=True"),
+        QStringLiteral("bolEndMusic=True"),
+        QStringLiteral("bolBkMusic=True"),
+        QStringLiteral("bolPhotoDefaultSize=True"),
+        QStringLiteral("bolAutoSaveFeature=True"),
+    };
+    QCOMPARE(QString::fromUtf8(written.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")),
+                                                        Qt::SkipEmptyParts),
+             expected);
+}
+
+// Rows of the README's OPTIONS.INI table: | `key` | `default` or (not written) | meaning |
+void TestOptionTable::readmeTableMatches()
+{
+    QFile readme(QStringLiteral(TAVEL_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("| key | default | meaning |"));
+    QVERIFY(start >= 0);
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
+    const QStringList lines = text.mid(start, end - start).split(u'\n').mid(2);
+
+    const TInstallation installation(QStringLiteral("<install>/tavelmira"));
+    QStringList documented, fromTable;
+    static const QRegularExpression row(QStringLiteral("^\\| `(\\w+)` \\| (`([^`]*)`|\\(not written\\)) \\|"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = row.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        documented << match.captured(1) + u'=' + (match.captured(3).isEmpty() ? QStringLiteral("-") : match.captured(3));
+    }
+    for (const Options::TOptionInfo &info : Options::All()) {
+        QString value = info.createdWithFile ? Options::DefaultValue(info.option, installation)
+                                             : QStringLiteral("-");
+        value.replace(u'\\', u'/');
+        fromTable << QString::fromLatin1(info.key) + u'=' + value;
+    }
+    QCOMPARE(documented, fromTable);
+}
+
+void TestOptionTable::onlyExactTrueIsTrue_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("True") << QByteArray("[General]\nbolBkMusic=True\n") << true;
+    QTest::newRow("true") << QByteArray("[General]\nbolBkMusic=true\n") << false;
+    QTest::newRow("TRUE") << QByteArray("[General]\nbolBkMusic=TRUE\n") << false;
+    QTest::newRow("blank") << QByteArray("[General]\nbolBkMusic=\n") << false;
+    QTest::newRow("absent") << QByteArray("[General]\n") << false;
+    QTest::newRow("other section") << QByteArray("[Photo]\nbolBkMusic=True\n") << false;
+}
+
+void TestOptionTable::onlyExactTrueIsTrue()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OPTIONS.INI"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    TIniFile ini(path);
+    QCOMPARE(Options::TOptions(ini).Bool(Options::TOption::BkMusic), expected);
+}
+
+QTEST_GUILESS_MAIN(TestOptionTable)
+#include "tst_optiontable.moc"
