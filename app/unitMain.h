@@ -38,7 +38,7 @@ struct TMainServices
 };
 TMainServices SystemServices();
 
-// Unit variables of the main window (set by the start-up sequence and the commands).
+// The main window's global variables (set by the start-up sequence and the commands).
 extern TDragClass *G_DragClass;
 extern QString G_strSoftName;
 extern QString G_strEmail;
@@ -137,7 +137,7 @@ public:
     void tbStartClick();
     void tbHelpClick();
 
-    // --- settings (mainSettings.cpp) ---
+    // --- settings (unitMainSettings.cpp) ---
     void WriteDefaultOptions();
     void WriteDefaultFeature();
     void LoadPhotoFeature(const QString &fileName);
@@ -145,7 +145,7 @@ public:
     bool ReadBool(Options::TOption option) const; // exactly "True"
     Options::TOptions &Option() { return *m_options; }
 
-    // --- options panel (mainOptions.cpp) ---
+    // --- options panel (unitMainOptions.cpp) ---
     void tbOptionsClick();
     void btnCloseClick();
     void pcOptionsClose(bool &allowClose);
@@ -157,29 +157,29 @@ public:
     void OptionBoxClick(Options::TOption option);
     void btnChangeBAckgroundClick();
 
-    // --- full-screen mode (mainFullScreen.cpp) ---
+    // --- full-screen mode (unitMainFullScreen.cpp) ---
     void SetFullScreen(bool bolFullScreen);
     void ToolButton5Click();
     void bgMainDblClick();
     void FormResize();
 
-    // --- photo library (mainLibrary.cpp) ---
+    // --- photo library (unitMainLibrary.cpp) ---
     void LoadPictureFolder(const QString &folder);
     void PickRandomPicture();
     void btnChangePathClick();
 
-    // --- draw cycle (mainDraw.cpp) ---
+    // --- draw cycle (unitMainDraw.cpp) ---
     void btnBeginClick();
     void tmr1Timer();
 
-    // --- design mode (mainDesign.cpp) ---
+    // --- design mode (unitMainDesign.cpp) ---
     void chkDesignModeClick();
     void imgBMPMouseMove();
     void pnlPhotoMouseMove(QWidget *sender);
     void AddDesignControl(QWidget *control);
     void pnlPhotoMouseLeave();
 
-    // --- version, About box, links (mainLinks.cpp) ---
+    // --- version, About box, links (unitMainLinks.cpp) ---
     QString GetVersionText(const QString &fileName) const;
     void tbEmailClick();
     void tbHomePageClick();
@@ -217,7 +217,7 @@ private:
     bool FilterIntervalBox(QObject *watched, QEvent *event);
     void FollowStageSize(QObject *watched, QEvent *event);
 
-    // draw cycle (mainDraw.cpp)
+    // draw cycle (unitMainDraw.cpp)
     struct TTick
     {
         QString photo;

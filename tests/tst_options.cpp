@@ -420,7 +420,7 @@ void TestOptions::backgroundDialogStartsInTheStoredFolder()
     install.dialogs.lastInitialDir = QStringLiteral("<not asked>");
     QTest::mouseClick(frm->btnChangeBAckground, Qt::LeftButton);
     QCOMPARE(install.dialogs.lastInitialDir, initialFolder);
-    QCOMPARE(install.dialogs.lastFilter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    QCOMPARE(install.dialogs.lastFilter, QStringLiteral("Bitmaps (*.bmp)"));
 }
 
 void TestOptions::cancelledBackgroundChangesNothing()

@@ -4,8 +4,9 @@
 
 #include <stdexcept>
 
-// The program's error: raised by an operation that cannot complete, caught by the one guard
-// (guard.h) that shows its text in the error box. Mirrors the toolkit errors the window expects.
+// The program's error: raised by an operation that cannot complete, caught by the window's one
+// guard (TfrmMain::Guarded), which shows its text in the error box. One kind per source of
+// failure: the settings files, the file system, a picture.
 class EAppError : public std::runtime_error
 {
 public:

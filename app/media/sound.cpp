@@ -220,7 +220,7 @@ public:
             return;
         m_sink->disconnect(this);
         m_sink->stop();
-        // The toolkit's sink may run the event loop while it is destroyed; leave that for later.
+        // Qt's audio sink may run the event loop while it is destroyed; leave that for later.
         m_sink->deleteLater();
         m_sink = nullptr;
         m_device = nullptr;
@@ -271,7 +271,7 @@ public:
     {
         if (!QCoreApplication::instance())
             return;
-        // The toolkit's device list and its connection to the sound server are made here, so they
+        // Qt's device list and its connection to the sound server are made here, so they
         // belong to the user-interface thread, which outlives ours.
         QMediaDevices::audioOutputs();
         m_worker = new TSoundWorker(m_latest);
@@ -334,7 +334,7 @@ void ShutDownSystemSound()
 
 ISound &SystemSound()
 {
-    // Never destroyed: its thread is ended when the application goes, before the toolkit's sound
+    // Never destroyed: its thread is ended when the application goes, before Qt's sound
     // back end is taken down.
     if (!g_systemSound) {
         g_systemSound = new TQtSound;

@@ -13,17 +13,6 @@ QString AppTitle()
     return QCoreApplication::applicationName();
 }
 
-// "Bitmaps (*.bmp)|*.bmp|All (*.*)|*.*" -> "Bitmaps (*.bmp);;All (*.*)"
-QString QtFilter(const QString &filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList names;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        names << QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1String(" ("), 0, 0),
-                                               QString(parts[i + 1]).replace(';', ' '));
-    return names.join(QLatin1String(";;"));
-}
-
 class TQtDialogs : public IDialogs
 {
 public:
@@ -67,7 +56,7 @@ public:
                                        const QString &filter) override
     {
         const QString chosen = QFileDialog::getOpenFileName(parent, QString(), initialDir,
-                                                            QtFilter(filter));
+                                                            filter);
         if (chosen.isEmpty())
             return std::nullopt;
         return QDir::toNativeSeparators(chosen);

@@ -12,7 +12,7 @@ class IDialogs
 public:
     virtual ~IDialogs() = default;
 
-    // Error box (the toolkit's error title and icon, OK).
+    // Error box (the system's error title and icon, OK).
     virtual void ShowError(QWidget *parent, const QString &text) = 0;
     // Plain message box: the application's title, no icon, OK.
     virtual void ShowMessage(QWidget *parent, const QString &text) = 0;
@@ -22,7 +22,7 @@ public:
     // make a folder. nullopt when cancelled, else the chosen folder's full path.
     virtual std::optional<QString> BrowseForFolder(QWidget *parent, const QString &prompt,
                                                    const QString &selected) = 0;
-    // Open-picture dialog. filter in the toolkit form "Bitmaps (*.bmp)|*.bmp".
+    // Open-picture dialog; filter as "Bitmaps (*.bmp)", several separated by ";;".
     virtual std::optional<QString> OpenPicture(QWidget *parent, const QString &initialDir,
                                                const QString &filter) = 0;
     // Runs a dialog window modally and returns when it is closed.

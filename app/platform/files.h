@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// File system operations the window needs, in the toolkit's shape.
+// File system operations the window needs: folders end with the platform's separator, and a
+// missing file is an answer, not an error.
 namespace Files {
 
 // The separator that ends a folder text ('\\' on Windows, '/' elsewhere).

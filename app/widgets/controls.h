@@ -11,7 +11,7 @@
 
 #include "widgets/mouseinput.h"
 
-// A widget that reports its mouse in the toolkit's terms: a press of any button (a double-click
+// A widget that reports its mouse as the window's handlers want it: a press of any button (a double-click
 // press counts as a press too), a left click, a left double-click, moves and the leave.
 class TMouseWidget : public QWidget
 {
