@@ -1,0 +1,73 @@
+#pragma once
+
+// Internal to app/media: the guard every libjpeg call of the decoder runs under.
+//
+// The library reports a fatal error by calling error_exit, which would end the process; here it
+// longjmps back to Guarded() instead, keeping the library's message. A longjmp skips destructors,
+// so every object with one lives in TJob, in the caller's frame, never in a guarded step. There is
+// no shared state: each call has its own TJob.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <csetjmp>
+#include <cstdio> // before jpeglib.h, which uses FILE
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace JpegGuard
+{
+
+struct TErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX];
+};
+
+struct TFileSource {
+    jpeg_source_mgr pub;
+    QFile *file;
+    JOCTET *buffer;
+    bool startOfFile;
+};
+
+// One decoding from start to end; owns everything the library allocated.
+struct TJob {
+    jpeg_decompress_struct cinfo;
+    TErrorManager err;
+    jpeg_progress_mgr progress;
+    TFileSource fileSource;
+    std::vector<JOCTET> fileBuffer;
+    QFile file;
+
+    TJob();
+    ~TJob();
+    TJob(const TJob &) = delete;
+    TJob &operator=(const TJob &) = delete;
+
+    QString Error() const { return QString::fromLocal8Bit(err.message); }
+    QString Warning() const { return QString::fromLocal8Bit(err.warning); }
+};
+
+// Runs one step of libjpeg calls; false when the library gave up (its text is in job.err.message).
+// The step must not hold objects with destructors across a library call.
+template <typename Step> bool Guarded(TJob &job, Step &&step)
+{
+    if (setjmp(job.err.jump))
+        return false;
+    step();
+    return true;
+}
+
+// Opens the file the job reads from; false with `error` set when it cannot be read.
+bool OpenFile(TJob &job, const QString &fileName, QString &error);
+
+// Creates the decompressor with the guard's error manager and its memory and scan caps, reading
+// from `data`, or from the job's open file when data is null. Runs inside Guarded(): creating
+// the decompressor can already fail.
+void CreateDecompressor(TJob &job, const QByteArray *data);
+
+} // namespace JpegGuard
