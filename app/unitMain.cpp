@@ -148,7 +148,8 @@ void TfrmMain::FormActivate()
 
 bool TfrmMain::FormClose()
 {
-    if (ReadBool(Options::TOption::AutoSaveFeature))
+    // After a reset the defaults it wrote are what the next start must find.
+    if (ReadBool(Options::TOption::AutoSaveFeature) && !m_featureReset)
         SavePhotoFeature();
     return true;
 }

@@ -232,6 +232,11 @@ private:
     void ReportLoadFailure(const QString &photo);
     void EndDraw();
     void PrepareAhead(bool centre, bool natural);
+    void StopForMissingFolder();
+    // The frame placed for the photo on show as the options say, and its picture prepared anew
+    // for that place, after the stage or an option changed it while no draw runs.
+    void PlacePhotoOnShow();
+    void RefreshPicture();
     QString ConfiguredPhotoFolder() const;
 
     DrawLogic::TPickQueue m_pickQueue;
@@ -240,6 +245,9 @@ private:
     QSet<QString> m_reportedPhotos; // load failures already reported in this draw
     bool m_imageFillsFrame = false;
     QString m_photoOnShow;
+    QString m_refreshKey;  // the picture of the photo on show, prepared anew for its frame
+    QRect m_designedFrame; // the placement restored at start or set with the drag handles
+    bool m_featureReset = false; // the reset wrote the defaults: a close keeps them
 
     TMainServices m_services;
     TInstallation m_installation;

@@ -8,6 +8,7 @@
 
 void TfrmMain::chkDesignModeClick()
 {
+    pnlPhoto->SetDesignLook(chkDesignMode->isChecked());
     if (chkDesignMode->isChecked()) {
         m_options->SetBool(Options::TOption::DesignMode, true);
         return;

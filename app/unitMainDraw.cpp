@@ -101,6 +101,12 @@ void TfrmMain::ShowPick()
 // Called by the pipeline for every photo it has prepared.
 void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 {
+    if (key == m_refreshKey) {
+        m_refreshKey.clear();
+        if (DrawState() == TDrawState::Idle && picture.ok)
+            imgBMP->SetPicture(picture);
+        return;
+    }
     if (!m_waiting || TPhotoPipeline::KeyOf(m_waiting->request) != key)
         return;
     const TTick tick = *m_waiting;
@@ -145,6 +151,12 @@ void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
 
 void TfrmMain::ReportLoadFailure(const QString &photo)
 {
+    // A folder that went away (a drive pulled, a folder deleted) fails every photo in it: one
+    // message says so, and the draw comes to rest on the photo on show.
+    if (DrawState() != TDrawState::Idle && !Files::DirectoryExists(strPicturesPath)) {
+        StopForMissingFolder();
+        return;
+    }
     // Each unreadable photo is told once a draw, and the ticks wait while the box is open, so
     // boxes never pile up; later picks of it keep the picture shown before.
     if (m_reportedPhotos.contains(photo))
@@ -155,6 +167,19 @@ void TfrmMain::ReportLoadFailure(const QString &photo)
     m_services.dialogs->ShowMessage(this, QStringLiteral("照片") + photo + QStringLiteral("格式不正确！"));
     if (!paused)
         tmr1->Resume();
+}
+
+void TfrmMain::StopForMissingFolder()
+{
+    if (DrawState() == TDrawState::Drawing)
+        btnBeginClick(); // the stop command: captions, boxes and hints as after Space
+    tmr1->SetEnabled(false);
+    G_bolStopRequested = false;
+    tmr1->SetInterval(uint32_t(std::max<int32_t>(0, G_intBaseInterval)));
+    m_services.sound->Stop();
+    StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
+    m_services.dialogs->ShowMessage(
+        this, QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
 }
 
 void TfrmMain::EndDraw()

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "media/photopipeline.h"
 #include "platform/taskbar.h"
 
 namespace {
@@ -72,8 +73,44 @@ void TfrmMain::bgMainDblClick()
 
 void TfrmMain::FormResize()
 {
-    // Keep the winner in the middle of a stage that grew or shrank.
-    if (pnlPhoto->isVisible() && ReadBool(Options::TOption::PhotoCenter))
-        pnlPhoto->setGeometry(
-            Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), true, std::nullopt));
+    // Keep the winner in the middle of a stage that grew or shrank, and within it.
+    PlacePhotoOnShow();
+}
+
+void TfrmMain::PlacePhotoOnShow()
+{
+    if (!pnlPhoto->isVisible())
+        return;
+    const bool centre = ReadBool(Options::TOption::PhotoCenter);
+    QRect frame = pnlPhoto->geometry();
+    // During a draw the next tick sizes the frame; at rest the photo on show is fitted anew.
+    if (DrawState() == TDrawState::Idle && ReadBool(Options::TOption::PhotoDefaultSize)
+        && !m_photoOnShow.isEmpty()) {
+        const TJpegHeader header = m_photos->Header(m_photoOnShow);
+        if (header.ok)
+            frame.setSize(Framing::NaturalFrameSize(header.uprightSize, bgMain->size()));
+    }
+    pnlPhoto->setGeometry(Framing::NextFrameRect(frame, bgMain->size(), centre, std::nullopt));
+    imgBMP->setGeometry(pnlPhoto->rect());
+    RefreshPicture();
+}
+
+void TfrmMain::RefreshPicture()
+{
+    m_refreshKey.clear();
+    if (DrawState() != TDrawState::Idle || m_photoOnShow.isEmpty())
+        return;
+    const TJpegHeader header = m_photos->Header(m_photoOnShow);
+    if (!header.ok)
+        return;
+    const TDecodeRequest request = Framing::RequestFor(m_photoOnShow, header.uprightSize,
+                                                       pnlPhoto->geometry(), bgMain->size());
+    if (request.drawSize == imgBMP->Picture().drawSize && request.visible == imgBMP->Picture().area)
+        return; // already prepared for this place
+    if (const TDecodedPicture *picture = m_photos->Prepared(request)) {
+        imgBMP->SetPicture(*picture);
+        return;
+    }
+    m_refreshKey = TPhotoPipeline::KeyOf(request);
+    m_photos->Request(request, true);
 }

@@ -46,8 +46,16 @@ void TfrmMain::btnDefaultClick()
 {
     WriteDefaultOptions();
     WriteDefaultFeature();
+    m_featureReset = true;
+    // The panel shows what the file now holds; the boxes write back the same values.
+    cmbPhotoShowTimer->setEditText(m_options->Text(Options::TOption::PhotoShowTimer));
+    for (const Options::TOptionInfo &info : Options::All())
+        if (info.boxOnActivate)
+            OptionBox(info.option)->setChecked(ReadBool(info.option));
     m_services.dialogs->ShowMessage(
-        this, QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！"));
+        this, QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！\r\n"
+                             "重新打开后，照片目录、背景图片和照片位置都使用默认值；"
+                             "本次关闭时不再保存照片位置。"));
 }
 
 void TfrmMain::cmbPhotoShowTimerChange()
@@ -83,7 +91,14 @@ QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
 
 void TfrmMain::OptionBoxClick(Options::TOption option)
 {
-    m_options->SetBool(option, OptionBox(option)->isChecked());
+    const bool checked = OptionBox(option)->isChecked();
+    m_options->SetBool(option, checked);
+    // Without natural size the frame goes back to its designed placement: a winner's size is no
+    // frame for the photos that follow.
+    if (option == Options::TOption::PhotoDefaultSize && !checked && pnlPhoto->isVisible()) {
+        pnlPhoto->setGeometry(m_designedFrame);
+        PlacePhotoOnShow();
+    }
 }
 
 void TfrmMain::btnChangeBAckgroundClick()

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -61,6 +62,10 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::FollowStageSize(QObject *watched, QEvent *event)
 {
+    // What the operator sets with the drag handles is the frame's designed placement.
+    if (watched == pnlPhoto && (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        && chkDesignMode->isChecked() && DrawState() == TDrawState::Idle)
+        m_designedFrame = pnlPhoto->geometry();
     if (event->type() != QEvent::Resize)
         return;
     if (watched == pnlRight) {

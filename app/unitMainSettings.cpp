@@ -42,6 +42,7 @@ void TfrmMain::LoadPhotoFeature(const QString &fileName)
     pnlPhoto->resize(std::max(0, width), pnlPhoto->height());
     const int height = feature.ReadInteger(kPhoto, kHeight, 600);
     pnlPhoto->resize(pnlPhoto->width(), std::max(0, height));
+    m_designedFrame = pnlPhoto->geometry();
 }
 
 void TfrmMain::SavePhotoFeature()

@@ -24,6 +24,9 @@ std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
     auto frm = install.Start();
     frm->tmr1->SetManual(true);
     frm->resize(1028, 750);
+    // A hidden window gets no resize events: the stage takes the size a shown one would have.
+    frm->pnlRight->resize(798, 640);
+    frm->bgMain->resize(798, 640);
     return frm;
 }
 
@@ -418,6 +421,9 @@ void TestDraw::shownPhotoAlwaysMatchesThePath()
                          "bolPhotoDefaultSize=True\nbolPhotoCenter=True\n");
     auto frm = install.Start();
     frm->resize(1028, 750);
+    // A hidden window gets no resize events: the stage takes the size a shown one would have.
+    frm->pnlRight->resize(798, 640);
+    frm->bgMain->resize(798, 640);
     frm->show();
     auto check = [&] {
         const QString name = frm->StatusBar->PanelText(2).section(QLatin1Char('/'), -1);

@@ -1,9 +1,11 @@
 // The photo image repaints only what its pictures cover: what reaches the screen must still be
-// exactly the new picture over the frame, whatever the picture before it covered.
+// exactly the new picture, centred, over the frame in design mode and over the stage otherwise,
+// whatever the picture before it covered.
 
 #include <QScreen>
 #include <QTest>
 
+#include "core/framing.h"
 #include "widgets/controls.h"
 
 class TestImagePaint : public QObject
@@ -17,6 +19,7 @@ private slots:
 namespace {
 
 const QColor kFrame(200, 200, 200);
+const QColor kStage(20, 90, 40);
 
 // A picture prepared for the image as the pipeline would: the photo fitted into size.
 TDecodedPicture PictureOf(QSize upright, QSize size, const QColor &colour)
@@ -43,23 +46,32 @@ void TestImagePaint::screenShowsOnlyTheNewPicture_data()
 {
     QTest::addColumn<QSize>("first");
     QTest::addColumn<QSize>("second");
-    QTest::newRow("wide, then narrow") << QSize(800, 600) << QSize(300, 400);
-    QTest::newRow("narrow, then wide") << QSize(300, 400) << QSize(800, 600);
-    QTest::newRow("wide, then flatter") << QSize(800, 600) << QSize(800, 200);
-    QTest::newRow("same size") << QSize(800, 600) << QSize(800, 600);
+    QTest::addColumn<bool>("design");
+    QTest::newRow("wide, then narrow") << QSize(800, 600) << QSize(300, 400) << false;
+    QTest::newRow("narrow, then wide") << QSize(300, 400) << QSize(800, 600) << false;
+    QTest::newRow("wide, then flatter") << QSize(800, 600) << QSize(800, 200) << false;
+    QTest::newRow("same size") << QSize(800, 600) << QSize(800, 600) << false;
+    QTest::newRow("design: wide, then narrow") << QSize(800, 600) << QSize(300, 400) << true;
+    QTest::newRow("design: narrow, then flatter") << QSize(300, 400) << QSize(800, 200) << true;
 }
 
 void TestImagePaint::screenShowsOnlyTheNewPicture()
 {
     QFETCH(QSize, first);
     QFETCH(QSize, second);
+    QFETCH(bool, design);
     QWidget window;
     window.resize(400, 300);
+    QPalette stage = window.palette();
+    stage.setColor(QPalette::Window, kStage);
+    window.setPalette(stage);
+    window.setAutoFillBackground(true);
     auto *frame = new TPhotoFrame(&window);
     QPalette palette = frame->palette();
     palette.setColor(QPalette::Button, kFrame);
     frame->setPalette(palette);
     frame->setGeometry(window.rect());
+    frame->SetDesignLook(design);
     auto *image = new TImage(frame);
     image->setGeometry(frame->rect());
     window.show();
@@ -67,17 +79,22 @@ void TestImagePaint::screenShowsOnlyTheNewPicture()
 
     image->SetPicture(PictureOf(first, image->size(), Qt::red));
     const QSize firstDrawn = first.scaled(image->size(), Qt::KeepAspectRatio);
-    QTRY_COMPARE(OnScreen(window, QPoint(firstDrawn.width() - 2, firstDrawn.height() - 2)),
-                 QColor(Qt::red));
+    const QRect firstRect(Framing::PictureOffset(image->size(), firstDrawn), firstDrawn);
+    QTRY_COMPARE(OnScreen(window, firstRect.bottomRight() - QPoint(1, 1)), QColor(Qt::red));
 
     image->SetPicture(PictureOf(second, image->size(), Qt::blue));
     const QSize drawn = second.scaled(image->size(), Qt::KeepAspectRatio);
-    QTRY_COMPARE(OnScreen(window, QPoint(1, 1)), QColor(Qt::blue));
+    const QRect rect(Framing::PictureOffset(image->size(), drawn), drawn);
+    // Centred in the image, with the same margin on either side.
+    QVERIFY(qAbs(rect.left() - (image->width() - 1 - rect.right())) <= 1);
+    QVERIFY(qAbs(rect.top() - (image->height() - 1 - rect.bottom())) <= 1);
+    QTRY_COMPARE(OnScreen(window, rect.topLeft() + QPoint(1, 1)), QColor(Qt::blue));
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    // Around it the frame in design mode (its caption is empty here), the stage otherwise.
+    const QColor around = design ? kFrame : kStage;
     for (int y = 5; y < window.height(); y += 10) {
         for (int x = 5; x < window.width(); x += 10) {
-            const QColor expected = x < drawn.width() && y < drawn.height() ? QColor(Qt::blue)
-                                                                            : kFrame;
+            const QColor expected = rect.contains(x, y) ? QColor(Qt::blue) : around;
             QCOMPARE(screen.pixelColor(x, y), expected);
         }
     }

@@ -82,7 +82,7 @@ private slots:
     void panelClosesThreeWaysAndComesBack_data();
     void panelClosesThreeWaysAndComesBack();
     void panelLook();
-    void resetWritesDefaultsAndReloadsNothing();
+    void resetHoldsThroughAClose();
     void backgroundDialogStartsInTheStoredFolder_data();
     void backgroundDialogStartsInTheStoredFolder();
     void cancelledBackgroundChangesNothing();
@@ -346,7 +346,7 @@ void TestOptions::panelLook()
     QCOMPARE(face.pixelColor(face.width() - 4, face.height() / 2), QColor(244, 244, 240));
 }
 
-void TestOptions::resetWritesDefaultsAndReloadsNothing()
+void TestOptions::resetHoldsThroughAClose()
 {
     TestInstall install;
     install.AddDefaults(3);
@@ -368,19 +368,22 @@ void TestOptions::resetWritesDefaultsAndReloadsNothing()
     const QByteArray defaults = DefaultOptionsText(install.Folder());
 
     QTest::mouseClick(frm->btnDefault, Qt::LeftButton);
-    QCOMPARE(install.dialogs.Texts("message"),
-             QStringList{QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！")});
+    const QStringList messages = install.dialogs.Texts("message");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().startsWith(QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！")));
     QCOMPARE(install.OptionsText(), defaults);
     QCOMPARE(TestFiles::Read(install.Feature()),
              QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
 
-    // Nothing is reloaded: the box, the folder, the background and the frame stay as they were.
-    QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("200"));
+    // The panel shows what the file holds now; the folder, the background and the frame stay as
+    // they were until the restart.
+    QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("50"));
+    QVERIFY(frm->chkBkMusic->isChecked());
+    QVERIFY(!frm->chkSlowResultPhoto->isChecked());
     QCOMPARE(frm->tlstPictures, QStringList{"new.jpg"});
     QCOMPARE(frm->pnlPhoto->geometry(), frame);
     QCOMPARE(frm->bgMain->Picture().cacheKey(), background);
-    QVERIFY(!frm->chkBkMusic->isChecked());
-    // The focus passing through the box does not write its old text back.
+    // The focus passing through the box does not write its text back.
     frm->cmbPhotoShowTimer->setFocus(Qt::TabFocusReason);
     frm->chkBkMusic->setFocus(Qt::TabFocusReason);
     QCOMPARE(install.OptionsText(), defaults);
@@ -393,6 +396,13 @@ void TestOptions::resetWritesDefaultsAndReloadsNothing()
     // A draw reads the file, not the box.
     frm->btnBeginClick();
     QCOMPARE(frm->tmr1->Interval(), 50u);
+    frm->btnBeginClick();
+
+    // A close with auto-save on keeps the restored placement for the next start.
+    QVERIFY(frm->close());
+    QCOMPARE(TestFiles::Read(install.Feature()),
+             QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
+    QCOMPARE(install.OptionsText(), defaults);
 }
 
 void TestOptions::backgroundDialogStartsInTheStoredFolder_data()

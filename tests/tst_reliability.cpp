@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -60,6 +61,9 @@ std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
     auto frm = install.Start();
     frm->tmr1->SetManual(true);
     frm->resize(1028, 750);
+    // A hidden window gets no resize events: the stage takes the size a shown one would have.
+    frm->pnlRight->resize(798, 640);
+    frm->bgMain->resize(798, 640);
     return frm;
 }
 
@@ -383,6 +387,11 @@ void TestReliability::photosChangeUnderARunningDraw()
     frm->Photos().WaitForIdle();
     QCoreApplication::processEvents();
 
+    const QString onShow = frm->PhotoOnShow();
+    const auto shownBefore = std::find_if(photos.cbegin(), photos.cend(),
+        [&](const TPhoto &p) { return p.path == onShow; });
+    QVERIFY(shownBefore != photos.cend());
+    const QColor onShowColour = *shownBefore->colour;
     for (int i = 0; i < photos.size(); ++i) {
         TPhoto &photo = photos[i];
         if (change != TChange::RemoveFolder && i % 2)
@@ -423,8 +432,25 @@ void TestReliability::photosChangeUnderARunningDraw()
         }
         }
     }
-    if (change == TChange::RemoveFolder)
+    if (change == TChange::RemoveFolder) {
+        // A folder that goes away is told once, with its path, and the draw comes to rest on
+        // the photo on show, which the status bar names.
         QVERIFY(QDir(install.Path("photos")).removeRecursively());
+        for (int i = 0; i < 3; ++i)
+            Tick(*frm);
+        QCOMPARE(frm->DrawState(), TDrawState::Idle);
+        QVERIFY(!frm->tmr1->Enabled());
+        QCOMPARE(frm->tbStart->text(), QStringLiteral("开 始"));
+        const QStringList messages = install.dialogs.Texts("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(frm->strPicturesPath), qPrintable(messages.first()));
+        QCOMPARE(frm->StatusBar->PanelText(2), QStringLiteral("照片位置: ") + onShow);
+        QCOMPARE(frm->PhotoOnShow(), onShow);
+        const QImage shown = frm->imgBMP->Picture().image;
+        QVERIFY(!shown.isNull());
+        QVERIFY(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), onShowColour));
+        return;
+    }
 
     QSet<QString> unreadablePicked;
     for (int i = 0; i < 24; ++i) {

@@ -2,6 +2,13 @@
 
 namespace Framing {
 
+QSize NaturalFrameSize(const QSize &natural, const QSize &stage)
+{
+    if (stage.isEmpty() || (natural.width() <= stage.width() && natural.height() <= stage.height()))
+        return natural;
+    return natural.scaled(stage, Qt::KeepAspectRatio);
+}
+
 QRect NextFrameRect(const QRect &frame, const QSize &stage, bool centre,
                     const std::optional<QSize> &natural)
 {
@@ -9,8 +16,13 @@ QRect NextFrameRect(const QRect &frame, const QSize &stage, bool centre,
     if (centre)
         next.moveTo((stage.width() - frame.width()) / 2, (stage.height() - frame.height()) / 2);
     if (natural)
-        next.setSize(*natural);
+        next.setSize(NaturalFrameSize(*natural, stage));
     return next;
+}
+
+QPoint PictureOffset(const QSize &box, const QSize &drawn)
+{
+    return QPoint((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2);
 }
 
 TDecodeRequest RequestFor(const QString &fileName, const QSize &natural, const QRect &frame,
@@ -21,7 +33,8 @@ TDecodeRequest RequestFor(const QString &fileName, const QSize &natural, const Q
     if (natural.isEmpty() || frame.size().isEmpty())
         return request;
     request.drawSize = natural.scaled(frame.size(), Qt::KeepAspectRatio);
-    const QRect onStage = QRect(QPoint(0, 0), stage).intersected(frame).translated(-frame.topLeft());
+    const QPoint picture = frame.topLeft() + PictureOffset(frame.size(), request.drawSize);
+    const QRect onStage = QRect(QPoint(0, 0), stage).translated(-picture);
     request.visible = QRect(QPoint(0, 0), request.drawSize).intersected(onStage);
     return request;
 }

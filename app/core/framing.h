@@ -23,13 +23,21 @@ struct TDecodeRequest
 // here, so a picture is always prepared for the frame it is shown in.
 namespace Framing {
 
+// A photo's natural size as the frame takes it: as it is when it fits the stage, else scaled down
+// to fit, proportions kept (a 12 MP phone photo at its natural size would show a corner). An
+// empty stage (a window not laid out yet) limits nothing.
+QSize NaturalFrameSize(const QSize &natural, const QSize &stage);
+
 // Where the photo frame stands after a tick: centred on the stage for the size it had (when
-// centre), then given the photo's natural size (when natural is set).
+// centre), then given the photo's natural size, limited to the stage (when natural is set).
 QRect NextFrameRect(const QRect &frame, const QSize &stage, bool centre,
                     const std::optional<QSize> &natural);
 
+// Where a picture drawn at `drawn` stands in a box of `box`: centred.
+QPoint PictureOffset(const QSize &box, const QSize &drawn);
+
 // What to decode of a photo shown in frame: the whole photo fitted into the frame (proportions
-// kept, from the top-left corner), of which only the part over the stage is needed.
+// kept, centred), of which only the part over the stage is needed.
 TDecodeRequest RequestFor(const QString &fileName, const QSize &natural, const QRect &frame,
                           const QSize &stage);
 

@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "core/framing.h"
+
 TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
 {
     // Moves with no button held must reach the window's handlers (design mode relies on them).
@@ -82,9 +84,15 @@ void TRzBackground::paintEvent(QPaintEvent *)
     }
 }
 
-TPhotoFrame::TPhotoFrame(QWidget *parent) : TMouseWidget(parent)
+TPhotoFrame::TPhotoFrame(QWidget *parent) : TMouseWidget(parent) {}
+
+void TPhotoFrame::SetDesignLook(bool design)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (design == m_designLook)
+        return;
+    m_designLook = design;
+    setAttribute(Qt::WA_OpaquePaintEvent, design);
+    update();
 }
 
 void TPhotoFrame::SetCaption(const QString &caption)
@@ -95,6 +103,8 @@ void TPhotoFrame::SetCaption(const QString &caption)
 
 void TPhotoFrame::paintEvent(QPaintEvent *)
 {
+    if (!m_designLook)
+        return; // the stage shows around a picture of another shape
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::ButtonText));
@@ -122,15 +132,16 @@ bool TImage::DrawnAsPrepared() const
 QRectF TImage::TargetRect() const
 {
     // The picture was prepared for a drawn size; when the image has been resized since, the
-    // prepared part is scaled to the size the whole picture takes now (fit, proportions kept, from
-    // the top-left corner).
+    // prepared part is scaled to the size the whole picture takes now (fit, proportions kept,
+    // centred).
     if (DrawnAsPrepared())
-        return QRectF(m_picture.area);
+        return QRectF(m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize)));
     const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
+    const QPointF offset = Framing::PictureOffset(size(), fitted);
     const double sx = double(fitted.width()) / m_picture.drawSize.width();
     const double sy = double(fitted.height()) / m_picture.drawSize.height();
-    return QRectF(m_picture.area.x() * sx, m_picture.area.y() * sy, m_picture.area.width() * sx,
-                  m_picture.area.height() * sy);
+    return QRectF(offset.x() + m_picture.area.x() * sx, offset.y() + m_picture.area.y() * sy,
+                  m_picture.area.width() * sx, m_picture.area.height() * sy);
 }
 
 QRect TImage::PaintedRect() const
@@ -143,8 +154,10 @@ QRect TImage::PaintedRect() const
 void TImage::UpdateOpaque()
 {
     // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
-    const bool covers = !m_picture.image.isNull() && DrawnAsPrepared()
-                        && m_picture.area.contains(rect());
+    const bool covers
+        = !m_picture.image.isNull() && DrawnAsPrepared()
+          && m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize))
+                 .contains(rect());
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
@@ -160,7 +173,7 @@ void TImage::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     if (DrawnAsPrepared()) {
-        painter.drawImage(m_picture.area.topLeft(), m_picture.image);
+        painter.drawImage(TargetRect().topLeft(), m_picture.image);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -55,8 +55,9 @@ private:
     QImage m_picture;
 };
 
-// The photo frame: paints the button-face colour and its caption centred where the photo does
-// not cover it.
+// The photo frame. In design mode it paints the button-face colour with its caption centred
+// where the photo does not cover it; otherwise it paints nothing, and the stage shows around a
+// picture of another shape than the frame.
 class TPhotoFrame : public TMouseWidget
 {
     Q_OBJECT
@@ -64,16 +65,19 @@ public:
     explicit TPhotoFrame(QWidget *parent = nullptr);
     void SetCaption(const QString &caption);
     const QString &Caption() const { return m_caption; }
+    void SetDesignLook(bool design);
+    bool DesignLook() const { return m_designLook; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_caption;
+    bool m_designLook = false;
 };
 
-// The photo image: draws its picture scaled to fit its area, proportions kept, from the top-left
-// corner. The picture is a prepared decode (TDecodedPicture) that may cover only part of the photo.
+// The photo image: draws its picture scaled to fit its area, proportions kept, centred. The
+// picture is a prepared decode (TDecodedPicture) that may cover only part of the photo.
 class TImage : public TMouseWidget
 {
     Q_OBJECT
