@@ -12,9 +12,9 @@
 #include <QTest>
 #include <QThread>
 
-#include "media/photopipeline.h"
 #include "core/errors.h"
 #include "media/jpegdecoder.h"
+#include "media/photopipeline.h"
 #include "media/picture.h"
 #include "windowsupport.h"
 

@@ -13,8 +13,7 @@
 #include "testsupport.h"
 #include "unitMain.h"
 
-struct TestInstall
-{
+struct TestInstall {
     QTemporaryDir dir;
     FakeDialogs dialogs;
     FakeSound sound;
@@ -29,8 +28,9 @@ struct TestInstall
     void AddDefaults(int photos = 3)
     {
         for (int i = 1; i <= photos; ++i)
-            TestFiles::WriteJpeg(Path(QStringLiteral("photos/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
-                                 40 + i, 30 + i, i % 2 ? Qt::red : Qt::blue);
+            TestFiles::WriteJpeg(
+                Path(QStringLiteral("photos/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), 40 + i,
+                30 + i, i % 2 ? Qt::red : Qt::blue);
         AddBackground();
     }
     void AddBackground()

@@ -89,8 +89,8 @@ protected:
 
 private:
     bool DrawnAsPrepared() const; // the widget shows the picture at the size it was prepared for
-    QRectF TargetRect() const;    // where the prepared part lands at the widget's current size
-    QRect PaintedRect() const;    // the part of the widget the picture covers at its current size
+    QRectF TargetRect() const; // where the prepared part lands at the widget's current size
+    QRect PaintedRect() const; // the part of the widget the picture covers at its current size
     void UpdateOpaque();
 
     TDecodedPicture m_picture;
@@ -135,4 +135,7 @@ public:
 };
 
 // Integer size arithmetic the layout relies on: halving truncated toward zero.
-constexpr int HalfOf(int value) { return value / 2; }
+constexpr int HalfOf(int value)
+{
+    return value / 2;
+}

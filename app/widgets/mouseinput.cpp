@@ -37,4 +37,3 @@ TShiftState ShiftOf(const QMouseEvent *event)
         shift |= ssDouble;
     return shift;
 }
-
