@@ -206,11 +206,6 @@ void TDragClass::SetPointParent(QWidget *AParent)
     }
 }
 
-void TDragClass::SetPointPos(int L, int T, int R, int B)
-{
-    PlaceHandles(HandlesAround(L, T, R, B));
-}
-
 void TDragClass::SetPointPos(const TBounds &bounds)
 {
     PlaceHandles(HandlesAround(bounds));

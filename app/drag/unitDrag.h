@@ -75,7 +75,6 @@ private:
         = std::function<void(QWidget *Sender, DragInput::TShiftState Shift, QPoint cursorPos)>;
 
     void SetPointParent(QWidget *AParent);
-    void SetPointPos(int L, int T, int R, int B);
     void SetPointPos(const DragGeometry::TBounds &bounds);
     void SetActiveCon(QWidget *C);
     void ResizeActiveCon();
