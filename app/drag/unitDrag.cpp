@@ -32,20 +32,20 @@ constexpr THandle kParentOrder[kHandleCount] = {
     LeftBottom,
     RightTop,
     RightMid,
-    RightButton,
+    RightBottom,
     TopMid,
-    ButtonMid,
+    BottomMid,
 };
 
 constexpr Qt::CursorShape kCursors[kHandleCount] = {
     Qt::SizeFDiagCursor, // LeftTop
     Qt::SizeBDiagCursor, // LeftBottom
     Qt::SizeBDiagCursor, // RightTop
-    Qt::SizeFDiagCursor, // RightButton
+    Qt::SizeFDiagCursor, // RightBottom
     Qt::SizeHorCursor, // LeftMid
     Qt::SizeVerCursor, // TopMid
     Qt::SizeHorCursor, // RightMid
-    Qt::SizeVerCursor, // ButtonMid
+    Qt::SizeVerCursor, // BottomMid
 };
 
 QRect WidgetRect(const TBounds &bounds)
