@@ -110,6 +110,6 @@ private:
     QPoint nextP; // cursor at the current step
 
     // Parallel to FConList: the bounds this object last gave each control, when it did.
-    std::vector<std::optional<DragGeometry::TBounds>> m_givenBounds;
-    std::unique_ptr<TControlFilter> m_filter;
+    std::vector<std::optional<DragGeometry::TBounds>> FGivenBounds;
+    std::unique_ptr<TControlFilter> FControlFilter;
 };
