@@ -9,7 +9,6 @@
 #include <algorithm>
 
 using namespace DragGeometry;
-using namespace DragInput;
 
 namespace
 {
