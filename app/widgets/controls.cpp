@@ -24,12 +24,12 @@ void TMouseWidget::mousePressEvent(QMouseEvent *event)
 
 void TMouseWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
-    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(at);
-    if (event->button() == Qt::LeftButton)
-        m_leftPressed = false;
-    // Signals may delete or re-parent this widget's surroundings; emit the click last.
-    emit MouseUp(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool click = m_leftPressed && rect().contains(event->position().toPoint());
+    m_leftPressed = false;
+    // The click's handler may delete or re-parent this widget's surroundings; nothing here runs
+    // after it.
     if (click)
         emit Click();
 }

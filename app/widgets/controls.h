@@ -21,7 +21,6 @@ public:
 
 signals:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);
     void Click();
     void DblClick();
