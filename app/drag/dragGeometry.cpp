@@ -63,8 +63,9 @@ THandlePos HandlesAround(const TBounds &bounds)
     return pos;
 }
 
-void Realign(THandlePos &pos, THandle moved)
+void MoveHandle(THandlePos &pos, THandle moved, QPoint offset)
 {
+    pos[moved] += offset;
     const unsigned sides = kSides[moved];
     const QPoint from = pos[moved];
     for (int i = 0; i < kHandleCount; ++i) {
@@ -87,12 +88,6 @@ void Realign(THandlePos &pos, THandle moved)
         pos[TopMid].setX((pos[RightTop].x() + pos[LeftTop].x()) / 2);
         pos[BottomMid].setX((pos[LeftBottom].x() + pos[RightBottom].x()) / 2);
     }
-}
-
-void MoveHandle(THandlePos &pos, THandle moved, QPoint offset)
-{
-    pos[moved] += offset;
-    Realign(pos, moved);
 }
 
 TBounds FramedBounds(const THandlePos &pos, int pointSize)

@@ -46,14 +46,11 @@ struct TBounds {
 // right and bottom ones begin just after its last column and row.
 THandlePos HandlesAround(const TBounds &bounds);
 
-// After handle `moved` got its new position: every handle on a side with it (a corner stands on
-// two sides, a middle handle on one) takes over its coordinate across that side, then the middle
-// handles between two corners that may have moved are recomputed from those corners. A dragged
-// middle handle keeps its coordinate along its own side. The handles of one side are expected to
-// share that side's coordinate, as HandlesAround and every realignment leave them.
-void Realign(THandlePos &pos, THandle moved);
-
-// Moves one handle by `offset` and realigns the others.
+// Moves handle `moved` by `offset` and realigns the others: every handle on a side with it (a
+// corner stands on two sides, a middle handle on one) takes over its coordinate across that side,
+// then the middle handles between two corners that may have moved are recomputed from those
+// corners. A dragged middle handle keeps its coordinate along its own side. The handles of one
+// side are expected to share that side's coordinate, as HandlesAround and every move leave them.
 void MoveHandle(THandlePos &pos, THandle moved, QPoint offset);
 
 // The control's bounds framed by the corner handles LeftTop, RightTop and LeftBottom; the other
