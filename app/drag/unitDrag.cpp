@@ -161,8 +161,6 @@ bool TDragClass::addControl(QWidget *AddCon)
     FGivenBounds.emplace_back();
     FCurActiveCon = int(FConList.size()) - 1;
     AddCon->setCursor(Qt::SizeAllCursor);
-    // Qt widgets already paint through a back buffer, so the parent needs no switch to stop the
-    // moving control and its handles from flickering.
     AddCon->installEventFilter(FControlFilter.get());
 
     SetPointParent(AddCon->parentWidget());

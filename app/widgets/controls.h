@@ -11,8 +11,9 @@
 
 #include "widgets/mouseinput.h"
 
-// A widget that reports its mouse in the toolkit's terms: a press of any button (a double-click
-// press counts as a press too), a left click, a left double-click, moves and the leave.
+// A stage widget that reports its mouse as the main window's handlers take it: a press of any
+// button (a double-click press counts as a press too), a left click, a left double-click, moves
+// and the leave.
 class TMouseWidget : public QWidget
 {
     Q_OBJECT
@@ -37,8 +38,8 @@ private:
     bool m_leftPressed = false;
 };
 
-// The stage background: a vertical two-colour gradient (button face to window colour) with the
-// picture drawn centred at its natural size over it.
+// The stage background: a vertical gradient from the palette's button colour to its base colour,
+// with the picture drawn centred at its natural size over it.
 class TRzBackground : public TMouseWidget
 {
     Q_OBJECT
@@ -54,8 +55,8 @@ private:
     QImage m_picture;
 };
 
-// The photo frame: paints the button-face colour and its caption centred where the photo does
-// not cover it.
+// The photo frame: paints the palette's button colour and its caption centred where the photo
+// does not cover it.
 class TPhotoFrame : public TMouseWidget
 {
     Q_OBJECT
@@ -108,8 +109,8 @@ private:
     QList<QLabel *> m_panels;
 };
 
-// The options page control: tabs with a close button in the tab row. The close button asks
-// OnClose, which leaves the page in place.
+// The options tabs, with a close button in the tab row. The button emits Close with allowClose
+// false; the current page goes only if a receiver sets it true.
 class TRzPageControl : public QTabWidget
 {
     Q_OBJECT

@@ -2,7 +2,8 @@
 
 class QMouseEvent;
 
-// Mouse button and shift state as the window's handlers and the drag handles see them.
+// The button of a mouse event and the keys and buttons held during it, as the main window's
+// handlers and the drag handles see them.
 enum class TMouseButton { mbLeft, mbRight, mbOther };
 enum TShiftFlag : unsigned {
     ssShift = 1u << 0,
