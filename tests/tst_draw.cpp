@@ -10,26 +10,6 @@
 #include "core/drawlogic.h"
 #include "windowsupport.h"
 
-namespace
-{
-
-// One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
-}
-
-std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
-{
-    auto frm = install.Start();
-    frm->tmr1->SetManual(true);
-    frm->resize(1028, 750);
-    return frm;
-}
-
-} // namespace
-
 class TestDraw : public QObject
 {
     Q_OBJECT

@@ -47,12 +47,6 @@ void Switch(TfrmMain &frm, const QString &route)
         QFAIL(qPrintable("no route " + route));
 }
 
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
-}
-
 } // namespace
 
 class TestFullScreen : public QObject

@@ -48,21 +48,6 @@ QString LoadMessage(const QString &photo)
     return QStringLiteral("照片") + photo + QStringLiteral("格式不正确！");
 }
 
-// One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
-}
-
-std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
-{
-    auto frm = install.Start();
-    frm->tmr1->SetManual(true);
-    frm->resize(1028, 750);
-    return frm;
-}
-
 // A plain-coloured JPEG padded after its end marker to exactly `bytes`, so that two different
 // pictures can have the same file size.
 void WritePaddedJpeg(const QString &path, QSize size, const QColor &colour, int bytes)

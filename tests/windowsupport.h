@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers for tests of the main window: a temporary installation folder laid out as the program
-// expects it beside its executable, and a window started on it with recording stand-ins.
+// expects it beside its executable, a window started on it with recording stand-ins, and the
+// ticks of a clock that runs only when a test fires it.
 
 #include <QDir>
 #include <QImage>
@@ -59,6 +60,22 @@ struct TestInstall {
         return window;
     }
 };
+
+// A window on the installation, 1028 x 750, whose clock runs only when a test fires it.
+inline std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
+{
+    auto frm = install.Start();
+    frm->tmr1->SetManual(true);
+    frm->resize(1028, 750);
+    return frm;
+}
+
+// One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
+inline void Tick(TfrmMain &frm)
+{
+    frm.tmr1->Fire();
+    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
+}
 
 // The nine lines the first start writes, for an installation in folder (with separator).
 inline QByteArray DefaultOptionsText(const QString &folder)
