@@ -13,6 +13,8 @@ using namespace DragGeometry;
 namespace
 {
 
+// The field of each handle, indexed by THandle (RightButton holds RightBottom, ButtonMid holds
+// BottomMid).
 constexpr QPointer<TDragPoint> TPointRec::*kFields[kHandleCount] = {
     &TPointRec::LeftTop,
     &TPointRec::LeftBottom,
