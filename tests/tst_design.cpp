@@ -20,12 +20,6 @@ const QByteArray kOptions = "[General]\nbolPhotoCenter=False\nbolPhotoDefaultSiz
 const QRect kPlacement(100, 50, 300, 200);
 const QByteArray kFeature = "[Photo]\nLeft=100\nTop=50\nWidth=300\nHeight=200\n";
 
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
-}
-
 // A point of a widget in the coordinates of the main window's own window.
 QPoint InWindow(TfrmMain &frm, QWidget *widget, QPoint local)
 {

@@ -130,6 +130,8 @@ private slots:
     void handleDrag();
     void handleDragWithEvents_data() { handleDrag_data(); }
     void handleDragWithEvents();
+    void handlesStayOnTheirSides_data();
+    void handlesStayOnTheirSides();
     void stepAccumulation_data();
     void stepAccumulation();
     void stepModeWithEvents();
@@ -204,8 +206,8 @@ void TestDrag::handleDrag_data()
     QTest::addColumn<TBounds>("bounds");
     QTest::addColumn<QList<QPoint>>("handles");
 
-    QTest::newRow("RightButton +10,+5")
-        << int(RightButton) << kExample << QPoint(10, 5) << TBounds { 100, 50, 210, 105 }
+    QTest::newRow("RightBottom +10,+5")
+        << int(RightBottom) << kExample << QPoint(10, 5) << TBounds { 100, 50, 210, 105 }
         << QList<QPoint> { { 94, 44 }, { 94, 155 }, { 310, 44 }, { 310, 155 }, { 94, 99 },
                { 202, 44 }, { 310, 99 }, { 202, 155 } };
     QTest::newRow("LeftTop +10,+10: right and bottom edges stay")
@@ -230,8 +232,8 @@ void TestDrag::handleDrag_data()
         << int(TopMid) << TBounds { -3, 0, 11, 10 } << QPoint(0, 2) << TBounds { -3, 2, 11, 8 }
         << QList<QPoint> { { -9, -4 }, { -9, 10 }, { 8, -4 }, { 8, 10 }, { -9, 3 }, { -1, -4 },
                { 8, 3 }, { -1, 10 } };
-    QTest::newRow("ButtonMid past the top: negative height")
-        << int(ButtonMid) << kExample << QPoint(3, -130) << TBounds { 100, 50, 200, -30 }
+    QTest::newRow("BottomMid past the top: negative height")
+        << int(BottomMid) << kExample << QPoint(3, -130) << TBounds { 100, 50, 200, -30 }
         << QList<QPoint> { { 94, 44 }, { 94, 20 }, { 300, 44 }, { 300, 20 }, { 94, 32 },
                { 197, 44 }, { 300, 32 }, { 197, 20 } };
     QTest::newRow("LeftBottom -4,+6")
@@ -280,6 +282,45 @@ void TestDrag::handleDragWithEvents()
     QVERIFY(!point->isDown);
 }
 
+void TestDrag::handlesStayOnTheirSides_data()
+{
+    QTest::addColumn<TBounds>("start");
+    QTest::newRow("worked example") << kExample;
+    QTest::newRow("left of and above the origin") << TBounds { -10, -7, 7, 5 };
+}
+
+// A chain of drags on every handle, some past the opposite side or the origin and some along a
+// middle handle's own side: after each one, the three handles of every side still share that
+// side's coordinate, which the next realignment and FramedBounds rely on.
+void TestDrag::handlesStayOnTheirSides()
+{
+    QFETCH(TBounds, start);
+    const QList<QPair<THandle, QPoint>> drags = {
+        { LeftTop, { 7, -3 } },
+        { BottomMid, { 5, -40 } },
+        { RightMid, { -300, 11 } },
+        { LeftBottom, { -9, 17 } },
+        { TopMid, { 13, 120 } },
+        { RightBottom, { 41, -1 } },
+        { LeftMid, { 250, -6 } },
+        { RightTop, { -3, -35 } },
+    };
+    THandlePos pos = HandlesAround(start);
+    for (const auto &[handle, offset] : drags) {
+        const QPoint target = pos[handle] + offset;
+        MoveHandle(pos, handle, offset);
+        QCOMPARE(pos[handle], target);
+        QCOMPARE(pos[LeftMid].x(), pos[LeftTop].x());
+        QCOMPARE(pos[LeftBottom].x(), pos[LeftTop].x());
+        QCOMPARE(pos[RightMid].x(), pos[RightTop].x());
+        QCOMPARE(pos[RightBottom].x(), pos[RightTop].x());
+        QCOMPARE(pos[TopMid].y(), pos[LeftTop].y());
+        QCOMPARE(pos[RightTop].y(), pos[LeftTop].y());
+        QCOMPARE(pos[BottomMid].y(), pos[LeftBottom].y());
+        QCOMPARE(pos[RightBottom].y(), pos[LeftBottom].y());
+    }
+}
+
 void TestDrag::stepAccumulation_data()
 {
     QTest::addColumn<int>("handle"); // -1: the control itself
@@ -303,7 +344,7 @@ void TestDrag::stepAccumulation_data()
         << -1 << 12 << QList<QPoint> { { 11, 7 }, { 3, 6 } }
         << QList<QPoint> { { 0, 0 }, { 14, 13 } };
     QTest::newRow("corner handle +3 +2 vertically")
-        << int(RightButton) << 5 << QList<QPoint> { { 0, 3 }, { 0, 2 } }
+        << int(RightBottom) << 5 << QList<QPoint> { { 0, 3 }, { 0, 2 } }
         << QList<QPoint> { { 0, 0 }, { 0, 5 } };
     QTest::newRow("corner handle +3 +2 horizontally")
         << int(LeftTop) << 5 << QList<QPoint> { { 3, 0 }, { 2, 0 } }
@@ -349,7 +390,7 @@ void TestDrag::stepModeWithEvents()
     Release(f.control, kStart + QPoint(5, 6));
 
     // Handle: +3 then +2 vertically moves it by 5 on the second event.
-    TDragPoint *corner = f.Handle(RightButton);
+    TDragPoint *corner = f.Handle(RightBottom);
     const QPoint before = corner->pos();
     Press(corner, kStart);
     MoveTo(corner, kStart + QPoint(0, 3));
@@ -367,7 +408,7 @@ void TestDrag::stepAccumulatorsResetOnPress()
     // left-over +3 would add to the next drag's +2.
     Fixture f;
     f.drag.SetIsMoveStep(true);
-    TDragPoint *corner = f.Handle(RightButton);
+    TDragPoint *corner = f.Handle(RightBottom);
     LeftDrag(corner, kStart, kStart + QPoint(3, 0));
     QCOMPARE(f.Bounds(), kExample);
 
@@ -449,7 +490,7 @@ void TestDrag::heldKeyOrButtonStopsDrag()
     QFETCH(Qt::MouseButtons, buttons);
 
     Fixture f;
-    QWidget *target = onHandle ? static_cast<QWidget *>(f.Handle(RightButton)) : f.control;
+    QWidget *target = onHandle ? static_cast<QWidget *>(f.Handle(RightBottom)) : f.control;
     const QList<QPoint> handlesBefore = Positions(f.drag.PointRec());
     Press(target, kStart);
     MoveTo(target, kStart + QPoint(10, 5), buttons, keys);
@@ -494,7 +535,7 @@ void TestDrag::rightPressActivatesWithoutDrag()
     QCOMPARE(f.control->pos(), QPoint(100, 50));
 
     // The handles now resize the control pressed last, not the one registered last.
-    LeftDrag(f.Handle(RightButton), kStart, kStart + QPoint(10, 0));
+    LeftDrag(f.Handle(RightBottom), kStart, kStart + QPoint(10, 0));
     QCOMPARE(f.Bounds(), (TBounds { 100, 50, 210, 100 }));
     QCOMPARE(second->geometry(), QRect(400, 300, 50, 40));
 }
@@ -502,7 +543,7 @@ void TestDrag::rightPressActivatesWithoutDrag()
 void TestDrag::rightButtonDuringHandleDrag()
 {
     Fixture f;
-    TDragPoint *corner = f.Handle(RightButton);
+    TDragPoint *corner = f.Handle(RightBottom);
     Press(corner, kStart);
     MoveTo(corner, kStart + QPoint(4, 0));
     QCOMPARE(f.Bounds(), (TBounds { 100, 50, 204, 100 }));
@@ -525,7 +566,7 @@ void TestDrag::doubleClickPressOnHandle()
 {
     // Qt turns the second press of a quick double click into a double-click event.
     Fixture f;
-    TDragPoint *corner = f.Handle(RightButton);
+    TDragPoint *corner = f.Handle(RightBottom);
     Press(corner, kStart);
     Release(corner, kStart);
     Mouse(corner, QEvent::MouseButtonDblClick, kStart, Qt::LeftButton, Qt::LeftButton);
@@ -540,10 +581,10 @@ void TestDrag::twoHandlesDown_data()
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("second");
     QTest::addColumn<int>("mover"); // first down in the priority order; never `first`
-    QTest::newRow("LeftTop before ButtonMid") << int(ButtonMid) << int(LeftTop) << int(LeftTop);
+    QTest::newRow("LeftTop before BottomMid") << int(BottomMid) << int(LeftTop) << int(LeftTop);
     QTest::newRow("LeftMid before RightMid") << int(RightMid) << int(LeftMid) << int(LeftMid);
-    QTest::newRow("RightButton before TopMid")
-        << int(TopMid) << int(RightButton) << int(RightButton);
+    QTest::newRow("RightBottom before TopMid")
+        << int(TopMid) << int(RightBottom) << int(RightBottom);
     QTest::newRow("TopMid before RightMid") << int(RightMid) << int(TopMid) << int(TopMid);
 }
 
@@ -729,7 +770,7 @@ void TestDrag::dragThroughWindow()
     QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(400, 300));
     QCOMPARE(f.control->geometry(), QRect(350, 270, 200, 100));
 
-    const QPoint corner = f.Handle(RightButton)->geometry().center();
+    const QPoint corner = f.Handle(RightBottom)->geometry().center();
     QTest::mousePress(win, Qt::LeftButton, {}, corner);
     QTest::mouseMove(win, corner + QPoint(100, 60));
     QTest::mouseRelease(win, Qt::LeftButton, {}, corner + QPoint(100, 60));

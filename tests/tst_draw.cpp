@@ -10,28 +10,6 @@
 #include "core/drawlogic.h"
 #include "windowsupport.h"
 
-namespace {
-
-// One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
-}
-
-std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
-{
-    auto frm = install.Start();
-    frm->tmr1->SetManual(true);
-    frm->resize(1028, 750);
-    // A hidden window gets no resize events: the stage takes the size a shown one would have.
-    frm->pnlRight->resize(798, 640);
-    frm->bgMain->resize(798, 640);
-    return frm;
-}
-
-} // namespace
-
 class TestDraw : public QObject
 {
     Q_OBJECT
@@ -78,7 +56,7 @@ void TestDraw::pickRules()
         shown << frm->strLoadedImage;
         QCOMPARE(frm->StatusBar->PanelText(2), QStringLiteral("照片位置: ") + G_strCurrentPhoto);
     }
-    QCOMPARE(shown, QStringList({"b.jpg", "a.jpg", "b.jpg", "a.jpg", "b.jpg"}));
+    QCOMPARE(shown, QStringList({ "b.jpg", "a.jpg", "b.jpg", "a.jpg", "b.jpg" }));
 
     // A pick on an empty library clears the name and keeps the rest.
     frm->tlstPictures.clear();
@@ -103,7 +81,7 @@ void TestDraw::listingAndWarnings()
     TestFiles::Write(folder + "/d.png", "png");
     QDir().mkpath(folder + "/f.jpg");
     frm->LoadPictureFolder(folder);
-    QCOMPARE(frm->tlstPictures, QStringList({"a.jpg", "B.JPG"}));
+    QCOMPARE(frm->tlstPictures, QStringList({ "a.jpg", "B.JPG" }));
     QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张"));
 
     // An empty folder: the warning names the folder as passed; nothing else changes.
@@ -111,8 +89,8 @@ void TestDraw::listingAndWarnings()
     QDir().mkpath(empty);
     frm->LoadPictureFolder(empty);
     QCOMPARE(install.dialogs.Texts("warning"),
-             QStringList{empty + "\r\n指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！"});
-    QCOMPARE(frm->tlstPictures, QStringList({"a.jpg", "B.JPG"}));
+        QStringList { empty + "\r\n指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！" });
+    QCOMPARE(frm->tlstPictures, QStringList({ "a.jpg", "B.JPG" }));
     QCOMPARE(frm->strPicturesPath, folder);
     QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张"));
 }
@@ -156,14 +134,14 @@ void TestDraw::slowDownTable_data()
 {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QList<uint>>("gaps");
-    QTest::newRow("10") << "10" << QList<uint>{210, 410, 610, 810, 1010};
-    QTest::newRow("30") << "30" << QList<uint>{230, 430, 630, 830, 1030};
-    QTest::newRow("50") << "50" << QList<uint>{250, 450, 650, 850, 1050};
-    QTest::newRow("70") << "70" << QList<uint>{270, 470, 670, 870, 1070};
-    QTest::newRow("90") << "90" << QList<uint>{290, 490, 690, 890, 1090};
-    QTest::newRow("100") << "100" << QList<uint>{300, 500, 700, 900, 1100};
-    QTest::newRow("200") << "200" << QList<uint>{400, 600, 800, 1000};
-    QTest::newRow("300") << "300" << QList<uint>{500, 700, 900, 1100};
+    QTest::newRow("10") << "10" << QList<uint> { 210, 410, 610, 810, 1010 };
+    QTest::newRow("30") << "30" << QList<uint> { 230, 430, 630, 830, 1030 };
+    QTest::newRow("50") << "50" << QList<uint> { 250, 450, 650, 850, 1050 };
+    QTest::newRow("70") << "70" << QList<uint> { 270, 470, 670, 870, 1070 };
+    QTest::newRow("90") << "90" << QList<uint> { 290, 490, 690, 890, 1090 };
+    QTest::newRow("100") << "100" << QList<uint> { 300, 500, 700, 900, 1100 };
+    QTest::newRow("200") << "200" << QList<uint> { 400, 600, 800, 1000 };
+    QTest::newRow("300") << "300" << QList<uint> { 500, 700, 900, 1100 };
 }
 
 void TestDraw::slowDownTable()
@@ -173,7 +151,8 @@ void TestDraw::slowDownTable()
     TestInstall install;
     install.AddDefaults(3);
     install.WriteOptions(("[General]\nbolSlowResultPhoto=True\nstrPhotoShowTimer=" + interval
-                          + "\nbolEndMusic=True\n").toUtf8());
+        + "\nbolEndMusic=True\n")
+                             .toUtf8());
     auto frm = StartManual(install);
     frm->btnBeginClick();
     QCOMPARE(frm->tmr1->Interval(), interval.toUInt());
@@ -198,7 +177,7 @@ void TestDraw::slowDownTable()
     QCOMPARE(frm->tmr1->Interval(), 50u);
     QVERIFY(!G_bolStopRequested);
     QCOMPARE(install.sound.calls.mid(install.sound.calls.size() - 2),
-             QStringList({"stop", "once " + install.Path("Sounds/result.wav")}));
+        QStringList({ "stop", "once " + install.Path("Sounds/result.wav") }));
 }
 
 void TestDraw::stopWithoutSlowDown()
@@ -282,7 +261,7 @@ void TestDraw::startOnEmptyLibraryWarns()
 void TestDraw::badIntervalRunsAt50_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *text : {"0", "-30", "abc", "", "12.5", "99999999999"})
+    for (const char *text : { "0", "-30", "abc", "", "12.5", "99999999999" })
         QTest::newRow(text) << QString::fromLatin1(text);
 }
 
@@ -304,7 +283,7 @@ void TestDraw::soundOptions()
     QVERIFY(install.sound.calls.isEmpty());
     frm->btnBeginClick();
     Tick(*frm);
-    QCOMPARE(install.sound.calls, QStringList{"stop"});
+    QCOMPARE(install.sound.calls, QStringList { "stop" });
 }
 
 void TestDraw::frameCentredForThePreviousPhoto()
@@ -323,9 +302,9 @@ void TestDraw::frameCentredForThePreviousPhoto()
         Tick(*frm);
         const QSize natural = frm->strLoadedImage == "a.jpg" ? QSize(100, 60) : QSize(40, 80);
         QCOMPARE(frm->pnlPhoto->geometry(),
-                 QRect(QPoint((stage.width() - previous.width()) / 2,
-                              (stage.height() - previous.height()) / 2),
-                       natural));
+            QRect(QPoint((stage.width() - previous.width()) / 2,
+                      (stage.height() - previous.height()) / 2),
+                natural));
         previous = natural;
     }
 }
@@ -352,9 +331,9 @@ void TestDraw::badPhotosAreReportedOnceAndTheDrawGoesOn()
         Tick(*frm);
     const QStringList messages = install.dialogs.Texts("message");
     QCOMPARE(messages.size(), 3); // each bad photo once, however often it was picked
-    for (const char *name : {"empty.jpg", "text.jpg", "png.jpg"})
+    for (const char *name : { "empty.jpg", "text.jpg", "png.jpg" })
         QVERIFY(messages.contains(QStringLiteral("照片") + install.Path("photos/") + name
-                                  + QStringLiteral("格式不正确！")));
+            + QStringLiteral("格式不正确！")));
     QCOMPARE(boxesDuringTicks, 3);
     frm->btnBeginClick();
     Tick(*frm);
@@ -392,11 +371,11 @@ void TestDraw::replacedPhotoIsNeverShownStale()
     // Replace both with blue pictures of another size while their red decodes are cached.
     TestFiles::WriteJpeg(install.Path("photos/a.jpg"), 60, 40, Qt::blue);
     TestFiles::WriteJpeg(install.Path("photos/b.jpg"), 60, 40, Qt::blue);
-    for (const char *name : {"photos/a.jpg", "photos/b.jpg"}) {
+    for (const char *name : { "photos/a.jpg", "photos/b.jpg" }) {
         QFile file(install.Path(name));
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
-                                 QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
     }
     Tick(*frm);
     const QImage shown = frm->imgBMP->Picture().image;
@@ -412,11 +391,11 @@ void TestDraw::shownPhotoAlwaysMatchesThePath()
     // picture on show is always the photo the status bar names.
     TestInstall install;
     install.AddBackground();
-    const QList<Qt::GlobalColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan,
-                                            Qt::magenta, Qt::black, Qt::white};
+    const QList<Qt::GlobalColor> colours
+        = { Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::black, Qt::white };
     for (int i = 0; i < colours.size(); ++i)
         TestFiles::WriteJpeg(install.Path(QStringLiteral("photos/c%1.jpg").arg(i)), 40 + 10 * i,
-                             30 + 5 * i, colours[i]);
+            30 + 5 * i, colours[i]);
     install.WriteOptions("[General]\nstrPhotoShowTimer=10\nbolSlowResultPhoto=True\n"
                          "bolPhotoDefaultSize=True\nbolPhotoCenter=True\n");
     auto frm = install.Start();
@@ -433,8 +412,8 @@ void TestDraw::shownPhotoAlwaysMatchesThePath()
         const QColor expected(colours[index]);
         const QColor got = shown.pixelColor(shown.width() / 2, shown.height() / 2);
         QVERIFY2(qAbs(got.red() - expected.red()) < 40 && qAbs(got.green() - expected.green()) < 40
-                     && qAbs(got.blue() - expected.blue()) < 40,
-                 qPrintable(name + " shows " + got.name()));
+                && qAbs(got.blue() - expected.blue()) < 40,
+            qPrintable(name + " shows " + got.name()));
         QCOMPARE(frm->pnlPhoto->size(), QSize(40 + 10 * index, 30 + 5 * index));
     };
     for (int round = 0; round < 3; ++round) {

@@ -8,7 +8,8 @@
 
 #include "windowsupport.h"
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
 {
@@ -37,19 +38,13 @@ void Switch(TfrmMain &frm, const QString &route)
         QTest::mouseClick(frm.ToolButton5, Qt::LeftButton);
     else if (route == "escape")
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frm,
-                        Qt::Key_Escape); // where X sends it
+            Qt::Key_Escape); // where X sends it
     else if (route == "stage")
         DoubleClick(frm.bgMain, QPoint(frm.bgMain->width() - 20, frm.bgMain->height() - 20));
     else if (route == "photo")
         DoubleClick(frm.imgBMP, frm.imgBMP->rect().center());
     else
         QFAIL(qPrintable("no route " + route));
-}
-
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
 }
 
 } // namespace
@@ -71,11 +66,16 @@ void TestFullScreen::enterAndLeave_data()
     QTest::addColumn<bool>("panelOpen");
     QTest::addColumn<QString>("enter");
     QTest::addColumn<QString>("leave");
-    QTest::newRow("panel open, toolbar, Esc") << true << "toolbar" << "escape";
-    QTest::newRow("panel closed, toolbar, Esc") << false << "toolbar" << "escape";
-    QTest::newRow("panel open, stage twice") << true << "stage" << "stage";
-    QTest::newRow("panel closed, photo twice") << false << "photo" << "photo";
-    QTest::newRow("panel open, stage then photo") << true << "stage" << "photo";
+    QTest::newRow("panel open, toolbar, Esc") << true << "toolbar"
+                                              << "escape";
+    QTest::newRow("panel closed, toolbar, Esc") << false << "toolbar"
+                                                << "escape";
+    QTest::newRow("panel open, stage twice") << true << "stage"
+                                             << "stage";
+    QTest::newRow("panel closed, photo twice") << false << "photo"
+                                               << "photo";
+    QTest::newRow("panel open, stage then photo") << true << "stage"
+                                                  << "photo";
 }
 
 void TestFullScreen::enterAndLeave()
@@ -107,7 +107,7 @@ void TestFullScreen::enterAndLeave()
     QVERIFY(frm->windowState().testFlag(Qt::WindowFullScreen));
     QCOMPARE(frm->geometry(), screen);
     QCOMPARE(frm->bgMain->size(), screen.size()); // only the stage is left
-    QCOMPARE(frm->winId(), window);               // the same window, not a new one
+    QCOMPARE(frm->winId(), window); // the same window, not a new one
     QVERIFY(frm->isVisible());
 
     Switch(*frm, leave);
@@ -178,9 +178,9 @@ void TestFullScreen::photoFrameFollowsTheStage()
     frm->pnlPhoto->setGeometry(10, 20, 300, 200);
     frm->pnlPhoto->show();
     auto verifyPlace = [&] {
-        const QPoint expected = centred ? QPoint(HalfOf(frm->bgMain->width() - 300),
-                                                 HalfOf(frm->bgMain->height() - 200))
-                                        : QPoint(10, 20);
+        const QPoint expected = centred
+            ? QPoint(HalfOf(frm->bgMain->width() - 300), HalfOf(frm->bgMain->height() - 200))
+            : QPoint(10, 20);
         QCOMPARE(frm->pnlPhoto->pos(), expected);
         QCOMPARE(frm->pnlPhoto->size(), QSize(300, 200));
     };
@@ -213,10 +213,10 @@ void TestFullScreen::drawRunsOnThroughTheSwitch()
     Tick(*frm);
     QCOMPARE(frm->tmr1->Interval(), 70u);
     const QStringList sound = install.sound.calls;
-    QCOMPARE(sound, QStringList{"loop " + install.Path("Sounds/music.wav")});
+    QCOMPARE(sound, QStringList { "loop " + install.Path("Sounds/music.wav") });
 
-    QStringList shown{G_strCurrentPhoto};
-    for (const QString route : {"stage", "escape", "toolbar", "photo"}) {
+    QStringList shown { G_strCurrentPhoto };
+    for (const QString route : { "stage", "escape", "toolbar", "photo" }) {
         Switch(*frm, route);
         QVERIFY(frm->tmr1->Enabled());
         QCOMPARE(frm->tmr1->Interval(), 70u);

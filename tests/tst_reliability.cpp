@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QThread>
 
-#include "media/photopipeline.h"
 #include "core/errors.h"
 #include "media/jpegdecoder.h"
+#include "media/photopipeline.h"
 #include "media/picture.h"
 #include "windowsupport.h"
 
@@ -47,24 +47,6 @@ QString Fixture(const QString &name)
 QString LoadMessage(const QString &photo)
 {
     return QStringLiteral("照片") + photo + QStringLiteral("格式不正确！");
-}
-
-// One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
-void Tick(TfrmMain &frm)
-{
-    frm.tmr1->Fire();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
-}
-
-std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
-{
-    auto frm = install.Start();
-    frm->tmr1->SetManual(true);
-    frm->resize(1028, 750);
-    // A hidden window gets no resize events: the stage takes the size a shown one would have.
-    frm->pnlRight->resize(798, 640);
-    frm->bgMain->resize(798, 640);
-    return frm;
 }
 
 // A plain-coloured JPEG padded after its end marker to exactly `bytes`, so that two different

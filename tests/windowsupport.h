@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers for tests of the main window: a temporary installation folder laid out as the program
-// expects it beside its executable, and a window started on it with recording stand-ins.
+// expects it beside its executable, a window started on it with recording stand-ins, and the
+// ticks of a clock that runs only when a test fires it.
 
 #include <QDir>
 #include <QImage>
@@ -13,8 +14,7 @@
 #include "testsupport.h"
 #include "unitMain.h"
 
-struct TestInstall
-{
+struct TestInstall {
     QTemporaryDir dir;
     FakeDialogs dialogs;
     FakeSound sound;
@@ -29,8 +29,9 @@ struct TestInstall
     void AddDefaults(int photos = 3)
     {
         for (int i = 1; i <= photos; ++i)
-            TestFiles::WriteJpeg(Path(QStringLiteral("photos/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
-                                 40 + i, 30 + i, i % 2 ? Qt::red : Qt::blue);
+            TestFiles::WriteJpeg(
+                Path(QStringLiteral("photos/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), 40 + i,
+                30 + i, i % 2 ? Qt::red : Qt::blue);
         AddBackground();
     }
     void AddBackground()
@@ -59,6 +60,25 @@ struct TestInstall
         return window;
     }
 };
+
+// A window on the installation, 1028 x 750, whose clock runs only when a test fires it.
+inline std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
+{
+    auto frm = install.Start();
+    frm->tmr1->SetManual(true);
+    frm->resize(1028, 750);
+    // A hidden window gets no resize events: the stage takes the size a shown one would have.
+    frm->pnlRight->resize(798, 640);
+    frm->bgMain->resize(798, 640);
+    return frm;
+}
+
+// One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
+inline void Tick(TfrmMain &frm)
+{
+    frm.tmr1->Fire();
+    QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
+}
 
 // The nine lines the first start writes, for an installation in folder (with separator).
 inline QByteArray DefaultOptionsText(const QString &folder)

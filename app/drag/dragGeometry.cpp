@@ -8,66 +8,27 @@ namespace DragGeometry
 namespace
 {
 
-// Which coordinates of the middle handles a realignment recomputes.
-enum TMidCoord : unsigned {
-    LeftMidLeft = 1u << 0,
-    LeftMidTop = 1u << 1,
-    TopMidLeft = 1u << 2,
-    TopMidTop = 1u << 3,
-    RightMidLeft = 1u << 4,
-    RightMidTop = 1u << 5,
-    ButtonMidLeft = 1u << 6,
-    ButtonMidTop = 1u << 7,
+// The sides of the control a handle stands on; a corner stands on two.
+enum TSide : unsigned {
+    SideLeft = 1u << 0,
+    SideTop = 1u << 1,
+    SideRight = 1u << 2,
+    SideBottom = 1u << 3,
 };
-constexpr unsigned kAllMids = 0xffu;
+constexpr unsigned kLeftRight = SideLeft | SideRight; // sides that fix an X
+constexpr unsigned kTopBottom = SideTop | SideBottom; // sides that fix a Y
 
-// A corner that takes over the moved handle's left (onX) or top.
-struct TCornerCopy {
-    THandle corner;
-    bool onX;
+// Indexed by THandle.
+constexpr unsigned kSides[kHandleCount] = {
+    SideLeft | SideTop, // LeftTop
+    SideLeft | SideBottom, // LeftBottom
+    SideRight | SideTop, // RightTop
+    SideRight | SideBottom, // RightBottom
+    SideLeft, // LeftMid
+    SideTop, // TopMid
+    SideRight, // RightMid
+    SideBottom, // BottomMid
 };
-
-struct TRealignRow {
-    TCornerCopy first;
-    TCornerCopy second;
-    unsigned mids;
-};
-
-// Indexed by the moved handle. The middle handles are computed from the corners only, so the
-// order in which they are recomputed does not change the result.
-constexpr TRealignRow kRealign[kHandleCount] = {
-    // LeftTop: its bottom and right neighbours keep their other coordinate
-    { { LeftBottom, true }, { RightTop, false },
-        LeftMidLeft | LeftMidTop | TopMidTop | TopMidLeft | RightMidTop | ButtonMidLeft },
-    // LeftBottom
-    { { LeftTop, true }, { RightButton, false },
-        LeftMidLeft | LeftMidTop | TopMidTop | TopMidLeft | RightMidTop | ButtonMidTop
-            | ButtonMidLeft },
-    // RightTop
-    { { LeftTop, false }, { RightButton, true }, kAllMids },
-    // RightButton
-    { { LeftBottom, false }, { RightTop, true }, kAllMids },
-    // LeftMid
-    { { LeftTop, true }, { LeftBottom, true },
-        TopMidTop | TopMidLeft | ButtonMidTop | ButtonMidLeft },
-    // TopMid: its own left stays where the operator left it
-    { { LeftTop, false }, { RightTop, false },
-        TopMidTop | LeftMidLeft | LeftMidTop | RightMidLeft | RightMidTop },
-    // RightMid
-    { { RightTop, true }, { RightButton, true },
-        TopMidTop | TopMidLeft | ButtonMidTop | ButtonMidLeft },
-    // ButtonMid
-    { { LeftBottom, false }, { RightButton, false },
-        LeftMidLeft | LeftMidTop | RightMidLeft | RightMidTop },
-};
-
-void CopyCoordinate(THandlePos &pos, const TCornerCopy &copy, QPoint from)
-{
-    if (copy.onX)
-        pos[copy.corner].setX(from.x());
-    else
-        pos[copy.corner].setY(from.y());
-}
 
 // Lets the accumulated movement out once it reaches the step.
 int Accumulate(int &accumulated, int delta, int step, bool strictlyGreater)
@@ -84,56 +45,49 @@ int Accumulate(int &accumulated, int delta, int step, bool strictlyGreater)
 
 } // namespace
 
-THandlePos HandlesAround(int L, int T, int R, int B)
-{
-    THandlePos pos;
-    pos[LeftTop] = { L - kPointSize, T - kPointSize };
-    pos[LeftBottom] = { L - kPointSize, B };
-    pos[RightTop] = { R, T - kPointSize };
-    pos[RightButton] = { R, B };
-    pos[LeftMid] = { L - kPointSize, (T + B) / 2 - kPointHalf };
-    pos[TopMid] = { (L + R) / 2 - kPointHalf, T - kPointSize };
-    pos[RightMid] = { R, (T + B) / 2 - kPointHalf };
-    pos[ButtonMid] = { (L + R) / 2 - kPointHalf, B };
-    return pos;
-}
-
 THandlePos HandlesAround(const TBounds &bounds)
 {
-    return HandlesAround(
-        bounds.left, bounds.top, bounds.left + bounds.width, bounds.top + bounds.height);
-}
-
-void Realign(THandlePos &pos, THandle moved)
-{
-    const TRealignRow &row = kRealign[moved];
-    const QPoint from = pos[moved];
-    CopyCoordinate(pos, row.first, from);
-    CopyCoordinate(pos, row.second, from);
-
-    // The corners already carry the handle offset, so no further offset here.
-    if (row.mids & LeftMidLeft)
-        pos[LeftMid].setX(pos[LeftTop].x());
-    if (row.mids & LeftMidTop)
-        pos[LeftMid].setY((pos[LeftBottom].y() + pos[LeftTop].y()) / 2);
-    if (row.mids & TopMidTop)
-        pos[TopMid].setY(pos[LeftTop].y());
-    if (row.mids & TopMidLeft)
-        pos[TopMid].setX((pos[RightTop].x() + pos[LeftTop].x()) / 2);
-    if (row.mids & RightMidLeft)
-        pos[RightMid].setX(pos[RightTop].x());
-    if (row.mids & RightMidTop)
-        pos[RightMid].setY((pos[RightTop].y() + pos[RightButton].y()) / 2);
-    if (row.mids & ButtonMidTop)
-        pos[ButtonMid].setY(pos[LeftBottom].y());
-    if (row.mids & ButtonMidLeft)
-        pos[ButtonMid].setX((pos[LeftBottom].x() + pos[RightButton].x()) / 2);
+    const int left = bounds.left;
+    const int top = bounds.top;
+    const int right = bounds.left + bounds.width;
+    const int bottom = bounds.top + bounds.height;
+    THandlePos pos;
+    pos[LeftTop] = { left - kPointSize, top - kPointSize };
+    pos[LeftBottom] = { left - kPointSize, bottom };
+    pos[RightTop] = { right, top - kPointSize };
+    pos[RightBottom] = { right, bottom };
+    pos[LeftMid] = { left - kPointSize, (top + bottom) / 2 - kPointHalf };
+    pos[TopMid] = { (left + right) / 2 - kPointHalf, top - kPointSize };
+    pos[RightMid] = { right, (top + bottom) / 2 - kPointHalf };
+    pos[BottomMid] = { (left + right) / 2 - kPointHalf, bottom };
+    return pos;
 }
 
 void MoveHandle(THandlePos &pos, THandle moved, QPoint offset)
 {
     pos[moved] += offset;
-    Realign(pos, moved);
+    const unsigned sides = kSides[moved];
+    const QPoint from = pos[moved];
+    for (int i = 0; i < kHandleCount; ++i) {
+        const unsigned shared = kSides[i] & sides;
+        if (shared & kLeftRight)
+            pos[size_t(i)].setX(from.x());
+        if (shared & kTopBottom)
+            pos[size_t(i)].setY(from.y());
+    }
+
+    // A middle handle is halfway between the corners of its side; the corners already carry the
+    // handle offset, so the halving needs none. It is recomputed only when a side at one of its
+    // ends moved: near the parent's origin or past it, this halving can come out one away from the
+    // one in HandlesAround, and a handle must not shift while nothing about its side changed.
+    if (sides & kTopBottom) {
+        pos[LeftMid].setY((pos[LeftBottom].y() + pos[LeftTop].y()) / 2);
+        pos[RightMid].setY((pos[RightTop].y() + pos[RightBottom].y()) / 2);
+    }
+    if (sides & kLeftRight) {
+        pos[TopMid].setX((pos[RightTop].x() + pos[LeftTop].x()) / 2);
+        pos[BottomMid].setX((pos[LeftBottom].x() + pos[RightBottom].x()) / 2);
+    }
 }
 
 TBounds FramedBounds(const THandlePos &pos, int pointSize)
@@ -158,12 +112,12 @@ QPoint ControlStep(QPoint delta, bool stepMode, int step, int &moveX, int &moveY
 
 QPoint HandleStep(THandle handle, QPoint delta, bool stepMode, int step, int &moveX, int &moveY)
 {
-    const bool followsX = handle != TopMid && handle != ButtonMid;
-    const bool followsY = handle != LeftMid && handle != RightMid;
+    // A handle follows the axes across its sides: a corner both, a middle handle one.
+    const unsigned sides = kSides[handle];
     QPoint offset;
-    if (followsX)
+    if (sides & kLeftRight)
         offset.setX(stepMode ? Accumulate(moveX, delta.x(), step, false) : delta.x());
-    if (followsY)
+    if (sides & kTopBottom)
         offset.setY(stepMode ? Accumulate(moveY, delta.y(), step, false) : delta.y());
     return offset;
 }

@@ -20,11 +20,11 @@ enum THandle : int {
     LeftTop,
     LeftBottom,
     RightTop,
-    RightButton, // bottom right
+    RightBottom,
     LeftMid,
     TopMid,
     RightMid,
-    ButtonMid, // bottom middle
+    BottomMid,
 };
 constexpr int kHandleCount = 8;
 
@@ -42,17 +42,15 @@ struct TBounds {
     friend bool operator==(const TBounds &, const TBounds &) = default;
 };
 
-// Handles just outside the rectangle from (L, T) to (R, B), R and B one past the last column and
-// row: the left and top handles end where the control begins, the others begin just after it.
-THandlePos HandlesAround(int L, int T, int R, int B);
+// Handles just outside the control: the left and top handles end where the control begins, the
+// right and bottom ones begin just after its last column and row.
 THandlePos HandlesAround(const TBounds &bounds);
 
-// After handle `moved` got its new position: the corners sharing a side with it take over its
-// coordinate on that side, then the middle handles are recomputed from the corners. A dragged
-// middle handle keeps its coordinate along its own side.
-void Realign(THandlePos &pos, THandle moved);
-
-// Moves one handle by `offset` and realigns the others.
+// Moves handle `moved` by `offset` and realigns the others: every handle on a side with it (a
+// corner stands on two sides, a middle handle on one) takes over its coordinate across that side,
+// then the middle handles between two corners that may have moved are recomputed from those
+// corners. A dragged middle handle keeps its coordinate along its own side. The handles of one
+// side are expected to share that side's coordinate, as HandlesAround and every move leave them.
 void MoveHandle(THandlePos &pos, THandle moved, QPoint offset);
 
 // The control's bounds framed by the corner handles LeftTop, RightTop and LeftBottom; the other
@@ -65,7 +63,7 @@ TBounds FramedBounds(const THandlePos &pos, int pointSize = kPointSize);
 //
 // Control drag: horizontal at |moveX| >= step, vertical only at |moveY| > step.
 QPoint ControlStep(QPoint delta, bool stepMode, int step, int &moveX, int &moveY);
-// Handle drag: corners follow both axes, LeftMid/RightMid only X, TopMid/ButtonMid only Y; the
+// Handle drag: corners follow both axes, LeftMid/RightMid only X, TopMid/BottomMid only Y; the
 // threshold is |accumulated| >= step on either axis. An ignored axis does not accumulate.
 QPoint HandleStep(THandle handle, QPoint delta, bool stepMode, int step, int &moveX, int &moveY);
 

@@ -9,11 +9,12 @@
 #include <algorithm>
 
 using namespace DragGeometry;
-using namespace DragInput;
 
 namespace
 {
 
+// The field of each handle, indexed by THandle (RightButton holds RightBottom, ButtonMid holds
+// BottomMid).
 constexpr QPointer<TDragPoint> TPointRec::*kFields[kHandleCount] = {
     &TPointRec::LeftTop,
     &TPointRec::LeftBottom,
@@ -32,20 +33,20 @@ constexpr THandle kParentOrder[kHandleCount] = {
     LeftBottom,
     RightTop,
     RightMid,
-    RightButton,
+    RightBottom,
     TopMid,
-    ButtonMid,
+    BottomMid,
 };
 
 constexpr Qt::CursorShape kCursors[kHandleCount] = {
     Qt::SizeFDiagCursor, // LeftTop
     Qt::SizeBDiagCursor, // LeftBottom
     Qt::SizeBDiagCursor, // RightTop
-    Qt::SizeFDiagCursor, // RightButton
+    Qt::SizeFDiagCursor, // RightBottom
     Qt::SizeHorCursor, // LeftMid
     Qt::SizeVerCursor, // TopMid
     Qt::SizeHorCursor, // RightMid
-    Qt::SizeVerCursor, // ButtonMid
+    Qt::SizeVerCursor, // BottomMid
 };
 
 QRect WidgetRect(const TBounds &bounds)
@@ -104,7 +105,7 @@ private:
 };
 
 TDragClass::TDragClass(QWidget *PointParent)
-    : m_filter(std::make_unique<TControlFilter>(*this))
+    : FControlFilter(std::make_unique<TControlFilter>(*this))
 {
     FConMouseDown = [this](QWidget *sender, TMouseButton button, TShiftState shift, QPoint at) {
         ConMouseDown(sender, button, shift, at);
@@ -141,9 +142,9 @@ TDragClass::~TDragClass()
     // The controls outlive this object; they must not call into it afterwards.
     for (const QPointer<QWidget> &control : std::as_const(FConList))
         if (control)
-            control->removeEventFilter(m_filter.get());
+            control->removeEventFilter(FControlFilter.get());
     FConList.clear();
-    m_givenBounds.clear();
+    FGivenBounds.clear();
     // A handle already freed with its parent widget is null here.
     for (THandle handle : kParentOrder)
         delete FPointRec.At(handle);
@@ -159,12 +160,10 @@ bool TDragClass::addControl(QWidget *AddCon)
         return false;
 
     FConList.append(AddCon);
-    m_givenBounds.emplace_back();
+    FGivenBounds.emplace_back();
     FCurActiveCon = int(FConList.size()) - 1;
     AddCon->setCursor(Qt::SizeAllCursor);
-    // Qt widgets already paint through a back buffer, so the parent needs no switch to stop the
-    // moving control and its handles from flickering.
-    AddCon->installEventFilter(m_filter.get());
+    AddCon->installEventFilter(FControlFilter.get());
 
     SetPointParent(AddCon->parentWidget());
     SetPointPos(ControlBounds(AddCon));
@@ -184,7 +183,7 @@ TBounds TDragClass::ControlBounds(const QWidget *control) const
     const QRect actual = control->geometry();
     const qsizetype index = FConList.indexOf(const_cast<QWidget *>(control));
     if (index >= 0) {
-        const std::optional<TBounds> &given = m_givenBounds[size_t(index)];
+        const std::optional<TBounds> &given = FGivenBounds[size_t(index)];
         if (given && WidgetRect(*given) == actual)
             return *given;
     }
@@ -204,11 +203,6 @@ void TDragClass::SetPointParent(QWidget *AParent)
         if (point && point->parentWidget() != AParent)
             point->setParent(AParent);
     }
-}
-
-void TDragClass::SetPointPos(int L, int T, int R, int B)
-{
-    PlaceHandles(HandlesAround(L, T, R, B));
 }
 
 void TDragClass::SetPointPos(const TBounds &bounds)
@@ -341,6 +335,6 @@ void TDragClass::SetControlBounds(QWidget *control, const TBounds &bounds)
 {
     const qsizetype index = FConList.indexOf(control);
     if (index >= 0)
-        m_givenBounds[size_t(index)] = bounds;
+        FGivenBounds[size_t(index)] = bounds;
     control->setGeometry(WidgetRect(bounds));
 }

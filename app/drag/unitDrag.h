@@ -11,6 +11,7 @@
 
 #include "drag/dragGeometry.h"
 #include "drag/unitDragPoint.h"
+#include "widgets/mouseinput.h"
 
 class QWidget;
 
@@ -69,27 +70,23 @@ public:
 
 private:
     class TControlFilter;
-    using TConMouseEvent = std::function<void(QWidget *Sender, DragInput::TMouseButton Button,
-        DragInput::TShiftState Shift, QPoint cursorPos)>;
+    using TConMouseEvent = std::function<void(
+        QWidget *Sender, TMouseButton Button, TShiftState Shift, QPoint cursorPos)>;
     using TConMouseMoveEvent
-        = std::function<void(QWidget *Sender, DragInput::TShiftState Shift, QPoint cursorPos)>;
+        = std::function<void(QWidget *Sender, TShiftState Shift, QPoint cursorPos)>;
 
     void SetPointParent(QWidget *AParent);
-    void SetPointPos(int L, int T, int R, int B);
     void SetPointPos(const DragGeometry::TBounds &bounds);
     void SetActiveCon(QWidget *C);
     void ResizeActiveCon();
 
-    void ConMouseDown(QWidget *Sender, DragInput::TMouseButton Button, DragInput::TShiftState Shift,
-        QPoint cursorPos);
-    void ConMouseMove(QWidget *Sender, DragInput::TShiftState Shift, QPoint cursorPos);
-    void ConMouseUp(QWidget *Sender, DragInput::TMouseButton Button, DragInput::TShiftState Shift,
-        QPoint cursorPos);
-    void PointMouseDown(TDragPoint *Sender, DragInput::TMouseButton Button,
-        DragInput::TShiftState Shift, QPoint cursorPos);
-    void PointMouseMove(TDragPoint *Sender, DragInput::TShiftState Shift, QPoint cursorPos);
-    void PointMouseUp(TDragPoint *Sender, DragInput::TMouseButton Button,
-        DragInput::TShiftState Shift, QPoint cursorPos);
+    void ConMouseDown(QWidget *Sender, TMouseButton Button, TShiftState Shift, QPoint cursorPos);
+    void ConMouseMove(QWidget *Sender, TShiftState Shift, QPoint cursorPos);
+    void ConMouseUp(QWidget *Sender, TMouseButton Button, TShiftState Shift, QPoint cursorPos);
+    void PointMouseDown(
+        TDragPoint *Sender, TMouseButton Button, TShiftState Shift, QPoint cursorPos);
+    void PointMouseMove(TDragPoint *Sender, TShiftState Shift, QPoint cursorPos);
+    void PointMouseUp(TDragPoint *Sender, TMouseButton Button, TShiftState Shift, QPoint cursorPos);
 
     bool HandlesAlive() const;
     DragGeometry::THandlePos HandlePositions() const;
@@ -111,6 +108,6 @@ private:
     QPoint nextP; // cursor at the current step
 
     // Parallel to FConList: the bounds this object last gave each control, when it did.
-    std::vector<std::optional<DragGeometry::TBounds>> m_givenBounds;
-    std::unique_ptr<TControlFilter> m_filter;
+    std::vector<std::optional<DragGeometry::TBounds>> FGivenBounds;
+    std::unique_ptr<TControlFilter> FControlFilter;
 };

@@ -5,8 +5,6 @@
 
 #include "drag/dragGeometry.h"
 
-
-
 TDragPoint::TDragPoint(QWidget *AOwner)
     : QWidget(AOwner)
 {

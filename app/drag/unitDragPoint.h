@@ -7,28 +7,19 @@
 
 #include "widgets/mouseinput.h"
 
-// The drag handles take the mouse in the window's terms.
-namespace DragInput
-{
-using ::ButtonOf;
-using ::ShiftOf;
-using ::TMouseButton;
-using ::TShiftState;
-} // namespace DragInput
-
 // One drag handle: a 6 x 6 black square that lies above its siblings. Its mouse events go to
 // whoever assigned them; `cursorPos` is the screen position of the cursor that the event carries,
 // which is what a drag measures (the handle itself moves under the cursor between two events).
-// Qt sends a press-drag's moves and the release to the pressed widget, which is the capture a
-// drag needs.
+// Qt sends a press-drag's moves and the release to the pressed widget, so a drag needs no mouse
+// grab of its own.
 class TDragPoint : public QWidget
 {
     Q_OBJECT
 public:
-    using TMouseEvent = std::function<void(TDragPoint *Sender, DragInput::TMouseButton Button,
-        DragInput::TShiftState Shift, QPoint cursorPos)>;
+    using TMouseEvent = std::function<void(
+        TDragPoint *Sender, TMouseButton Button, TShiftState Shift, QPoint cursorPos)>;
     using TMouseMoveEvent
-        = std::function<void(TDragPoint *Sender, DragInput::TShiftState Shift, QPoint cursorPos)>;
+        = std::function<void(TDragPoint *Sender, TShiftState Shift, QPoint cursorPos)>;
 
     explicit TDragPoint(QWidget *AOwner = nullptr);
 

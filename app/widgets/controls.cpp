@@ -25,12 +25,12 @@ void TMouseWidget::mousePressEvent(QMouseEvent *event)
 
 void TMouseWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
-    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(at);
-    if (event->button() == Qt::LeftButton)
-        m_leftPressed = false;
-    // Signals may delete or re-parent this widget's surroundings; emit the click last.
-    emit MouseUp(ButtonOf(event), ShiftOf(event), at.x(), at.y());
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool click = m_leftPressed && rect().contains(event->position().toPoint());
+    m_leftPressed = false;
+    // The click's handler may delete or re-parent this widget's surroundings; nothing here runs
+    // after it.
     if (click)
         emit Click();
 }
@@ -59,7 +59,8 @@ void TMouseWidget::leaveEvent(QEvent *event)
     emit MouseLeave();
 }
 
-TRzBackground::TRzBackground(QWidget *parent) : TMouseWidget(parent)
+TRzBackground::TRzBackground(QWidget *parent)
+    : TMouseWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -111,7 +112,10 @@ void TPhotoFrame::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_caption);
 }
 
-TImage::TImage(QWidget *parent) : TMouseWidget(parent) {}
+TImage::TImage(QWidget *parent)
+    : TMouseWidget(parent)
+{
+}
 
 void TImage::SetPicture(const TDecodedPicture &picture)
 {
@@ -180,7 +184,8 @@ void TImage::paintEvent(QPaintEvent *)
     painter.drawImage(TargetRect(), m_picture.image);
 }
 
-TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(parent)
+TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent)
+    : QFrame(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -216,7 +221,8 @@ QString TStatusBar::PanelText(int index) const
     return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
 }
 
-TRzPageControl::TRzPageControl(QWidget *parent) : QTabWidget(parent)
+TRzPageControl::TRzPageControl(QWidget *parent)
+    : QTabWidget(parent)
 {
     auto *close = new QToolButton(this);
     close->setText(QStringLiteral("×"));
@@ -236,11 +242,10 @@ TRzPageControl::TRzPageControl(QWidget *parent) : QTabWidget(parent)
 TRzBitBtn::TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent)
     : QPushButton(icon, caption, parent)
 {
-    setStyleSheet(QStringLiteral(
-        "TRzBitBtn { border: 1px solid rgb(0,60,116); border-radius: 3px;"
-        " background: rgb(244,244,240); padding: 3px 8px; }"
-        "TRzBitBtn:hover { background: rgb(255,231,162); }"
-        "TRzBitBtn:pressed { background: rgb(252,205,110); }"
-        "TRzBitBtn:disabled { color: gray; }"));
+    setStyleSheet(QStringLiteral("TRzBitBtn { border: 1px solid rgb(0,60,116); border-radius: 3px;"
+                                 " background: rgb(244,244,240); padding: 3px 8px; }"
+                                 "TRzBitBtn:hover { background: rgb(255,231,162); }"
+                                 "TRzBitBtn:pressed { background: rgb(252,205,110); }"
+                                 "TRzBitBtn:disabled { color: gray; }"));
     setIconSize(QSize(16, 16));
 }

@@ -11,8 +11,9 @@
 
 #include "widgets/mouseinput.h"
 
-// A widget that reports its mouse as the window's handlers want it: a press of any button (a double-click
-// press counts as a press too), a left click, a left double-click, moves and the leave.
+// A stage widget that reports its mouse as the main window's handlers take it: a press of any
+// button (a double-click press counts as a press too), a left click, a left double-click, moves
+// and the leave.
 class TMouseWidget : public QWidget
 {
     Q_OBJECT
@@ -21,7 +22,6 @@ public:
 
 signals:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);
     void Click();
     void DblClick();
@@ -38,8 +38,8 @@ private:
     bool m_leftPressed = false;
 };
 
-// The stage background: a vertical two-colour gradient (button face to window colour) with the
-// picture drawn centred at its natural size over it.
+// The stage background: a vertical gradient from the palette's button colour to its base colour,
+// with the picture drawn centred at its natural size over it.
 class TRzBackground : public TMouseWidget
 {
     Q_OBJECT
@@ -55,7 +55,7 @@ private:
     QImage m_picture;
 };
 
-// The photo frame. In design mode it paints the button-face colour with its caption centred
+// The photo frame. In design mode it paints the palette's button colour with its caption centred
 // where the photo does not cover it; otherwise it paints nothing, and the stage shows around a
 // picture of another shape than the frame.
 class TPhotoFrame : public TMouseWidget
@@ -93,8 +93,8 @@ protected:
 
 private:
     bool DrawnAsPrepared() const; // the widget shows the picture at the size it was prepared for
-    QRectF TargetRect() const;    // where the prepared part lands at the widget's current size
-    QRect PaintedRect() const;    // the part of the widget the picture covers at its current size
+    QRectF TargetRect() const; // where the prepared part lands at the widget's current size
+    QRect PaintedRect() const; // the part of the widget the picture covers at its current size
     void UpdateOpaque();
 
     TDecodedPicture m_picture;
@@ -113,8 +113,8 @@ private:
     QList<QLabel *> m_panels;
 };
 
-// The options page control: tabs with a close button in the tab row. The close button asks
-// OnClose, which leaves the page in place.
+// The options tabs, with a close button in the tab row. The button emits Close with allowClose
+// false; the current page goes only if a receiver sets it true.
 class TRzPageControl : public QTabWidget
 {
     Q_OBJECT
@@ -139,4 +139,7 @@ public:
 };
 
 // Integer size arithmetic the layout relies on: halving truncated toward zero.
-constexpr int HalfOf(int value) { return value / 2; }
+constexpr int HalfOf(int value)
+{
+    return value / 2;
+}

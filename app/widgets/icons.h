@@ -9,6 +9,6 @@ enum class TToolbarIcon { Start, FullScreen, Options, Email, HomePage, Update, A
 enum class TPanelIcon { Default, Close, ChangeFolder, ChangeBackground };
 
 QIcon ToolbarIcon(TToolbarIcon kind); // 64 x 64 (also drawn sharp at 128 for HiDPI)
-QIcon PanelIcon(TPanelIcon kind);     // 16 x 16
-QIcon AppIcon();                      // the window icon
-QPixmap AboutPicture();               // 103 x 116, transparent background
+QIcon PanelIcon(TPanelIcon kind); // 16 x 16
+QIcon AppIcon(); // the window icon
+QPixmap AboutPicture(); // 103 x 116, transparent background

@@ -9,8 +9,6 @@ TMouseButton ButtonOf(const QMouseEvent *event)
         return TMouseButton::mbLeft;
     case Qt::RightButton:
         return TMouseButton::mbRight;
-    case Qt::MiddleButton:
-        return TMouseButton::mbMiddle;
     default:
         return TMouseButton::mbOther;
     }
@@ -33,8 +31,5 @@ TShiftState ShiftOf(const QMouseEvent *event)
         shift |= ssRight;
     if (held & Qt::MiddleButton)
         shift |= ssMiddle;
-    if (event->type() == QEvent::MouseButtonDblClick)
-        shift |= ssDouble;
     return shift;
 }
-

@@ -2,8 +2,9 @@
 
 class QMouseEvent;
 
-// Mouse button and shift state as the window's handlers and the drag handles see them.
-enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbOther };
+// The button of a mouse event and the keys and buttons held during it, as the main window's
+// handlers and the drag handles see them.
+enum class TMouseButton { mbLeft, mbRight, mbOther };
 enum TShiftFlag : unsigned {
     ssShift = 1u << 0,
     ssAlt = 1u << 1,
@@ -11,10 +12,9 @@ enum TShiftFlag : unsigned {
     ssLeft = 1u << 3,
     ssRight = 1u << 4,
     ssMiddle = 1u << 5,
-    ssDouble = 1u << 6,
 };
 using TShiftState = unsigned;
 
 TMouseButton ButtonOf(const QMouseEvent *event);
-// Shift, Ctrl and Alt, the buttons held during the event, and ssDouble for a double-click press.
+// Shift, Ctrl and Alt and the buttons held during the event.
 TShiftState ShiftOf(const QMouseEvent *event);
