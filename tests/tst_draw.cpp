@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
@@ -10,7 +11,8 @@
 #include "core/drawlogic.h"
 #include "windowsupport.h"
 
-namespace {
+namespace
+{
 
 // One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
 void Tick(TfrmMain &frm)
@@ -35,6 +37,8 @@ class TestDraw : public QObject
 private slots:
     void pickRules();
     void listingAndWarnings();
+    void photoCountPanel_data();
+    void photoCountPanel();
     void sameFolderTwiceDoesNothing();
     void changeFolderThroughTheBrowser();
     void slowDownTable_data();
@@ -75,7 +79,7 @@ void TestDraw::pickRules()
         shown << frm->strLoadedImage;
         QCOMPARE(frm->StatusBar->PanelText(2), QStringLiteral("照片位置: ") + G_strCurrentPhoto);
     }
-    QCOMPARE(shown, QStringList({"b.jpg", "a.jpg", "b.jpg", "a.jpg", "b.jpg"}));
+    QCOMPARE(shown, QStringList({ "b.jpg", "a.jpg", "b.jpg", "a.jpg", "b.jpg" }));
 
     // A pick on an empty library clears the name and keeps the rest.
     frm->tlstPictures.clear();
@@ -100,18 +104,96 @@ void TestDraw::listingAndWarnings()
     TestFiles::Write(folder + "/d.png", "png");
     QDir().mkpath(folder + "/f.jpg");
     frm->LoadPictureFolder(folder);
-    QCOMPARE(frm->tlstPictures, QStringList({"a.jpg", "B.JPG"}));
-    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张"));
+    QCOMPARE(frm->tlstPictures, QStringList({ "a.jpg", "B.JPG", "c.jpeg" }));
+    QVERIFY(install.dialogs.boxes.isEmpty());
 
-    // An empty folder: the warning names the folder as passed; nothing else changes.
+    // An empty folder: the warning names the folder as passed, and it is the library now, as it
+    // would be at the next start, which reads it from the options.
     const QString empty = install.Path("empty/");
     QDir().mkpath(empty);
     frm->LoadPictureFolder(empty);
     QCOMPARE(install.dialogs.Texts("warning"),
-             QStringList{empty + "\r\n指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！"});
-    QCOMPARE(frm->tlstPictures, QStringList({"a.jpg", "B.JPG"}));
-    QCOMPARE(frm->strPicturesPath, folder);
-    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张"));
+        QStringList { empty + "\r\n指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！" });
+    QVERIFY(frm->tlstPictures.isEmpty());
+    QCOMPARE(frm->strPicturesPath, install.Path("empty"));
+    frm->btnBeginClick(); // nothing to draw from: a warning, no draw
+    QCOMPARE(install.dialogs.Texts("warning").size(), 2);
+    QVERIFY(!frm->tmr1->Enabled());
+
+    // Photos put into it after the warning are found when it is chosen again.
+    TestFiles::WriteJpeg(empty + "g.jpg", 10, 10);
+    frm->LoadPictureFolder(install.Path("empty"));
+    QCOMPARE(frm->tlstPictures, QStringList { "g.jpg" });
+    QCOMPARE(install.dialogs.Texts("warning").size(), 2);
+}
+
+void TestDraw::photoCountPanel_data()
+{
+    QTest::addColumn<QStringList>("files"); // a name ending in '/' is a folder
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("photos only") << QStringList { "a.jpg", "b.jpeg" } << " 照片数量:2张"
+                                 << "";
+    QTest::newRow("files left out")
+        << QStringList { "a.jpg", "B.JPEG", "c.Jpe", "d.png", "e.heic", ".hidden.jpg", "f.jpg/" }
+        << " 照片数量:3张（2 个文件未参加）"
+        << "d.png\ne.heic";
+    QTest::newRow("no photos, files left out")
+        << QStringList { "z.webp", "y.png", "x.heic" } << " 照片数量:0张（3 个文件未参加）"
+        << "x.heic\ny.png\nz.webp";
+    QTest::newRow("empty folder") << QStringList {} << " 照片数量:0张"
+                                  << "";
+    QTest::newRow("only a hidden photo and a folder")
+        << QStringList { ".a.jpg", "b/" } << " 照片数量:0张"
+        << "";
+}
+
+// The count panel says what the folder just listed holds, at start and after a change, and
+// shows all of its text.
+void TestDraw::photoCountPanel()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+
+    TestInstall install;
+    install.AddBackground();
+    QDir().mkpath(install.Path("photos"));
+    const auto fill = [&](const QString &folder) {
+        QDir().mkpath(folder);
+        for (const QString &name : files) {
+            if (name.endsWith(u'/'))
+                QDir().mkpath(folder + "/" + name);
+            else if (name.endsWith(".png") || name.endsWith(".heic") || name.endsWith(".webp"))
+                TestFiles::Write(folder + "/" + name, "not a JPEG");
+            else
+                TestFiles::WriteJpeg(folder + "/" + name, 10, 10);
+        }
+    };
+    fill(install.Path("photos"));
+    auto frm = StartManual(install);
+    frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    QLabel *panel = frm->StatusBar->Panel(1);
+    QCOMPARE(frm->StatusBar->PanelText(1), text);
+    QCOMPARE(panel->toolTip(), tip);
+
+    // After a folder with other numbers, and a file left out of its own.
+    const QString before = install.Path("before");
+    TestFiles::WriteJpeg(before + "/p.jpg", 10, 10);
+    TestFiles::WriteJpeg(before + "/q.jpg", 10, 10);
+    TestFiles::Write(before + "/notes.txt", "x");
+    frm->LoadPictureFolder(before);
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张（1 个文件未参加）"));
+    QCOMPARE(panel->toolTip(), QStringLiteral("notes.txt"));
+
+    const QString other = install.Path("other");
+    fill(other);
+    frm->LoadPictureFolder(other);
+    QCOMPARE(frm->StatusBar->PanelText(1), text);
+    QCOMPARE(panel->toolTip(), tip);
+    QTRY_VERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(text));
 }
 
 void TestDraw::sameFolderTwiceDoesNothing()
@@ -145,22 +227,23 @@ void TestDraw::changeFolderThroughTheBrowser()
     install.dialogs.folderAnswer = other;
     frm->btnChangePathClick();
     QVERIFY(install.OptionsText().contains(("strPhotosPath=" + other + "\n").toUtf8()));
-    QCOMPARE(install.dialogs.Texts("warning").size(), 1); // no photos there: library kept
-    QCOMPARE(frm->tlstPictures.size(), 2);
+    QCOMPARE(install.dialogs.Texts("warning").size(), 1); // no photos there
+    QVERIFY(frm->tlstPictures.isEmpty());
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:0张"));
 }
 
 void TestDraw::slowDownTable_data()
 {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QList<uint>>("gaps");
-    QTest::newRow("10") << "10" << QList<uint>{210, 410, 610, 810, 1010};
-    QTest::newRow("30") << "30" << QList<uint>{230, 430, 630, 830, 1030};
-    QTest::newRow("50") << "50" << QList<uint>{250, 450, 650, 850, 1050};
-    QTest::newRow("70") << "70" << QList<uint>{270, 470, 670, 870, 1070};
-    QTest::newRow("90") << "90" << QList<uint>{290, 490, 690, 890, 1090};
-    QTest::newRow("100") << "100" << QList<uint>{300, 500, 700, 900, 1100};
-    QTest::newRow("200") << "200" << QList<uint>{400, 600, 800, 1000};
-    QTest::newRow("300") << "300" << QList<uint>{500, 700, 900, 1100};
+    QTest::newRow("10") << "10" << QList<uint> { 210, 410, 610, 810, 1010 };
+    QTest::newRow("30") << "30" << QList<uint> { 230, 430, 630, 830, 1030 };
+    QTest::newRow("50") << "50" << QList<uint> { 250, 450, 650, 850, 1050 };
+    QTest::newRow("70") << "70" << QList<uint> { 270, 470, 670, 870, 1070 };
+    QTest::newRow("90") << "90" << QList<uint> { 290, 490, 690, 890, 1090 };
+    QTest::newRow("100") << "100" << QList<uint> { 300, 500, 700, 900, 1100 };
+    QTest::newRow("200") << "200" << QList<uint> { 400, 600, 800, 1000 };
+    QTest::newRow("300") << "300" << QList<uint> { 500, 700, 900, 1100 };
 }
 
 void TestDraw::slowDownTable()
@@ -170,7 +253,8 @@ void TestDraw::slowDownTable()
     TestInstall install;
     install.AddDefaults(3);
     install.WriteOptions(("[General]\nbolSlowResultPhoto=True\nstrPhotoShowTimer=" + interval
-                          + "\nbolEndMusic=True\n").toUtf8());
+        + "\nbolEndMusic=True\n")
+                             .toUtf8());
     auto frm = StartManual(install);
     frm->btnBeginClick();
     QCOMPARE(frm->tmr1->Interval(), interval.toUInt());
@@ -195,7 +279,7 @@ void TestDraw::slowDownTable()
     QCOMPARE(frm->tmr1->Interval(), 50u);
     QVERIFY(!G_bolStopRequested);
     QCOMPARE(install.sound.calls.mid(install.sound.calls.size() - 2),
-             QStringList({"stop", "once " + install.Path("Sounds/result.wav")}));
+        QStringList({ "stop", "once " + install.Path("Sounds/result.wav") }));
 }
 
 void TestDraw::stopWithoutSlowDown()
@@ -279,7 +363,7 @@ void TestDraw::startOnEmptyLibraryWarns()
 void TestDraw::badIntervalRunsAt50_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *text : {"0", "-30", "abc", "", "12.5", "99999999999"})
+    for (const char *text : { "0", "-30", "abc", "", "12.5", "99999999999" })
         QTest::newRow(text) << QString::fromLatin1(text);
 }
 
@@ -301,7 +385,7 @@ void TestDraw::soundOptions()
     QVERIFY(install.sound.calls.isEmpty());
     frm->btnBeginClick();
     Tick(*frm);
-    QCOMPARE(install.sound.calls, QStringList{"stop"});
+    QCOMPARE(install.sound.calls, QStringList { "stop" });
 }
 
 void TestDraw::frameCentredForThePreviousPhoto()
@@ -320,9 +404,9 @@ void TestDraw::frameCentredForThePreviousPhoto()
         Tick(*frm);
         const QSize natural = frm->strLoadedImage == "a.jpg" ? QSize(100, 60) : QSize(40, 80);
         QCOMPARE(frm->pnlPhoto->geometry(),
-                 QRect(QPoint((stage.width() - previous.width()) / 2,
-                              (stage.height() - previous.height()) / 2),
-                       natural));
+            QRect(QPoint((stage.width() - previous.width()) / 2,
+                      (stage.height() - previous.height()) / 2),
+                natural));
         previous = natural;
     }
 }
@@ -349,9 +433,9 @@ void TestDraw::badPhotosAreReportedOnceAndTheDrawGoesOn()
         Tick(*frm);
     const QStringList messages = install.dialogs.Texts("message");
     QCOMPARE(messages.size(), 3); // each bad photo once, however often it was picked
-    for (const char *name : {"empty.jpg", "text.jpg", "png.jpg"})
+    for (const char *name : { "empty.jpg", "text.jpg", "png.jpg" })
         QVERIFY(messages.contains(QStringLiteral("照片") + install.Path("photos/") + name
-                                  + QStringLiteral("格式不正确！")));
+            + QStringLiteral("格式不正确！")));
     QCOMPARE(boxesDuringTicks, 3);
     frm->btnBeginClick();
     Tick(*frm);
@@ -389,11 +473,11 @@ void TestDraw::replacedPhotoIsNeverShownStale()
     // Replace both with blue pictures of another size while their red decodes are cached.
     TestFiles::WriteJpeg(install.Path("photos/a.jpg"), 60, 40, Qt::blue);
     TestFiles::WriteJpeg(install.Path("photos/b.jpg"), 60, 40, Qt::blue);
-    for (const char *name : {"photos/a.jpg", "photos/b.jpg"}) {
+    for (const char *name : { "photos/a.jpg", "photos/b.jpg" }) {
         QFile file(install.Path(name));
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
-                                 QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
     }
     Tick(*frm);
     const QImage shown = frm->imgBMP->Picture().image;
@@ -409,11 +493,11 @@ void TestDraw::shownPhotoAlwaysMatchesThePath()
     // picture on show is always the photo the status bar names.
     TestInstall install;
     install.AddBackground();
-    const QList<Qt::GlobalColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan,
-                                            Qt::magenta, Qt::black, Qt::white};
+    const QList<Qt::GlobalColor> colours
+        = { Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::black, Qt::white };
     for (int i = 0; i < colours.size(); ++i)
         TestFiles::WriteJpeg(install.Path(QStringLiteral("photos/c%1.jpg").arg(i)), 40 + 10 * i,
-                             30 + 5 * i, colours[i]);
+            30 + 5 * i, colours[i]);
     install.WriteOptions("[General]\nstrPhotoShowTimer=10\nbolSlowResultPhoto=True\n"
                          "bolPhotoDefaultSize=True\nbolPhotoCenter=True\n");
     auto frm = install.Start();
@@ -427,8 +511,8 @@ void TestDraw::shownPhotoAlwaysMatchesThePath()
         const QColor expected(colours[index]);
         const QColor got = shown.pixelColor(shown.width() / 2, shown.height() / 2);
         QVERIFY2(qAbs(got.red() - expected.red()) < 40 && qAbs(got.green() - expected.green()) < 40
-                     && qAbs(got.blue() - expected.blue()) < 40,
-                 qPrintable(name + " shows " + got.name()));
+                && qAbs(got.blue() - expected.blue()) < 40,
+            qPrintable(name + " shows " + got.name()));
         QCOMPARE(frm->pnlPhoto->size(), QSize(40 + 10 * index, 30 + 5 * index));
     };
     for (int round = 0; round < 3; ++round) {

@@ -7,7 +7,10 @@
 #include <QTabBar>
 #include <QToolButton>
 
-TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
+#include <algorithm>
+
+TMouseWidget::TMouseWidget(QWidget *parent)
+    : QWidget(parent)
 {
     // Moves with no button held must reach the window's handlers (design mode relies on them).
     setMouseTracking(true);
@@ -57,7 +60,8 @@ void TMouseWidget::leaveEvent(QEvent *event)
     emit MouseLeave();
 }
 
-TRzBackground::TRzBackground(QWidget *parent) : TMouseWidget(parent)
+TRzBackground::TRzBackground(QWidget *parent)
+    : TMouseWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -82,7 +86,8 @@ void TRzBackground::paintEvent(QPaintEvent *)
     }
 }
 
-TPhotoFrame::TPhotoFrame(QWidget *parent) : TMouseWidget(parent)
+TPhotoFrame::TPhotoFrame(QWidget *parent)
+    : TMouseWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -101,7 +106,10 @@ void TPhotoFrame::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_caption);
 }
 
-TImage::TImage(QWidget *parent) : TMouseWidget(parent) {}
+TImage::TImage(QWidget *parent)
+    : TMouseWidget(parent)
+{
+}
 
 void TImage::SetPicture(const TDecodedPicture &picture)
 {
@@ -130,7 +138,7 @@ QRectF TImage::TargetRect() const
     const double sx = double(fitted.width()) / m_picture.drawSize.width();
     const double sy = double(fitted.height()) / m_picture.drawSize.height();
     return QRectF(m_picture.area.x() * sx, m_picture.area.y() * sy, m_picture.area.width() * sx,
-                  m_picture.area.height() * sy);
+        m_picture.area.height() * sy);
 }
 
 QRect TImage::PaintedRect() const
@@ -143,8 +151,8 @@ QRect TImage::PaintedRect() const
 void TImage::UpdateOpaque()
 {
     // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
-    const bool covers = !m_picture.image.isNull() && DrawnAsPrepared()
-                        && m_picture.area.contains(rect());
+    const bool covers
+        = !m_picture.image.isNull() && DrawnAsPrepared() && m_picture.area.contains(rect());
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
@@ -167,7 +175,8 @@ void TImage::paintEvent(QPaintEvent *)
     painter.drawImage(TargetRect(), m_picture.image);
 }
 
-TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(parent)
+TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent)
+    : QFrame(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -188,14 +197,25 @@ TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent) : QFrame(
         }
         layout->addWidget(panel, last ? 1 : 0);
         m_panels << panel;
+        m_widths << panelWidths[i];
     }
     layout->addStretch(0);
 }
 
 void TStatusBar::SetPanelText(int index, const QString &text)
 {
+    if (index < 0 || index >= m_panels.size())
+        return;
+    QLabel *panel = m_panels[index];
+    panel->setText(text);
+    if (index < m_panels.size() - 1)
+        panel->setFixedWidth(std::max(m_widths[index], panel->sizeHint().width()));
+}
+
+void TStatusBar::SetPanelToolTip(int index, const QString &text)
+{
     if (index >= 0 && index < m_panels.size())
-        m_panels[index]->setText(text);
+        m_panels[index]->setToolTip(text);
 }
 
 QString TStatusBar::PanelText(int index) const
@@ -203,7 +223,8 @@ QString TStatusBar::PanelText(int index) const
     return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
 }
 
-TRzPageControl::TRzPageControl(QWidget *parent) : QTabWidget(parent)
+TRzPageControl::TRzPageControl(QWidget *parent)
+    : QTabWidget(parent)
 {
     auto *close = new QToolButton(this);
     close->setText(QStringLiteral("×"));
@@ -223,11 +244,10 @@ TRzPageControl::TRzPageControl(QWidget *parent) : QTabWidget(parent)
 TRzBitBtn::TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent)
     : QPushButton(icon, caption, parent)
 {
-    setStyleSheet(QStringLiteral(
-        "TRzBitBtn { border: 1px solid rgb(0,60,116); border-radius: 3px;"
-        " background: rgb(244,244,240); padding: 3px 8px; }"
-        "TRzBitBtn:hover { background: rgb(255,231,162); }"
-        "TRzBitBtn:pressed { background: rgb(252,205,110); }"
-        "TRzBitBtn:disabled { color: gray; }"));
+    setStyleSheet(QStringLiteral("TRzBitBtn { border: 1px solid rgb(0,60,116); border-radius: 3px;"
+                                 " background: rgb(244,244,240); padding: 3px 8px; }"
+                                 "TRzBitBtn:hover { background: rgb(255,231,162); }"
+                                 "TRzBitBtn:pressed { background: rgb(252,205,110); }"
+                                 "TRzBitBtn:disabled { color: gray; }"));
     setIconSize(QSize(16, 16));
 }

@@ -89,8 +89,8 @@ protected:
 
 private:
     bool DrawnAsPrepared() const; // the widget shows the picture at the size it was prepared for
-    QRectF TargetRect() const;    // where the prepared part lands at the widget's current size
-    QRect PaintedRect() const;    // the part of the widget the picture covers at its current size
+    QRectF TargetRect() const; // where the prepared part lands at the widget's current size
+    QRect PaintedRect() const; // the part of the widget the picture covers at its current size
     void UpdateOpaque();
 
     TDecodedPicture m_picture;
@@ -102,11 +102,16 @@ class TStatusBar : public QFrame
     Q_OBJECT
 public:
     TStatusBar(const QList<int> &panelWidths, QWidget *parent = nullptr);
+    // A panel of fixed width grows to show the whole of a longer text, and goes back to its width
+    // for a shorter one; the last panel gives way.
     void SetPanelText(int index, const QString &text);
     QString PanelText(int index) const;
+    void SetPanelToolTip(int index, const QString &text);
+    QLabel *Panel(int index) const { return m_panels.value(index); }
 
 private:
     QList<QLabel *> m_panels;
+    QList<int> m_widths;
 };
 
 // The options page control: tabs with a close button in the tab row. The close button asks
@@ -135,4 +140,7 @@ public:
 };
 
 // Integer size arithmetic the layout relies on: halving truncated toward zero.
-constexpr int HalfOf(int value) { return value / 2; }
+constexpr int HalfOf(int value)
+{
+    return value / 2;
+}
