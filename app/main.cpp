@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "about/unitAbout.h"
 #include "core/toolkittranslation.h"
 #include "core/versiontext.h"
 #include "unitMain.h"
@@ -47,10 +46,6 @@ int main(int argc, char *argv[])
         toolkitTexts, ToolkitTranslation::Folders(QCoreApplication::applicationDirPath()));
     const TMainServices services = SystemServices();
     TfrmMain frmMain(services);
-    TfrmAbout about(&frmMain, services.desktop);
-    frmAbout = &about;
     frmMain.showMaximized();
-    const int result = application.exec();
-    frmAbout = nullptr;
-    return result;
+    return application.exec();
 }
