@@ -241,6 +241,23 @@ TRzPageControl::TRzPageControl(QWidget *parent)
     });
 }
 
+QScrollArea *VerticalScrollPage(QWidget *page, int margin)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tabbing goes from control to control as before; the area itself takes no focus.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setPalette(page->palette());
+    area->viewport()->setPalette(page->palette());
+    area->viewport()->setAutoFillBackground(true);
+    // The page fills the visible part and grows no shorter than its children reach.
+    page->setMinimumHeight(page->childrenRect().bottom() + 1 + margin);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 TRzBitBtn::TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent)
     : QPushButton(icon, caption, parent)
 {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -130,6 +131,11 @@ signals:
 private:
     QWidget *m_closeButton = nullptr;
 };
+
+// Puts page, a widget whose children are placed by hand, inside a scroll area without a frame
+// that scrolls it vertically when it is shorter than its children reach (plus margin below them)
+// and is not seen otherwise. The area takes the page's background. Place the children before.
+QScrollArea *VerticalScrollPage(QWidget *page, int margin);
 
 // The panel's buttons: one shared look, a small picture beside the caption.
 class TRzBitBtn : public QPushButton
