@@ -1,24 +1,26 @@
 // The program block: the application, the main window, the message loop.
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <cstdio>
 
-#include "about/unitAbout.h"
+#include "core/toolkittranslation.h"
 #include "core/versiontext.h"
 #include "unitMain.h"
 
-namespace {
+namespace
+{
 
-const char kHelp[] =
-    "Usage: tavelmira [--help] [--version]\n"
-    "\n"
-    "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
-    "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
-    "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable.\n"
-    "\n"
-    "  --help      show this text\n"
-    "  --version   show the version of this executable\n";
+const char kHelp[]
+    = "Usage: tavelmira [--help] [--version]\n"
+      "\n"
+      "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
+      "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
+      "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable.\n"
+      "\n"
+      "  --help      show this text\n"
+      "  --version   show the version of this executable\n";
 
 } // namespace
 
@@ -39,12 +41,11 @@ int main(int argc, char *argv[])
     }
 
     QApplication application(argc, argv);
+    QTranslator toolkitTexts;
+    ToolkitTranslation::Install(
+        toolkitTexts, ToolkitTranslation::Folders(QCoreApplication::applicationDirPath()));
     const TMainServices services = SystemServices();
     TfrmMain frmMain(services);
-    TfrmAbout about(&frmMain, services.desktop);
-    frmAbout = &about;
     frmMain.showMaximized();
-    const int result = application.exec();
-    frmAbout = nullptr;
-    return result;
+    return application.exec();
 }

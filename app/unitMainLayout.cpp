@@ -128,7 +128,6 @@ void TfrmMain::BuildLayout()
     QPalette pagePalette = tabDefault->palette();
     pagePalette.setColor(QPalette::Window, QColor(240, 240, 240));
     tabDefault->setPalette(pagePalette);
-    pcOptions->addTab(tabDefault, QStringLiteral("选 项"));
     optionsLayout->addWidget(pcOptions, 1);
     RzPanel1 = new QFrame(pnlOptions);
     RzPanel1->setFixedHeight(47);
@@ -188,6 +187,8 @@ void TfrmMain::BuildLayout()
     QWidget::setTabOrder(chkBkMusic, chkEndMusic);
     QWidget::setTabOrder(chkEndMusic, chkPhotoDefaultSize);
     QWidget::setTabOrder(chkPhotoDefaultSize, chkAutoSaveFeature);
+    // A window too short for the whole page scrolls it.
+    pcOptions->addTab(VerticalScrollPage(tabDefault, 16), QStringLiteral("选 项"));
 
     // The stage: the background fills it; the photo frame lies on it in stage coordinates.
     pnlRight = new QWidget(client);

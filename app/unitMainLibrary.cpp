@@ -1,4 +1,4 @@
-// The photo library: the .jpg files of one folder, and the random pick among them.
+// The photo library: the JPEG files of one folder, and the random pick among them.
 
 #include "unitMain.h"
 
@@ -10,22 +10,25 @@
 
 void TfrmMain::LoadPictureFolder(const QString &folder)
 {
-    if (folder == strPicturesPath)
+    // A library without photos is listed again: photos may have been added since its warning.
+    if (folder == strPicturesPath && !tlstPictures.isEmpty())
         return;
-    const QStringList names = Files::ListJpegFiles(folder); // throws for a missing folder
-    if (names.isEmpty()) {
-        m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
-        return;
-    }
-    tlstPictures = names;
+    // Throws for a missing folder.
+    const Files::TFolderListing listing = Files::ListPhotoFolder(folder);
+    StatusBar->SetPanelText(
+        1, DrawLogic::PhotoCountText(listing.photos.size(), listing.skipped.size()));
+    StatusBar->SetPanelToolTip(1, listing.skipped.join(u'\n'));
+    tlstPictures = listing.photos;
     strPicturesPath = folder;
     if (strPicturesPath.endsWith(Files::PathDelim()))
         strPicturesPath.chop(1);
     ++m_library;
     m_pickQueue.Clear();
     m_photos->DropQueued();
-    StatusBar->SetPanelText(1, QStringLiteral(" 照片数量:") + QString::number(tlstPictures.size())
-                                   + QStringLiteral("张"));
+    if (tlstPictures.isEmpty()) {
+        m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
+        return;
+    }
     PickRandomPicture();
 }
 

@@ -39,8 +39,12 @@ void TfrmMain::tbUpdateClick()
 
 void TfrmMain::tbHelpClick()
 {
-    // The program block makes the box; a window made without it (a test) makes its own.
-    if (!frmAbout)
-        frmAbout = new TfrmAbout(this, Services().desktop);
+    // Made at its first showing, it dies with this window; the unit variable goes with it.
+    if (!frmAbout) {
+        frmAbout = new TfrmAbout(this,
+            { G_strSoftName, G_strVersion, G_strEmail, G_strHomePage, G_strCopyRight },
+            Services().desktop);
+        connect(frmAbout, &QObject::destroyed, [] { frmAbout = nullptr; });
+    }
     Services().dialogs->ShowModal(frmAbout);
 }

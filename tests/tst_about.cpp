@@ -5,21 +5,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include "about/unitAbout.h"
 #include "buildinfo.h"
 #include "testsupport.h"
-#include "about/unitAbout.h"
-#include "unitMain.h"
+#include "widgets/controls.h"
 
 namespace
 {
 
-void SetUnitVariables(const QString &version)
+// Values that fit beside the picture, so the box is as designed.
+TAboutValues Values(const QString &version)
 {
-    G_strSoftName = QStringLiteral("Corvuna照片抽奖软件");
-    G_strEmail = QStringLiteral("lottery@example.com");
-    G_strHomePage = QStringLiteral("www.example.com");
-    G_strCopyRight = QStringLiteral("Copyright (C) 2026 Example Studio");
-    G_strVersion = version;
+    return { QStringLiteral("Corvuna照片抽奖软件"), version, QStringLiteral("lottery@example.com"),
+        QStringLiteral("www.example.com"), QStringLiteral("(C) 2026 Example") };
 }
 
 QStringList ShownValues(const TfrmAbout &about)
@@ -39,7 +37,9 @@ private slots:
     void layout_data();
     void layout();
     void dialogFrame();
-    void showFillsTheValuesEveryTime();
+    void showsTheValuesItIsGiven();
+    void longCopyrightClearOfThePicture_data();
+    void longCopyrightClearOfThePicture();
     void closeButtonEndsTheModalShowing();
     void centredOverTheOwner();
     void linkLook();
@@ -81,8 +81,7 @@ void TestAbout::layout()
     QFETCH(QString, parent);
     QFETCH(QRect, geometry);
     FakeDesktop desktop;
-    SetUnitVariables(QStringLiteral("2.00 "));
-    TfrmAbout about(nullptr, &desktop);
+    TfrmAbout about(nullptr, Values(QStringLiteral("2.00 ")), &desktop);
     about.show();
 
     const auto *element = about.findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
@@ -102,7 +101,7 @@ void TestAbout::layout()
 void TestAbout::dialogFrame()
 {
     FakeDesktop desktop;
-    TfrmAbout about(nullptr, &desktop);
+    TfrmAbout about(nullptr, Values(QStringLiteral("2.00 ")), &desktop);
     QCOMPARE(about.windowTitle(), QStringLiteral("关 于"));
     QCOMPARE(about.size(), QSize(383, 226));
     QCOMPARE(about.minimumSize(), about.maximumSize());
@@ -118,36 +117,99 @@ void TestAbout::dialogFrame()
     QCOMPARE(about.RzURLLabel1->text(), QStringLiteral(TAVEL_MAKER_HELP));
 }
 
-void TestAbout::showFillsTheValuesEveryTime()
+void TestAbout::showsTheValuesItIsGiven()
 {
     FakeDesktop desktop;
-    SetUnitVariables(QStringLiteral("2.00 "));
-    TfrmAbout about(nullptr, &desktop);
+    const TAboutValues values = Values(QStringLiteral("2.00 "));
+    TfrmAbout about(nullptr, values, &desktop);
     const QStringList expected
-        = { G_strSoftName, G_strEmail, G_strHomePage, G_strCopyRight, QStringLiteral("2.00 ") };
-    QVERIFY(ShownValues(about) != expected); // the designed texts until it is shown
+        = { values.softName, values.email, values.homePage, values.copyright, values.version };
+    QCOMPARE(ShownValues(about), expected);
 
     about.show();
     QCOMPARE(ShownValues(about), expected);
+    const QSize size = about.size();
     const int versionWidth = about.lblVersion->width();
     about.hide();
     about.show();
     QCOMPARE(ShownValues(about), expected);
     QCOMPARE(about.lblVersion->width(), versionWidth);
+    QCOMPARE(about.size(), size);
+    for (const QLabel *label : { static_cast<QLabel *>(about.lblSoftName),
+             static_cast<QLabel *>(about.lblCopyRight), static_cast<QLabel *>(about.lblVersion) })
+        QVERIFY(label->width() >= label->sizeHint().width());
+}
 
-    // Read at the showing, not kept from an earlier one.
-    about.hide();
-    G_strCopyRight = QStringLiteral("(C) Someone Else");
+void TestAbout::longCopyrightClearOfThePicture_data()
+{
+    QTest::addColumn<QString>("copyright");
+
+    const QString words = QStringLiteral("Copyright (C) 2026 Example Studio and its partners. ");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("short") << QStringLiteral("(C) 2026");
+    QTest::newRow("as built") << QStringLiteral(TAVEL_MAKER_COPYRIGHT);
+    QTest::newRow("60 characters") << words.repeated(2).left(60);
+    QTest::newRow("120 characters") << words.repeated(3).left(120);
+    QTest::newRow("120 characters, one word") << QString(120, u'W');
+    QTest::newRow("60 Chinese characters")
+        << QStringLiteral("版权所有示例工作室").repeated(7).left(60);
+    QTest::newRow("300 characters") << words.repeated(6).left(300);
+}
+
+// Whatever the copyright's length, no text runs into the picture or out of the box, no row lies
+// on another, and every text is shown whole.
+void TestAbout::longCopyrightClearOfThePicture()
+{
+    QFETCH(QString, copyright);
+    FakeDesktop desktop;
+    TAboutValues values = Values(QStringLiteral("2.00 "));
+    values.copyright = copyright;
+    TfrmAbout about(nullptr, values, &desktop);
     about.show();
-    QCOMPARE(about.lblCopyRight->text(), G_strCopyRight);
-    QVERIFY(about.lblCopyRight->width() >= about.lblCopyRight->sizeHint().width());
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+
+    QCOMPARE(about.lblCopyRight->text(), copyright);
+    const QRect picture = about.Image1->geometry();
+    const QRect panel = about.RzPanel1->rect().adjusted(1, 1, -1, -1); // inside its border
+    QList<QLabel *> labels = about.RzPanel1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    labels.removeOne(about.Image1);
+    for (const QLabel *label : labels) {
+        const QString name = label->objectName();
+        QVERIFY2(!label->geometry().intersects(picture), qPrintable(name));
+        QVERIFY2(panel.contains(label->geometry()), qPrintable(name));
+        QVERIFY2(label->isVisible(), qPrintable(name));
+        if (qobject_cast<const TRzLabel *>(label)) {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+            QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(name));
+        }
+        for (const QLabel *other : labels) {
+            if (other != label)
+                QVERIFY2(!label->geometry().intersects(other->geometry()),
+                    qPrintable(name + " on " + other->objectName()));
+        }
+    }
+    QVERIFY(panel.contains(picture));
+    // The line parts the values from the help link, below all of them.
+    for (const QLabel *value :
+        { static_cast<QLabel *>(about.lblCopyRight), static_cast<QLabel *>(about.lblVersion) })
+        QVERIFY(value->geometry().bottom() < about.Shape1->y());
+    QVERIFY(about.Shape1->y() < about.RzURLLabel1->y());
+    QVERIFY(panel.contains(about.Shape1->geometry()));
+
+    const QRect box = about.rect();
+    QVERIFY(box.contains(about.RzPanel1->geometry()));
+    QVERIFY(box.contains(about.RzPanel2->geometry()));
+    QVERIFY(!about.RzPanel1->geometry().intersects(about.RzPanel2->geometry()));
+    QVERIFY(about.RzPanel2->rect().contains(about.btnClose->geometry()));
+    // It still fits the smallest screen a party's laptop has.
+    QVERIFY2(about.frameGeometry().width() <= 1024 && about.frameGeometry().height() <= 768,
+        qPrintable(QStringLiteral("%1 x %2").arg(about.width()).arg(about.height())));
 }
 
 void TestAbout::closeButtonEndsTheModalShowing()
 {
     FakeDesktop desktop;
-    SetUnitVariables(QStringLiteral("2.13 "));
-    TfrmAbout about(nullptr, &desktop);
+    TfrmAbout about(nullptr, Values(QStringLiteral("2.13 ")), &desktop);
     for (int showing = 0; showing < 2; ++showing) {
         QStringList seen;
         QTimer::singleShot(0, &about, [&] {
@@ -166,7 +228,7 @@ void TestAbout::centredOverTheOwner()
     owner.setGeometry(100, 60, 1000, 700);
     owner.show();
     FakeDesktop desktop;
-    TfrmAbout about(&owner, &desktop);
+    TfrmAbout about(&owner, Values(QStringLiteral("2.00 ")), &desktop);
     about.show();
     QVERIFY(about.isWindow());
     const QPoint offset = about.frameGeometry().center() - owner.frameGeometry().center();
@@ -183,7 +245,7 @@ void TestAbout::centredOverTheOwner()
 void TestAbout::linkLook()
 {
     FakeDesktop desktop;
-    TfrmAbout about(nullptr, &desktop);
+    TfrmAbout about(nullptr, Values(QStringLiteral("2.00 ")), &desktop);
     for (const TRzURLLabel *link : { about.lblEmail, about.lblHomePage, about.RzURLLabel1 }) {
         QVERIFY(link->font().underline());
         QCOMPARE(link->font().pixelSize(), 11);
@@ -211,8 +273,7 @@ void TestAbout::linkClick()
     QFETCH(QString, address);
     FakeDesktop desktop;
     desktop.answer = taken;
-    SetUnitVariables(QStringLiteral("2.00 "));
-    TfrmAbout about(nullptr, &desktop);
+    TfrmAbout about(nullptr, Values(QStringLiteral("2.00 ")), &desktop);
     about.show();
     auto *link = about.findChild<TRzURLLabel *>(label);
     QVERIFY(link);

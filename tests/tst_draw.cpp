@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
@@ -16,6 +17,8 @@ class TestDraw : public QObject
 private slots:
     void pickRules();
     void listingAndWarnings();
+    void photoCountPanel_data();
+    void photoCountPanel();
     void sameFolderTwiceDoesNothing();
     void changeFolderThroughTheBrowser();
     void slowDownTable_data();
@@ -81,18 +84,96 @@ void TestDraw::listingAndWarnings()
     TestFiles::Write(folder + "/d.png", "png");
     QDir().mkpath(folder + "/f.jpg");
     frm->LoadPictureFolder(folder);
-    QCOMPARE(frm->tlstPictures, QStringList({ "a.jpg", "B.JPG" }));
-    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张"));
+    QCOMPARE(frm->tlstPictures, QStringList({ "a.jpg", "B.JPG", "c.jpeg" }));
+    QVERIFY(install.dialogs.boxes.isEmpty());
 
-    // An empty folder: the warning names the folder as passed; nothing else changes.
+    // An empty folder: the warning names the folder as passed, and it is the library now, as it
+    // would be at the next start, which reads it from the options.
     const QString empty = install.Path("empty/");
     QDir().mkpath(empty);
     frm->LoadPictureFolder(empty);
     QCOMPARE(install.dialogs.Texts("warning"),
         QStringList { empty + "\r\n指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！" });
-    QCOMPARE(frm->tlstPictures, QStringList({ "a.jpg", "B.JPG" }));
-    QCOMPARE(frm->strPicturesPath, folder);
-    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张"));
+    QVERIFY(frm->tlstPictures.isEmpty());
+    QCOMPARE(frm->strPicturesPath, install.Path("empty"));
+    frm->btnBeginClick(); // nothing to draw from: a warning, no draw
+    QCOMPARE(install.dialogs.Texts("warning").size(), 2);
+    QVERIFY(!frm->tmr1->Enabled());
+
+    // Photos put into it after the warning are found when it is chosen again.
+    TestFiles::WriteJpeg(empty + "g.jpg", 10, 10);
+    frm->LoadPictureFolder(install.Path("empty"));
+    QCOMPARE(frm->tlstPictures, QStringList { "g.jpg" });
+    QCOMPARE(install.dialogs.Texts("warning").size(), 2);
+}
+
+void TestDraw::photoCountPanel_data()
+{
+    QTest::addColumn<QStringList>("files"); // a name ending in '/' is a folder
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("photos only") << QStringList { "a.jpg", "b.jpeg" } << " 照片数量:2张"
+                                 << "";
+    QTest::newRow("files left out")
+        << QStringList { "a.jpg", "B.JPEG", "c.Jpe", "d.png", "e.heic", ".hidden.jpg", "f.jpg/" }
+        << " 照片数量:3张（2 个文件未参加）"
+        << "d.png\ne.heic";
+    QTest::newRow("no photos, files left out")
+        << QStringList { "z.webp", "y.png", "x.heic" } << " 照片数量:0张（3 个文件未参加）"
+        << "x.heic\ny.png\nz.webp";
+    QTest::newRow("empty folder") << QStringList {} << " 照片数量:0张"
+                                  << "";
+    QTest::newRow("only a hidden photo and a folder")
+        << QStringList { ".a.jpg", "b/" } << " 照片数量:0张"
+        << "";
+}
+
+// The count panel says what the folder just listed holds, at start and after a change, and
+// shows all of its text.
+void TestDraw::photoCountPanel()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+
+    TestInstall install;
+    install.AddBackground();
+    QDir().mkpath(install.Path("photos"));
+    const auto fill = [&](const QString &folder) {
+        QDir().mkpath(folder);
+        for (const QString &name : files) {
+            if (name.endsWith(u'/'))
+                QDir().mkpath(folder + "/" + name);
+            else if (name.endsWith(".png") || name.endsWith(".heic") || name.endsWith(".webp"))
+                TestFiles::Write(folder + "/" + name, "not a JPEG");
+            else
+                TestFiles::WriteJpeg(folder + "/" + name, 10, 10);
+        }
+    };
+    fill(install.Path("photos"));
+    auto frm = StartManual(install);
+    frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    QLabel *panel = frm->StatusBar->Panel(1);
+    QCOMPARE(frm->StatusBar->PanelText(1), text);
+    QCOMPARE(panel->toolTip(), tip);
+
+    // After a folder with other numbers, and a file left out of its own.
+    const QString before = install.Path("before");
+    TestFiles::WriteJpeg(before + "/p.jpg", 10, 10);
+    TestFiles::WriteJpeg(before + "/q.jpg", 10, 10);
+    TestFiles::Write(before + "/notes.txt", "x");
+    frm->LoadPictureFolder(before);
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张（1 个文件未参加）"));
+    QCOMPARE(panel->toolTip(), QStringLiteral("notes.txt"));
+
+    const QString other = install.Path("other");
+    fill(other);
+    frm->LoadPictureFolder(other);
+    QCOMPARE(frm->StatusBar->PanelText(1), text);
+    QCOMPARE(panel->toolTip(), tip);
+    QTRY_VERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(text));
 }
 
 void TestDraw::sameFolderTwiceDoesNothing()
@@ -126,8 +207,9 @@ void TestDraw::changeFolderThroughTheBrowser()
     install.dialogs.folderAnswer = other;
     frm->btnChangePathClick();
     QVERIFY(install.OptionsText().contains(("strPhotosPath=" + other + "\n").toUtf8()));
-    QCOMPARE(install.dialogs.Texts("warning").size(), 1); // no photos there: library kept
-    QCOMPARE(frm->tlstPictures.size(), 2);
+    QCOMPARE(install.dialogs.Texts("warning").size(), 1); // no photos there
+    QVERIFY(frm->tlstPictures.isEmpty());
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:0张"));
 }
 
 void TestDraw::slowDownTable_data()

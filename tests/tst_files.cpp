@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -18,8 +19,8 @@ class TestFilesHelpers : public QObject
     Q_OBJECT
 
 private slots:
-    void listJpegFiles_data();
-    void listJpegFiles();
+    void listPhotoFolder_data();
+    void listPhotoFolder();
     void listingErrors_data();
     void listingErrors();
 
@@ -32,7 +33,7 @@ private slots:
 };
 
 // Each entry of a fixture is "kind:name": file, dir, readonly, link (to a file), dirlink,
-// danglinglink, fifo.
+// danglinglink, fifo, latin1 (a file whose name is stored in Latin-1, which is not valid UTF-8).
 static void MakeEntries(const QString &folder, const QStringList &entries)
 {
     const QDir dir(folder);
@@ -53,6 +54,15 @@ static void MakeEntries(const QString &folder, const QStringList &entries)
             QVERIFY(QFile::link(dir.filePath("target-folder"), path));
         } else if (kind == "danglinglink") {
             QVERIFY(QFile::link(dir.filePath("nowhere"), path));
+        } else if (kind == "latin1") {
+#ifdef Q_OS_UNIX
+            // The raw bytes: a file class would encode the name in UTF-8.
+            const QByteArray raw
+                = QFile::encodeName(folder) + '/' + entry.section(u':', 1).toLatin1();
+            const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+#endif
         } else if (kind == "fifo") {
 #ifdef Q_OS_UNIX
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
@@ -63,46 +73,59 @@ static void MakeEntries(const QString &folder, const QStringList &entries)
     }
 }
 
-void TestFilesHelpers::listJpegFiles_data()
+void TestFilesHelpers::listPhotoFolder_data()
 {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("photos");
+    QTest::addColumn<QStringList>("skipped");
 
-    const auto row = [](const char *name, const QStringList &entries, const QStringList &expected) {
-        QTest::newRow(name) << entries << expected;
-    };
-    row("only *.jpg files, any case",
-        { "file:a.jpg", "file:B.JPG", "file:c.jpeg", "file:d.png", "file:.e.jpg", "dir:f.jpg" },
-        { "a.jpg", "B.JPG" });
+    const auto row
+        = [](const char *name, const QStringList &entries, const QStringList &photos,
+              const QStringList &skipped) { QTest::newRow(name) << entries << photos << skipped; };
+    row("JPEG extensions in any case; other files left out",
+        { "file:a.jpg", "file:B.JPEG", "file:c.Jpe", "file:d.png", "file:e.heic",
+            "file:.hidden.jpg", "dir:f.jpg", "file:g.webp", "file:h.JPG" },
+        { "a.jpg", "B.JPEG", "c.Jpe", "h.JPG" }, { "d.png", "e.heic", "g.webp" });
     row("near misses",
-        { "file:x.jpg.png", "file:xjpg", "file:jpg", "file:y.jpgx", "file:z.JpG", "file:.jpg" },
-        { "z.JpG" });
+        { "file:x.jpg.png", "file:xjpg", "file:jpg", "file:y.jpgx", "file:z.JpG", "file:.jpg",
+            "file:w.jpeg2", "file:v.jp", "file:t.jpg.", "file:s.jfif" },
+        { "z.JpG" },
+        { "jpg", "s.jfif", "t.jpg.", "v.jp", "w.jpeg2", "x.jpg.png", "xjpg", "y.jpgx" });
     row("links, read-only files and Chinese names",
         { "link:h.jpg", "dirlink:g.jpg", "danglinglink:i.jpg", "readonly:j.jpg", "file:照片.JPG",
-            "fifo:k.jpg", "file:年会 合影.jpg" },
-        { "h.jpg", "j.jpg", "年会 合影.jpg", "照片.JPG" });
+            "fifo:k.jpg", "file:年会 合影.jpeg", "link:l.png", "dirlink:m", "danglinglink:n.png" },
+        { "h.jpg", "j.jpg", "年会 合影.jpeg", "照片.JPG" }, { "l.png", "target.bin" });
     row("sorted ignoring case, case breaks ties",
-        { "file:b.jpg", "file:C.jpg", "file:a.jpg", "file:A.jpg", "file:_x.jpg", "file:10.jpg",
-            "file:9.jpg" },
-        { "10.jpg", "9.jpg", "_x.jpg", "A.jpg", "a.jpg", "b.jpg", "C.jpg" });
-    row("folder without photos", { "file:readme.txt" }, {});
-    row("empty folder", {}, {});
+        { "file:b.jpg", "file:C.jpe", "file:a.jpg", "file:A.jpeg", "file:_x.jpg", "file:10.jpg",
+            "file:9.jpg", "file:b.png", "file:A.txt", "file:a.txt" },
+        { "10.jpg", "9.jpg", "_x.jpg", "A.jpeg", "a.jpg", "b.jpg", "C.jpe" },
+        { "A.txt", "a.txt", "b.png" });
+    row("a name the file-name encoding cannot give back", { "latin1:caf\u00e9.jpg", "file:ok.jpg" },
+        { "ok.jpg" }, { QFile::decodeName(QByteArray("caf\xe9.jpg")) });
+    row("folder without photos", { "file:readme.txt" }, {}, { "readme.txt" });
+    row("only folders and hidden files", { "dir:a.jpg", "file:.b.png", "dir:.c" }, {}, {});
+    row("empty folder", {}, {}, {});
 }
 
-void TestFilesHelpers::listJpegFiles()
+void TestFilesHelpers::listPhotoFolder()
 {
 #ifndef Q_OS_UNIX
     QSKIP("the fixtures make hidden files and links the Unix way");
 #endif
     QFETCH(QStringList, entries);
-    QFETCH(QStringList, expected);
+    QFETCH(QStringList, photos);
+    QFETCH(QStringList, skipped);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     MakeEntries(dir.path(), entries);
-    QCOMPARE(Files::ListJpegFiles(dir.path()), expected);
+    const Files::TFolderListing listing = Files::ListPhotoFolder(dir.path());
+    QCOMPARE(listing.photos, photos);
+    QCOMPARE(listing.skipped, skipped);
     // A trailing separator names the same folder.
-    QCOMPARE(Files::ListJpegFiles(dir.path() + Files::PathDelim()), expected);
+    const Files::TFolderListing again = Files::ListPhotoFolder(dir.path() + Files::PathDelim());
+    QCOMPARE(again.photos, photos);
+    QCOMPARE(again.skipped, skipped);
 }
 
 void TestFilesHelpers::listingErrors_data()
@@ -141,7 +164,7 @@ void TestFilesHelpers::listingErrors()
 
     const QString folder = dir.filePath(relativePath);
     try {
-        Files::ListJpegFiles(folder);
+        Files::ListPhotoFolder(folder);
         QFAIL("listing did not fail");
     } catch (const EInOutError &e) {
         QCOMPARE(e.Message(), expected.arg(folder));

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionComboBox>
@@ -17,7 +19,8 @@
 
 #include "windowsupport.h"
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
 {
@@ -43,8 +46,8 @@ QAbstractItemView *OpenIntervalList(TfrmMain &frm)
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = true;
-    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                     QStyle::SC_ComboBoxArrow, box);
+    const QRect arrow
+        = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView *list = box->view();
     if (!QTest::qWaitFor([list] { return list->isVisible(); }))
@@ -82,6 +85,8 @@ private slots:
     void panelClosesThreeWaysAndComesBack_data();
     void panelClosesThreeWaysAndComesBack();
     void panelLook();
+    void pageScrollsInAShortWindow_data();
+    void pageScrollsInAShortWindow();
     void resetHoldsThroughAClose();
     void backgroundDialogStartsInTheStoredFolder_data();
     void backgroundDialogStartsInTheStoredFolder();
@@ -163,7 +168,7 @@ void TestOptions::keysNeverChangeTheInterval()
 
     // The wheel over the box steps nothing either.
     QWheelEvent wheel(QPointF(10, 10), box->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(box, &wheel);
     QCOMPARE(box->currentText(), QStringLiteral("70"));
     QCOMPARE(install.OptionsText(), before);
@@ -189,7 +194,7 @@ void TestOptions::spaceAndEscapeKeepTheirMeaningInTheBox()
     // starts the draw.
     QAbstractItemView *list = OpenIntervalList(*frm);
     QVERIFY(list);
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Return, Qt::Key_7})
+    for (Qt::Key key : { Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Return, Qt::Key_7 })
         QTest::keyClick(list, key);
     QVERIFY(list->isVisible());
     QTest::keyClick(list, Qt::Key_Space);
@@ -213,12 +218,18 @@ void TestOptions::optionBoxesWriteEveryChange_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("key");
-    QTest::newRow("slow down") << "chkSlowResultPhoto" << "bolSlowResultPhoto";
-    QTest::newRow("background music") << "chkBkMusic" << "bolBkMusic";
-    QTest::newRow("result music") << "chkEndMusic" << "bolEndMusic";
-    QTest::newRow("centred") << "chkPhotoCenter" << "bolPhotoCenter";
-    QTest::newRow("natural size") << "chkPhotoDefaultSize" << "bolPhotoDefaultSize";
-    QTest::newRow("auto-save") << "chkAutoSaveFeature" << "bolAutoSaveFeature";
+    QTest::newRow("slow down") << "chkSlowResultPhoto"
+                               << "bolSlowResultPhoto";
+    QTest::newRow("background music") << "chkBkMusic"
+                                      << "bolBkMusic";
+    QTest::newRow("result music") << "chkEndMusic"
+                                  << "bolEndMusic";
+    QTest::newRow("centred") << "chkPhotoCenter"
+                             << "bolPhotoCenter";
+    QTest::newRow("natural size") << "chkPhotoDefaultSize"
+                                  << "bolPhotoDefaultSize";
+    QTest::newRow("auto-save") << "chkAutoSaveFeature"
+                               << "bolAutoSaveFeature";
 }
 
 void TestOptions::optionBoxesWriteEveryChange()
@@ -231,10 +242,12 @@ void TestOptions::optionBoxesWriteEveryChange()
     install.WriteOptions(QStringLiteral("[General]\n%1=true\n").arg(key).toUtf8());
     auto frm = ShowWindow(install);
     const std::pair<QString, QCheckBox *> boxes[] = {
-        {"chkSlowResultPhoto", frm->chkSlowResultPhoto}, {"chkBkMusic", frm->chkBkMusic},
-        {"chkEndMusic", frm->chkEndMusic},               {"chkPhotoCenter", frm->chkPhotoCenter},
-        {"chkPhotoDefaultSize", frm->chkPhotoDefaultSize},
-        {"chkAutoSaveFeature", frm->chkAutoSaveFeature},
+        { "chkSlowResultPhoto", frm->chkSlowResultPhoto },
+        { "chkBkMusic", frm->chkBkMusic },
+        { "chkEndMusic", frm->chkEndMusic },
+        { "chkPhotoCenter", frm->chkPhotoCenter },
+        { "chkPhotoDefaultSize", frm->chkPhotoDefaultSize },
+        { "chkAutoSaveFeature", frm->chkAutoSaveFeature },
     };
     QCheckBox *box = nullptr;
     for (const auto &[boxName, candidate] : boxes)
@@ -289,10 +302,10 @@ void TestOptions::panelClosesThreeWaysAndComesBack()
     QVERIFY(!frm->tbOptions->isChecked());
     QCOMPARE(frm->bgMain->width(), stageOpen + kOptionsPanelWidth);
     QCOMPARE(frm->pnlPhoto->geometry(),
-             QRect(HalfOf(frm->bgMain->width() - 300), HalfOf(frm->bgMain->height() - 200), 300, 200));
+        QRect(HalfOf(frm->bgMain->width() - 300), HalfOf(frm->bgMain->height() - 200), 300, 200));
     // The page stays in its control.
     QCOMPARE(frm->pcOptions->count(), 1);
-    QCOMPARE(frm->pcOptions->currentWidget(), frm->tabDefault);
+    QVERIFY(frm->pcOptions->currentWidget()->isAncestorOf(frm->tabDefault));
 
     QTest::mouseClick(frm->tbOptions, Qt::LeftButton);
     QVERIFY(frm->tbOptions->isChecked());
@@ -302,9 +315,9 @@ void TestOptions::panelClosesThreeWaysAndComesBack()
     QCOMPARE(frm->pcOptions->count(), 1);
     QCOMPARE(frm->pcOptions->tabText(0), QStringLiteral("选 项"));
     QVERIFY(frm->tabDefault->isVisible());
-    for (QWidget *control : {static_cast<QWidget *>(frm->cmbPhotoShowTimer),
-                             static_cast<QWidget *>(frm->chkAutoSaveFeature),
-                             static_cast<QWidget *>(frm->btnChangeBAckground)})
+    for (QWidget *control : { static_cast<QWidget *>(frm->cmbPhotoShowTimer),
+             static_cast<QWidget *>(frm->chkAutoSaveFeature),
+             static_cast<QWidget *>(frm->btnChangeBAckground) })
         QVERIFY(control->isVisible());
     QVERIFY(install.dialogs.boxes.isEmpty());
 }
@@ -330,12 +343,12 @@ void TestOptions::panelLook()
     QCOMPARE(frm->btnClose->text(), QStringLiteral("关 闭"));
     QCOMPARE(frm->btnDefault->pos(), QPoint(17, 6));
     QCOMPARE(frm->btnClose->pos(), QPoint(130, 10));
-    for (QWidget *button : {frm->btnDefault, frm->btnClose})
+    for (QWidget *button : { frm->btnDefault, frm->btnClose })
         QVERIFY(frm->RzPanel1->rect().contains(button->geometry()));
 
     // The four buttons share one look with a small picture beside the caption.
-    for (TRzBitBtn *button : {frm->btnDefault, frm->btnClose, frm->btnChangePath,
-                              frm->btnChangeBAckground}) {
+    for (TRzBitBtn *button :
+        { frm->btnDefault, frm->btnClose, frm->btnChangePath, frm->btnChangeBAckground }) {
         QVERIFY(!button->icon().isNull());
         QVERIFY(button->iconSize().width() <= 24);
         QCOMPARE(button->styleSheet(), frm->btnDefault->styleSheet());
@@ -344,6 +357,66 @@ void TestOptions::panelLook()
     const QImage face = frm->btnClose->grab().toImage();
     QCOMPARE(face.pixelColor(face.width() / 2, 0), QColor(0, 60, 116));
     QCOMPARE(face.pixelColor(face.width() - 4, face.height() / 2), QColor(244, 244, 240));
+}
+
+void TestOptions::pageScrollsInAShortWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("1028 x 750") << QSize(1028, 750) << false;
+    QTest::newRow("900 x 600") << QSize(900, 600) << true;
+}
+
+// The page's controls keep their places on it; a window too short for all of them scrolls the
+// page, so that the last box can be reached and ticked.
+void TestOptions::pageScrollsInAShortWindow()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, scrolls);
+    TestInstall install;
+    install.AddDefaults();
+    install.WriteOptions("[General]\nbolAutoSaveFeature=False\n");
+    auto frm = ShowWindow(install);
+    frm->resize(window);
+    QTRY_COMPARE(frm->size(), window);
+
+    auto *area = qobject_cast<QScrollArea *>(frm->pcOptions->currentWidget());
+    QVERIFY(area);
+    QCOMPARE(area->widget(), frm->tabDefault);
+    QCOMPARE(frm->chkAutoSaveFeature->parentWidget(), frm->tabDefault);
+    QCOMPARE(frm->chkAutoSaveFeature->geometry(), QRect(18, 427, 200, 20));
+    QCOMPARE(frm->cmbPhotoShowTimer->geometry(), QRect(16, 42, 84, 24));
+    QScrollBar *bar = area->verticalScrollBar();
+    QTRY_COMPARE(bar->isVisible(), scrolls);
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QWidget *viewport = area->viewport();
+
+    if (!scrolls) {
+        // Nothing to see of the area: the page fills the tab's page from its corner, on the
+        // page's own background.
+        QCOMPARE(viewport->geometry(), area->rect());
+        QCOMPARE(frm->tabDefault->geometry(), viewport->rect());
+        const QImage shown = frm->pcOptions->grab().toImage();
+        const QPoint belowTheBoxes
+            = frm->tabDefault->mapTo(frm->pcOptions, QPoint(4, frm->tabDefault->height() - 4));
+        QCOMPARE(shown.pixelColor(belowTheBoxes), QColor(240, 240, 240));
+        return;
+    }
+
+    // Out of sight at first, the last box (its mark and its caption) comes into it with the
+    // scroll bar.
+    const QRect box(frm->chkAutoSaveFeature->pos(),
+        QSize(frm->chkAutoSaveFeature->sizeHint().width(), frm->chkAutoSaveFeature->height()));
+    QVERIFY(!viewport->rect().contains(box.translated(frm->tabDefault->pos())));
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY(viewport->rect().contains(box.translated(frm->tabDefault->pos())));
+    // Over the strip at the bottom, not under it.
+    const QRect onPanel(frm->chkAutoSaveFeature->mapTo(frm->pnlOptions, QPoint()), box.size());
+    QVERIFY(onPanel.bottom() < frm->RzPanel1->y());
+    QTest::mouseClick(frm->chkAutoSaveFeature, Qt::LeftButton, {}, QPoint(8, box.height() / 2));
+    QVERIFY(frm->chkAutoSaveFeature->isChecked());
+    QCOMPARE(OptionValue(install, "bolAutoSaveFeature"), QStringLiteral("True"));
 }
 
 void TestOptions::resetHoldsThroughAClose()
@@ -362,7 +435,7 @@ void TestOptions::resetHoldsThroughAClose()
     TestFiles::WriteJpeg(install.Path("other/new.jpg"), 20, 20);
     install.dialogs.folderAnswer = install.Path("other");
     frm->btnChangePathClick();
-    QCOMPARE(frm->tlstPictures, QStringList{"new.jpg"});
+    QCOMPARE(frm->tlstPictures, QStringList { "new.jpg" });
     const QRect frame = frm->pnlPhoto->geometry();
     const qint64 background = frm->bgMain->Picture().cacheKey();
     const QByteArray defaults = DefaultOptionsText(install.Folder());
@@ -373,7 +446,7 @@ void TestOptions::resetHoldsThroughAClose()
     QVERIFY(messages.first().startsWith(QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！")));
     QCOMPARE(install.OptionsText(), defaults);
     QCOMPARE(TestFiles::Read(install.Feature()),
-             QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
+        QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
 
     // The panel shows what the file holds now; the folder, the background and the frame stay as
     // they were until the restart.
@@ -409,10 +482,10 @@ void TestOptions::backgroundDialogStartsInTheStoredFolder_data()
 {
     QTest::addColumn<QByteArray>("options");
     QTest::addColumn<QString>("initialFolder");
-    QTest::newRow("file in a folder") << QByteArray("[General]\nstrBackgroundPath=/pics/bg.bmp\n")
-                                      << "/pics";
-    QTest::newRow("file deeper down") << QByteArray("[General]\nstrBackgroundPath=/a/b c/bg.bmp\n")
-                                      << "/a/b c";
+    QTest::newRow("file in a folder")
+        << QByteArray("[General]\nstrBackgroundPath=/pics/bg.bmp\n") << "/pics";
+    QTest::newRow("file deeper down")
+        << QByteArray("[General]\nstrBackgroundPath=/a/b c/bg.bmp\n") << "/a/b c";
     QTest::newRow("file at the root") << QByteArray("[General]\nstrBackgroundPath=/bg.bmp\n") << "";
     QTest::newRow("bare file name") << QByteArray("[General]\nstrBackgroundPath=bg.bmp\n") << "";
     QTest::newRow("empty value") << QByteArray("[General]\nstrBackgroundPath=\n") << "";
@@ -492,7 +565,7 @@ void TestOptions::chosenBackground()
     } else {
         QCOMPARE(install.dialogs.Texts("error").size(), 1);
         QVERIFY2(install.dialogs.Texts("error").first().contains(name),
-                 qPrintable(install.dialogs.Texts("error").first()));
+            qPrintable(install.dialogs.Texts("error").first()));
         QCOMPARE(frm->bgMain->Picture().cacheKey(), before);
     }
     // The next dialog opens where this picture lies.

@@ -4,12 +4,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "buildinfo.h"
-#include "widgets/icons.h"
-#include "widgets/controls.h"
 #include "platform/desktop.h"
-#include "unitMain.h"
+#include "widgets/controls.h"
+#include "widgets/icons.h"
 
 namespace
 {
@@ -36,6 +39,26 @@ QFont LinkFont()
     return font;
 }
 
+// Breaks text into lines no wider than width, as a label that wraps shows it; returns the size
+// the lines take.
+QSize LayOutLines(QTextLayout &layout, int width)
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSize(int(std::ceil(widest)), int(std::ceil(height)));
+}
+
 QFrame *Panel(QWidget *parent, const QRect &geometry, QFrame::Shadow shadow)
 {
     auto *panel = new QFrame(parent);
@@ -54,9 +77,27 @@ TRzLabel::TRzLabel(const QString &text, QWidget *parent)
 {
 }
 
+// One pixel all round for the light copy and the shadow.
 QSize TRzLabel::sizeHint() const
 {
+    if (Wrapped()) {
+        QTextLayout layout(text(), font());
+        return LayOutLines(layout, m_maxTextWidth) + QSize(2, 2);
+    }
     return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(2, 2);
+}
+
+void TRzLabel::SetMaxTextWidth(int width)
+{
+    m_maxTextWidth = std::max(0, width);
+    updateGeometry();
+    update();
+}
+
+bool TRzLabel::Wrapped() const
+{
+    return m_maxTextWidth > 0
+        && fontMetrics().size(Qt::TextSingleLine, text()).width() > m_maxTextWidth;
 }
 
 void TRzLabel::paintEvent(QPaintEvent *)
@@ -64,13 +105,26 @@ void TRzLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(font());
     const QRect area = rect().adjusted(1, 1, -1, -1);
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawText(area.translated(-1, -1), flags, text());
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawText(area.translated(1, 1), flags, text());
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area, flags, text());
+    const std::pair<QPoint, QPalette::ColorRole> layers[] = {
+        { QPoint(-1, -1), QPalette::Light },
+        { QPoint(1, 1), QPalette::Mid },
+        { QPoint(0, 0), QPalette::WindowText },
+    };
+    if (!Wrapped()) {
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+        for (const auto &[offset, role] : layers) {
+            painter.setPen(palette().color(role));
+            painter.drawText(area.translated(offset), flags, text());
+        }
+        return;
+    }
+    // The lines are broken at the same width sizeHint measured them with.
+    QTextLayout layout(text(), font());
+    LayOutLines(layout, m_maxTextWidth);
+    for (const auto &[offset, role] : layers) {
+        painter.setPen(palette().color(role));
+        layout.draw(&painter, area.topLeft() + offset);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +187,7 @@ void TRzURLLabel::SetTextColor(const QColor &color)
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmAbout::TfrmAbout(QWidget *parent, IDesktop *desktop)
+TfrmAbout::TfrmAbout(QWidget *parent, const TAboutValues &values, IDesktop *desktop)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -150,7 +204,6 @@ TfrmAbout::TfrmAbout(QWidget *parent, IDesktop *desktop)
     white.setColor(QPalette::Window, Qt::white);
     RzPanel1->setPalette(white);
 
-    // The value labels carry placeholder texts until FormShow fills them.
     auto label = [this](const char *name, const QString &text, int left, int top) {
         auto *created = new TRzLabel(text, RzPanel1);
         created->setObjectName(QLatin1String(name));
@@ -166,15 +219,15 @@ TfrmAbout::TfrmAbout(QWidget *parent, IDesktop *desktop)
         return created;
     };
     RzLabel1 = label("RzLabel1", QStringLiteral("软件名称："), 18, 14);
-    lblSoftName = label("lblSoftName", QStringLiteral("lblSoftName"), 90, 14);
+    lblSoftName = label("lblSoftName", values.softName, 90, 14);
     RzLabel2 = label("RzLabel2", QStringLiteral("电子邮箱："), 18, 40);
-    lblEmail = link("lblEmail", QStringLiteral("lblEmail"), 90, 40);
+    lblEmail = link("lblEmail", values.email, 90, 40);
     RzLabel3 = label("RzLabel3", QStringLiteral("网上主页："), 18, 66);
-    lblHomePage = link("lblHomePage", QStringLiteral("lblHomePage"), 90, 66);
+    lblHomePage = link("lblHomePage", values.homePage, 90, 66);
     RzLabel4 = label("RzLabel4", QStringLiteral("版权所有："), 18, 92);
-    lblCopyRight = label("lblCopyRight", QStringLiteral("lblCopyRight"), 89, 92);
+    lblCopyRight = label("lblCopyRight", values.copyright, 89, 92);
     RzLabel5 = label("RzLabel5", QStringLiteral("软件版本："), 18, 119);
-    lblVersion = label("lblVersion", QStringLiteral("lblVersion"), 90, 119);
+    lblVersion = label("lblVersion", values.version, 90, 119);
 
     Shape1 = new QFrame(RzPanel1);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -202,28 +255,62 @@ TfrmAbout::TfrmAbout(QWidget *parent, IDesktop *desktop)
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(142, 7, 73, 26);
     connect(btnClose, &QPushButton::clicked, this, &TfrmAbout::btnCloseClick);
+    LayOut();
 }
 
-TfrmAbout::~TfrmAbout()
+void TfrmAbout::LayOut()
 {
-    // The box dies with its owner window; the unit variable must not outlive it.
-    if (frmAbout == this)
-        frmAbout = nullptr;
-}
+    // The designed box: values start at x 90 and the picture at x 250, 8 pixels clear of them.
+    constexpr int kPictureLeft = 250;
+    constexpr int kPictureGap = 8;
+    // Past this the box grows no wider (640 pixels) and long texts wrap instead.
+    constexpr int kMostWidening = 257;
 
-void TfrmAbout::FormShow()
-{
-    const std::pair<QLabel *, const QString *> values[] = {
-        { lblSoftName, &G_strSoftName },
-        { lblEmail, &G_strEmail },
-        { lblHomePage, &G_strHomePage },
-        { lblCopyRight, &G_strCopyRight },
-        { lblVersion, &G_strVersion },
+    struct TRow {
+        QLabel *title;
+        QLabel *value;
+        int top;
     };
-    for (const auto &[label, value] : values) {
-        label->setText(*value);
-        label->adjustSize();
+    const TRow rows[] = {
+        { RzLabel1, lblSoftName, 14 },
+        { RzLabel2, lblEmail, 40 },
+        { RzLabel3, lblHomePage, 66 },
+        { RzLabel4, lblCopyRight, 92 },
+        { RzLabel5, lblVersion, 119 },
+    };
+    int widest = 0;
+    for (const TRow &row : rows) {
+        row.value->adjustSize();
+        widest = std::max(widest, row.value->geometry().right() + 1);
     }
+    const int widening = std::clamp(widest + kPictureGap - kPictureLeft, 0, kMostWidening);
+    const int pictureLeft = kPictureLeft + widening;
+
+    // Each value takes what is left of the picture; the rows below a taller one move down.
+    int moved = 0;
+    for (const TRow &row : rows) {
+        const int room = pictureLeft - kPictureGap - row.value->x();
+        const int oneLine = row.value->height();
+        if (auto *text = qobject_cast<TRzLabel *>(row.value)) {
+            text->SetMaxTextWidth(room - 2);
+            text->adjustSize();
+        } else if (row.value->width() > room) {
+            // A link opens the address its text names, so it is never broken: it is cut at the
+            // picture instead.
+            row.value->resize(room, row.value->height());
+        }
+        row.title->move(row.title->x(), row.top + moved);
+        row.value->move(row.value->x(), row.top + moved);
+        moved += row.value->height() - oneLine;
+    }
+    Image1->move(pictureLeft, Image1->y());
+    Shape1->setGeometry(18, 140 + moved, 318 + widening, 1);
+    RzLabel6->move(RzLabel6->x(), 145 + moved);
+    RzURLLabel1->move(RzURLLabel1->x(), 145 + moved);
+    RzPanel1->setGeometry(8, 8, 367 + widening, 169 + moved);
+    RzPanel2->setGeometry(8, 177 + moved, 366 + widening, 41);
+    btnClose->move(142 + widening / 2, btnClose->y());
+    setFixedSize(383 + widening, 226 + moved);
 }
 
 void TfrmAbout::btnCloseClick()
@@ -236,12 +323,6 @@ void TfrmAbout::setVisible(bool visible)
     if (visible && !isVisible())
         CentreOverOwner();
     QDialog::setVisible(visible);
-}
-
-void TfrmAbout::showEvent(QShowEvent *event)
-{
-    FormShow();
-    QDialog::showEvent(event);
 }
 
 void TfrmAbout::CentreOverOwner()

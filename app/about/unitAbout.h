@@ -8,6 +8,8 @@ class QFrame;
 class TRzBitBtn;
 
 // A label whose text stands out from the panel: a light copy above-left and a shadow below-right.
+// A text wider than the width it may take is broken into lines: between words, and inside a word
+// only where the word alone is wider.
 class TRzLabel : public QLabel
 {
     Q_OBJECT
@@ -15,9 +17,15 @@ public:
     explicit TRzLabel(const QString &text, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The widest the text may be; 0 (the default) keeps it on one line however wide.
+    void SetMaxTextWidth(int width);
+    bool Wrapped() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_maxTextWidth = 0;
 };
 
 // A link label: underlined, in the highlight colour, with a hand cursor. A left click hands the
@@ -47,15 +55,25 @@ private:
     bool m_visited = false;
 };
 
+// What the About box shows.
+struct TAboutValues {
+    QString softName;
+    QString version;
+    QString email; // a link: opens the mail program
+    QString homePage; // a link: opens the browser
+    QString copyright;
+};
+
 // The About box: the software name, the maker's contacts, the copyright line, the version and
-// the online help link. The values come from the main window's unit variables at every showing.
+// the online help link. The box is as designed while the values fit beside the picture; longer
+// ones widen it up to a limit, and a text still too long is broken into lines, the rows below
+// moving down and the box growing to hold them.
 class TfrmAbout : public QDialog
 {
     Q_OBJECT
 public:
     // desktop opens the links; the system's when none is given.
-    explicit TfrmAbout(QWidget *parent = nullptr, IDesktop *desktop = nullptr);
-    ~TfrmAbout() override;
+    TfrmAbout(QWidget *parent, const TAboutValues &values, IDesktop *desktop = nullptr);
 
     QFrame *RzPanel1 = nullptr;
     TRzLabel *RzLabel1 = nullptr;
@@ -75,14 +93,11 @@ public:
     QFrame *RzPanel2 = nullptr;
     TRzBitBtn *btnClose = nullptr;
 
-    void FormShow();
     void btnCloseClick();
 
     void setVisible(bool visible) override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    void LayOut();
     void CentreOverOwner();
 };

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace DrawLogic {
+namespace DrawLogic
+{
 
 QRandomGenerator &Random()
 {
@@ -34,13 +35,21 @@ TSlowDown SlowDownStep(uint32_t interval, int32_t baseInterval)
 {
     const int64_t grown = int64_t(interval) + 200;
     const uint32_t next = uint32_t(std::min<int64_t>(grown, std::numeric_limits<uint32_t>::max()));
-    return {next, int64_t(next) + baseInterval >= 1200};
+    return { next, int64_t(next) + baseInterval >= 1200 };
 }
 
 QString NoPhotosText(const QString &folder)
 {
     return folder + QStringLiteral("\r\n")
-           + QStringLiteral("指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！");
+        + QStringLiteral("指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！");
+}
+
+QString PhotoCountText(qsizetype photos, qsizetype skipped)
+{
+    QString text = QStringLiteral(" 照片数量:%1张").arg(photos);
+    if (skipped > 0)
+        text += QStringLiteral("（%1 个文件未参加）").arg(skipped);
+    return text;
 }
 
 std::optional<int> TPickQueue::Take(int last, uint64_t library)

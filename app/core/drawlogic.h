@@ -9,7 +9,8 @@
 class QRandomGenerator;
 
 // The arithmetic of the photo library and the draw, kept free of widgets.
-namespace DrawLogic {
+namespace DrawLogic
+{
 
 // The generator of the picks, seeded once at start-up from the clock.
 QRandomGenerator &Random();
@@ -23,8 +24,7 @@ int DrawIndex(int count, int last, QRandomGenerator &random);
 uint32_t IntervalFromText(const QString &text);
 
 // One slow-down step: the interval grows by 200; the draw ends when interval + base reaches 1200.
-struct TSlowDown
-{
+struct TSlowDown {
     uint32_t interval;
     bool end;
 };
@@ -32,6 +32,10 @@ TSlowDown SlowDownStep(uint32_t interval, int32_t baseInterval);
 
 // Text of the warning for a folder without photos.
 QString NoPhotosText(const QString &folder);
+
+// The status bar's count of the library: the photos, and how many files of the folder are not
+// taking part when there are any.
+QString PhotoCountText(qsizetype photos, qsizetype skipped);
 
 // Picks made ahead of their ticks, each drawn by the same rule from the one before it, so the
 // photos can be decoded before they are shown. Valid only while the library and the last index

@@ -23,17 +23,33 @@ bool CreateDir(const QString &path)
     return !path.isEmpty() && QDir().mkdir(path);
 }
 
-QStringList ListJpegFiles(const QString &folder)
+bool HasJpegExtension(QStringView name)
 {
-    QStringList names = Detail::ListJpegNames(folder);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView extension = name.sliced(dot + 1);
+    for (const QLatin1String jpeg :
+        { QLatin1String("jpg"), QLatin1String("jpeg"), QLatin1String("jpe") }) {
+        if (extension.compare(jpeg, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+TFolderListing ListPhotoFolder(const QString &folder)
+{
+    TFolderListing listing = Detail::ListFolderFiles(folder);
     // Ordinal comparison, not the locale's collation, so the order (and so which photo is the
     // first) is the same on every machine. Case decides only between names that differ in case
     // alone, which keeps the order total on file systems that allow both.
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+    const auto byName = [](const QString &a, const QString &b) {
         const int byText = a.compare(b, Qt::CaseInsensitive);
         return byText != 0 ? byText < 0 : a < b;
-    });
-    return names;
+    };
+    std::sort(listing.photos.begin(), listing.photos.end(), byName);
+    std::sort(listing.skipped.begin(), listing.skipped.end(), byName);
+    return listing;
 }
 
 } // namespace Files

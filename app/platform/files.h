@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // File system operations the window needs: folders end with the platform's separator, and a
 // missing file is an answer, not an error.
@@ -14,7 +15,8 @@ QChar PathDelim();
 
 // Full path of the running executable, and its folder with the trailing separator.
 QString ExecutablePath();
-QString ExtractFilePath(const QString &path); // up to and including the last separator (or drive colon)
+QString ExtractFilePath(
+    const QString &path); // up to and including the last separator (or drive colon)
 
 // The line end of the platform's text files ("\r\n" on Windows, "\n" elsewhere).
 QByteArray NewLine();
@@ -23,14 +25,23 @@ bool DirectoryExists(const QString &path);
 bool FileExists(const QString &path);
 bool CreateDir(const QString &path); // one level; false on failure
 
-// Names (no folder) of the files directly inside folder matching *.jpg with case ignored,
-// leaving out folders and hidden or system files; sorted. Throws EInOutError when the folder
-// cannot be listed.
-QStringList ListJpegFiles(const QString &folder);
+// What a photo folder holds, by name (no folder), each list sorted.
+struct TFolderListing {
+    QStringList photos; // the JPEG files: *.jpg, *.jpeg and *.jpe with case ignored
+    QStringList skipped; // every other plain file, which the draw leaves out
+};
 
-namespace Detail {
-// The platform's half of ListJpegFiles: the same names, unsorted.
-QStringList ListJpegNames(const QString &folder);
+// Lists the files directly inside folder. Folders, hidden or system files and anything that is
+// not a plain file are in neither list. Throws EInOutError when the folder cannot be listed.
+TFolderListing ListPhotoFolder(const QString &folder);
+
+// Whether a file name carries one of the extensions JPEG photos are saved with.
+bool HasJpegExtension(QStringView name);
+
+namespace Detail
+{
+// The platform's half of ListPhotoFolder: the same lists, unsorted.
+TFolderListing ListFolderFiles(const QString &folder);
 } // namespace Detail
 
 } // namespace Files

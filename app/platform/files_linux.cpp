@@ -38,12 +38,6 @@ QString FolderError(int code, const QString &folder)
     return QStringLiteral("I/O error %1: %2").arg(QString::number(code), reason);
 }
 
-bool HasJpgExtension(const char *name, size_t length)
-{
-    return length >= 4 && name[length - 4] == '.' && (name[length - 3] | 0x20) == 'j'
-        && (name[length - 2] | 0x20) == 'p' && (name[length - 1] | 0x20) == 'g';
-}
-
 } // namespace
 
 namespace Files
@@ -78,23 +72,22 @@ namespace Detail
 
 // readdir rather than a directory iterator class: the type usually comes with the entry, so only
 // symbolic links (and entries of file systems that do not report types) need a stat.
-QStringList ListJpegNames(const QString &folder)
+TFolderListing ListFolderFiles(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.constData()), &closedir);
     if (!dir)
         throw EInOutError(FolderError(errno, folder));
 
-    QStringList names;
+    TFolderListing listing;
     for (;;) {
         errno = 0;
         const dirent *entry = readdir(dir.get());
         if (!entry)
             break;
         const char *name = entry->d_name;
-        const size_t length = std::strlen(name);
         // A leading dot is what makes a file hidden here.
-        if (name[0] == '.' || !HasJpgExtension(name, length))
+        if (name[0] == '.')
             continue;
         bool plainFile = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
@@ -103,16 +96,19 @@ QStringList ListJpegNames(const QString &folder)
         }
         if (!plainFile)
             continue;
-        // A name that is not valid in the file-name encoding could not be opened again by the
-        // text it decodes to; leaving it out beats listing a photo that always fails to load.
-        const QByteArray raw(name, qsizetype(length));
+        const QByteArray raw(name, qsizetype(std::strlen(name)));
         const QString decoded = QFile::decodeName(raw);
-        if (QFile::encodeName(decoded) == raw)
-            names.append(decoded);
+        // A name that is not valid in the file-name encoding could not be opened again by the
+        // text it decodes to: such a photo would always fail to load, so it is named among the
+        // files left out instead.
+        if (HasJpegExtension(decoded) && QFile::encodeName(decoded) == raw)
+            listing.photos.append(decoded);
+        else
+            listing.skipped.append(decoded);
     }
     if (errno != 0)
         throw EInOutError(FolderError(errno, folder));
-    return names;
+    return listing;
 }
 
 } // namespace Detail

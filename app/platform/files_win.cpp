@@ -55,7 +55,7 @@ QString ExtractFilePath(const QString &path)
 {
     // Both slashes separate folders on Windows, and "C:name" names a file on drive C.
     const qsizetype last
-        = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
+        = std::max({ path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':') });
     return path.left(last + 1);
 }
 
@@ -81,10 +81,10 @@ QString ExecutablePath()
 namespace Detail
 {
 
-QStringList ListJpegNames(const QString &folder)
+TFolderListing ListFolderFiles(const QString &folder)
 {
-    // Every entry is listed and the extension tested here: the system's own "*.jpg" match also
-    // takes names whose short 8.3 alias ends in .JPG, such as "photo.jpeg".
+    // Every entry is listed and sorted out here: the files left out are named too, and a system
+    // pattern such as "*.jpg" would also match by a name's short 8.3 alias.
     QString pattern = folder;
     if (!pattern.endsWith(u'\\') && !pattern.endsWith(u'/'))
         pattern += u'\\';
@@ -100,20 +100,22 @@ QStringList ListJpegNames(const QString &folder)
         throw EInOutError(FolderError(code, folder));
     }
 
-    QStringList names;
+    TFolderListing listing;
     const DWORD leftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if (data.dwFileAttributes & leftOut)
             continue;
         const QString name = QString::fromWCharArray(data.cFileName);
-        if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
-            names.append(name);
+        if (HasJpegExtension(name))
+            listing.photos.append(name);
+        else
+            listing.skipped.append(name);
     } while (FindNextFileW(find, &data));
     const DWORD code = GetLastError();
     FindClose(find);
     if (code != ERROR_NO_MORE_FILES)
         throw EInOutError(FolderError(code, folder));
-    return names;
+    return listing;
 }
 
 } // namespace Detail

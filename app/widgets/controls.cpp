@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "core/framing.h"
 
 TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
@@ -206,14 +208,25 @@ TStatusBar::TStatusBar(const QList<int> &panelWidths, QWidget *parent)
         }
         layout->addWidget(panel, last ? 1 : 0);
         m_panels << panel;
+        m_widths << panelWidths[i];
     }
     layout->addStretch(0);
 }
 
 void TStatusBar::SetPanelText(int index, const QString &text)
 {
+    if (index < 0 || index >= m_panels.size())
+        return;
+    QLabel *panel = m_panels[index];
+    panel->setText(text);
+    if (index < m_panels.size() - 1)
+        panel->setFixedWidth(std::max(m_widths[index], panel->sizeHint().width()));
+}
+
+void TStatusBar::SetPanelToolTip(int index, const QString &text)
+{
     if (index >= 0 && index < m_panels.size())
-        m_panels[index]->setText(text);
+        m_panels[index]->setToolTip(text);
 }
 
 QString TStatusBar::PanelText(int index) const
@@ -237,6 +250,23 @@ TRzPageControl::TRzPageControl(QWidget *parent)
         if (allowClose && count() > 0)
             removeTab(currentIndex());
     });
+}
+
+QScrollArea *VerticalScrollPage(QWidget *page, int margin)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tabbing goes from control to control as before; the area itself takes no focus.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setPalette(page->palette());
+    area->viewport()->setPalette(page->palette());
+    area->viewport()->setAutoFillBackground(true);
+    // The page fills the visible part and grows no shorter than its children reach.
+    page->setMinimumHeight(page->childrenRect().bottom() + 1 + margin);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
 }
 
 TRzBitBtn::TRzBitBtn(const QString &caption, const QIcon &icon, QWidget *parent)

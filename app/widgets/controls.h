@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -106,11 +107,16 @@ class TStatusBar : public QFrame
     Q_OBJECT
 public:
     TStatusBar(const QList<int> &panelWidths, QWidget *parent = nullptr);
+    // A panel of fixed width grows to show the whole of a longer text, and goes back to its width
+    // for a shorter one; the last panel gives way.
     void SetPanelText(int index, const QString &text);
     QString PanelText(int index) const;
+    void SetPanelToolTip(int index, const QString &text);
+    QLabel *Panel(int index) const { return m_panels.value(index); }
 
 private:
     QList<QLabel *> m_panels;
+    QList<int> m_widths;
 };
 
 // The options tabs, with a close button in the tab row. The button emits Close with allowClose
@@ -129,6 +135,11 @@ signals:
 private:
     QWidget *m_closeButton = nullptr;
 };
+
+// Puts page, a widget whose children are placed by hand, inside a scroll area without a frame
+// that scrolls it vertically when it is shorter than its children reach (plus margin below them)
+// and is not seen otherwise. The area takes the page's background. Place the children before.
+QScrollArea *VerticalScrollPage(QWidget *page, int margin);
 
 // The panel's buttons: one shared look, a small picture beside the caption.
 class TRzBitBtn : public QPushButton

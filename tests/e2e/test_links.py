@@ -115,7 +115,11 @@ class Links(tavel.TestCase):
         x = self.toolbar_centres(app)
         app.click(x["关 于"], 45)
         about = app.wait_window("^关 于$")
-        self.assertEqual(app.geometry(about)[2:], (383, 226))
+        # As designed, but as much wider as the built-in copyright line needs to keep clear of the
+        # picture; the close button stays in the middle.
+        width, height = app.geometry(about)[2:]
+        self.assertEqual(height, 226)
+        self.assertGreaterEqual(width, 383)
 
         # The e-mail row: the panel at 8, 8, its link label at 90, 40 inside it.
         app.click(8 + 90 + 10, 8 + 40 + 6, wid=about)
@@ -127,7 +131,7 @@ class Links(tavel.TestCase):
         self.assertEqual(self.wait_handed_over(2)[1], [self.settings["TAVEL_MAKER_HELP"]])
 
         # "关 闭" in the lower panel ends the box; the main window stays.
-        app.click(8 + 142 + 36, 177 + 7 + 13, wid=about)
+        app.click(8 + 142 + (width - 383) // 2 + 36, 177 + 7 + 13, wid=about)
         tavel.wait_until(lambda: not app.windows("^关 于$"), 20, "the About box to close")
         self.assertTrue(app.running())
 

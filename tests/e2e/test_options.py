@@ -108,7 +108,7 @@ class OptionsPanel(tavel.TestCase):
         self.assertLess(tavel.colour_share(app.screenshot(stage), STAGE), 0.05)
 
         app.click(90, 317)  # "更 换 背 景 图 片"
-        dialog = app.wait_window("^Open$")
+        dialog = app.wait_window("^打开$")  # the toolkit's title, in Chinese
         app.activate(dialog)
         tavel.type_text(picture)
         # The first Return may only take the name completion that pops up under the field.
