@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "core/toolkittranslation.h"
+#include "core/qttranslation.h"
 #include "core/versiontext.h"
 #include "unitMain.h"
 
@@ -41,9 +41,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication application(argc, argv);
-    QTranslator toolkitTexts;
-    ToolkitTranslation::Install(
-        toolkitTexts, ToolkitTranslation::Folders(QCoreApplication::applicationDirPath()));
+    QTranslator qtTexts;
+    QtTranslation::Install(qtTexts, QtTranslation::Folders(QCoreApplication::applicationDirPath()));
     const TMainServices services = SystemServices();
     TfrmMain frmMain(services);
     frmMain.showMaximized();

@@ -17,15 +17,15 @@
 #include <QWindow>
 
 #include "buildinfo.h"
-#include "media/photopipeline.h"
-#include "platform/desktop.h"
-#include "platform/dialogs.h"
 #include "core/errors.h"
-#include "platform/files.h"
+#include "drag/unitDrag.h"
+#include "media/photopipeline.h"
 #include "media/picture.h"
 #include "media/sound.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/taskbar.h"
-#include "drag/unitDrag.h"
 
 TDragClass *G_DragClass = nullptr;
 QString G_strSoftName;
@@ -53,7 +53,9 @@ TMainServices SystemServices()
 }
 
 TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
-    : QMainWindow(parent), m_services(services), m_installation(services.exePath)
+    : QMainWindow(parent)
+    , m_services(services)
+    , m_installation(services.exePath)
 {
     // A window is made once per run; the unit's variables start as a fresh program's would.
     G_bolStopRequested = false;
@@ -135,8 +137,8 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormShow()
 {
     tbOptions->setChecked(true);
-    StatusBar->SetPanelText(0, QStringLiteral(" 版本：v") + Trim(G_strVersion)
-                                   + QStringLiteral(" [免费版]"));
+    StatusBar->SetPanelText(
+        0, QStringLiteral(" 版本：v") + Trim(G_strVersion) + QStringLiteral(" [免费版]"));
 }
 
 void TfrmMain::FormActivate()

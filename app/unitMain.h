@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -29,12 +29,11 @@ class TfrmAbout;
 class TPhotoPipeline;
 
 // What the window needs from the outside world; tests hand in their own.
-struct TMainServices
-{
-    QString exePath;              // the running executable; its folder is the installation
-    IDialogs *dialogs = nullptr;  // modal boxes, folder browser, picture dialog
-    ISound *sound = nullptr;      // music and result sound
-    IDesktop *desktop = nullptr;  // mail and web addresses
+struct TMainServices {
+    QString exePath; // the running executable; its folder is the installation
+    IDialogs *dialogs = nullptr; // modal boxes, folder browser, picture dialog
+    ISound *sound = nullptr; // music and result sound
+    IDesktop *desktop = nullptr; // mail and web addresses
 };
 TMainServices SystemServices();
 
@@ -206,10 +205,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void BuildLayout();     // unitMainLayout.cpp
+    void BuildLayout(); // unitMainLayout.cpp
     void ConnectHandlers(); // unitMainLayout.cpp
     void ShowError(const std::exception &error);
-    static QString SoftName();  // the program's name: the caption and the About box
+    static QString SoftName(); // the program's name: the caption and the About box
     static QString StageHint(); // the stage's tooltip while no draw runs
 
     // event filters (unitMainRouting.cpp)
@@ -218,8 +217,7 @@ private:
     void FollowStageSize(QObject *watched, QEvent *event);
 
     // draw cycle (unitMainDraw.cpp)
-    struct TTick
-    {
+    struct TTick {
         QString photo;
         TJpegHeader header;
         TDecodeRequest request;
@@ -240,12 +238,12 @@ private:
     QString ConfiguredPhotoFolder() const;
 
     DrawLogic::TPickQueue m_pickQueue;
-    uint64_t m_library = 0;         // changes with every photo folder loaded
+    uint64_t m_library = 0; // changes with every photo folder loaded
     std::optional<TTick> m_waiting; // a tick whose photo is still being decoded
     QSet<QString> m_reportedPhotos; // load failures already reported in this draw
     bool m_imageFillsFrame = false;
     QString m_photoOnShow;
-    QString m_refreshKey;  // the picture of the photo on show, prepared anew for its frame
+    QString m_refreshKey; // the picture of the photo on show, prepared anew for its frame
     QRect m_designedFrame; // the placement restored at start or set with the drag handles
     bool m_featureReset = false; // the reset wrote the defaults: a close keeps them
 

@@ -13,11 +13,12 @@
 #include <QToolButton>
 
 #include "media/photopipeline.h"
+#include "media/sound.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "media/sound.h"
 
-namespace {
+namespace
+{
 constexpr int kPicksAhead = 6;
 } // namespace
 
@@ -27,8 +28,8 @@ void TfrmMain::btnBeginClick()
     if (DrawState() != TDrawState::Drawing) {
         if (tlstPictures.isEmpty()) {
             // Nothing to draw from: say so instead of flashing empty frames.
-            m_services.dialogs->ShowWarningCancel(this,
-                                                  DrawLogic::NoPhotosText(ConfiguredPhotoFolder()));
+            m_services.dialogs->ShowWarningCancel(
+                this, DrawLogic::NoPhotosText(ConfiguredPhotoFolder()));
             return;
         }
         // A start while the last draw is still slowing down starts afresh.
@@ -85,8 +86,7 @@ void TfrmMain::ShowPick()
         FinishTick(tick, nullptr);
         return;
     }
-    const QRect frame = Framing::NextFrameRect(
-        pnlPhoto->geometry(), bgMain->size(), tick.centre,
+    const QRect frame = Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), tick.centre,
         tick.natural ? std::optional<QSize>(tick.header.uprightSize) : std::nullopt);
     tick.request = Framing::RequestFor(tick.photo, tick.header.uprightSize, frame, bgMain->size());
     if (const TDecodedPicture *picture = m_photos->Prepared(tick.request)) {
@@ -128,8 +128,7 @@ void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
     pnlPhoto->show();
     // Placed by the rule the picture was prepared by, from where the frame stands now (a resize
     // while the tick waited for its photo has moved it).
-    pnlPhoto->setGeometry(Framing::NextFrameRect(
-        pnlPhoto->geometry(), bgMain->size(), tick.centre,
+    pnlPhoto->setGeometry(Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), tick.centre,
         tick.natural && tick.header.ok ? std::optional<QSize>(tick.header.uprightSize)
                                        : std::nullopt));
     // The image fills the frame (a hidden window gets no resize events to follow it by).
@@ -138,8 +137,8 @@ void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
         if (!ReadBool(Options::TOption::SlowResultPhoto)) {
             EndDraw();
         } else {
-            const DrawLogic::TSlowDown step = DrawLogic::SlowDownStep(tmr1->Interval(),
-                                                                      G_intBaseInterval);
+            const DrawLogic::TSlowDown step
+                = DrawLogic::SlowDownStep(tmr1->Interval(), G_intBaseInterval);
             tmr1->SetInterval(step.interval);
             if (step.end)
                 EndDraw();
@@ -164,7 +163,8 @@ void TfrmMain::ReportLoadFailure(const QString &photo)
     m_reportedPhotos.insert(photo);
     const bool paused = tmr1->Paused();
     tmr1->Pause();
-    m_services.dialogs->ShowMessage(this, QStringLiteral("照片") + photo + QStringLiteral("格式不正确！"));
+    m_services.dialogs->ShowMessage(
+        this, QStringLiteral("照片") + photo + QStringLiteral("格式不正确！"));
     if (!paused)
         tmr1->Resume();
 }
@@ -196,8 +196,8 @@ void TfrmMain::PrepareAhead(bool centre, bool natural)
 {
     if (tlstPictures.isEmpty())
         return;
-    m_pickQueue.TopUp(G_intLastIndex, m_library, int(tlstPictures.size()), kPicksAhead,
-                      DrawLogic::Random());
+    m_pickQueue.TopUp(
+        G_intLastIndex, m_library, int(tlstPictures.size()), kPicksAhead, DrawLogic::Random());
     // Follow the frame through the coming ticks: each is placed for the photo before it.
     QRect frame = pnlPhoto->geometry();
     const QSize stage = bgMain->size();
@@ -207,8 +207,7 @@ void TfrmMain::PrepareAhead(bool centre, bool natural)
         if (!header.ok)
             continue;
         frame = Framing::NextFrameRect(frame, stage, centre,
-                                         natural ? std::optional<QSize>(header.uprightSize)
-                                                 : std::nullopt);
+            natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
         m_photos->Request(Framing::RequestFor(photo, header.uprightSize, frame, stage), false);
     }
 }

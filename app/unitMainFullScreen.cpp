@@ -10,7 +10,8 @@
 #include "media/photopipeline.h"
 #include "platform/taskbar.h"
 
-namespace {
+namespace
+{
 // Frame and stacking change on the window as it is: re-creating the native window, as a plain
 // change of the widget's flags does, would flash it, take its focus and give it a new identity.
 void SetFlag(QWidget *window, Qt::WindowType flag, bool on)
@@ -38,13 +39,14 @@ void TfrmMain::SetFullScreen(bool bolFullScreen)
         SetFlag(this, Qt::FramelessWindowHint, true);
         pnlOptions->setFixedWidth(0);
         Taskbar::Hide();
-        const QRect screenArea = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
+        const QRect screenArea
+            = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
         setGeometry(screenArea);
         SetFlag(this, Qt::WindowStaysOnTopHint, true);
         // Without a window manager only the geometry above makes the window cover the screen;
         // with one, the full-screen state asks it to drop its decorations and panels.
-        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized))
-                       | Qt::WindowFullScreen);
+        setWindowState(
+            (windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
     } else {
         pnlOptions->setFixedWidth(kOptionsPanelWidth);
         CoolBar->show();
@@ -103,8 +105,8 @@ void TfrmMain::RefreshPicture()
     const TJpegHeader header = m_photos->Header(m_photoOnShow);
     if (!header.ok)
         return;
-    const TDecodeRequest request = Framing::RequestFor(m_photoOnShow, header.uprightSize,
-                                                       pnlPhoto->geometry(), bgMain->size());
+    const TDecodeRequest request = Framing::RequestFor(
+        m_photoOnShow, header.uprightSize, pnlPhoto->geometry(), bgMain->size());
     if (request.drawSize == imgBMP->Picture().drawSize && request.visible == imgBMP->Picture().area)
         return; // already prepared for this place
     if (const TDecodedPicture *picture = m_photos->Prepared(request)) {

@@ -14,7 +14,8 @@
 
 #include "widgets/icons.h"
 
-namespace {
+namespace
+{
 
 const QString kDesignCaption
     = QStringLiteral("【设 计 模 式】 -- 在这里单击鼠标左键后可改变照片位置和大小。");
@@ -22,13 +23,13 @@ const QString kDesignCaption
 QFont SmallFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei") });
     font.setPixelSize(12);
     return font;
 }
 
-QCheckBox *MakeCheckBox(QWidget *parent, const QString &caption, int left, int top, int width,
-                        int height)
+QCheckBox *MakeCheckBox(
+    QWidget *parent, const QString &caption, int left, int top, int width, int height)
 {
     auto *box = new QCheckBox(caption, parent);
     box->setGeometry(left, top, width, height);
@@ -52,7 +53,7 @@ void TfrmMain::BuildLayout()
     setWindowTitle(SoftName());
     setWindowIcon(AppIcon());
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei") });
     font.setPixelSize(14);
     setFont(font);
     QPalette windowPalette = palette();
@@ -115,9 +116,9 @@ void TfrmMain::BuildLayout()
     pnlOptions = new QFrame(client);
     pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
     pnlOptions->setFixedWidth(kOptionsPanelWidth);
-    pnlOptions->setStyleSheet(QStringLiteral(
-        "#pnlOptions { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-        " stop:0 rgb(227,239,255), stop:1 rgb(199,220,247)); }"));
+    pnlOptions->setStyleSheet(
+        QStringLiteral("#pnlOptions { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                       " stop:0 rgb(227,239,255), stop:1 rgb(199,220,247)); }"));
     auto *optionsLayout = new QVBoxLayout(pnlOptions);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     optionsLayout->setSpacing(0);
@@ -147,24 +148,24 @@ void TfrmMain::BuildLayout()
     cmbPhotoShowTimer->setEditable(true);
     cmbPhotoShowTimer->lineEdit()->setReadOnly(true);
     cmbPhotoShowTimer->setInsertPolicy(QComboBox::NoInsert);
-    cmbPhotoShowTimer->addItems({QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("50"),
-                                 QStringLiteral("70"), QStringLiteral("90"), QStringLiteral("100"),
-                                 QStringLiteral("200"), QStringLiteral("300")});
+    cmbPhotoShowTimer->addItems({ QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("50"),
+        QStringLiteral("70"), QStringLiteral("90"), QStringLiteral("100"), QStringLiteral("200"),
+        QStringLiteral("300") });
     cmbPhotoShowTimer->setCurrentIndex(-1);
     cmbPhotoShowTimer->setEditText(QStringLiteral("50"));
     cmbPhotoShowTimer->setGeometry(16, 42, 84, 24);
     lblHaoMiao = new QLabel(QStringLiteral("毫秒"), tabDefault);
     lblHaoMiao->setFont(SmallFont());
     lblHaoMiao->setGeometry(106, 47, 39, 15);
-    chkSlowResultPhoto = MakeCheckBox(tabDefault, QStringLiteral("抽奖确认时是否逐渐减慢照片显示速度"),
-                                      18, 91, 190, 34);
+    chkSlowResultPhoto = MakeCheckBox(
+        tabDefault, QStringLiteral("抽奖确认时是否逐渐减慢照片显示速度"), 18, 91, 190, 34);
     chkSlowResultPhoto->setFont(SmallFont());
     chkSlowResultPhoto->setStyleSheet(QStringLiteral("QCheckBox { }"));
-    btnChangePath = new TRzBitBtn(QStringLiteral("更 换 照 片 目 录"),
-                                  PanelIcon(TPanelIcon::ChangeFolder), tabDefault);
+    btnChangePath = new TRzBitBtn(
+        QStringLiteral("更 换 照 片 目 录"), PanelIcon(TPanelIcon::ChangeFolder), tabDefault);
     btnChangePath->setGeometry(18, 144, 146, 28);
-    btnChangeBAckground = new TRzBitBtn(QStringLiteral("更 换 背 景 图 片"),
-                                        PanelIcon(TPanelIcon::ChangeBackground), tabDefault);
+    btnChangeBAckground = new TRzBitBtn(
+        QStringLiteral("更 换 背 景 图 片"), PanelIcon(TPanelIcon::ChangeBackground), tabDefault);
     btnChangeBAckground->setGeometry(18, 189, 146, 28);
     chkDesignMode = MakeCheckBox(tabDefault, QStringLiteral("设计模式"), 18, 240, 120, 20);
     chkBkMusic = MakeCheckBox(tabDefault, QStringLiteral("背景音乐"), 18, 277, 120, 20);
@@ -208,7 +209,7 @@ void TfrmMain::BuildLayout()
     imgBMP->setGeometry(76, 41, 200, 200);
     pnlRight->installEventFilter(this);
 
-    StatusBar = new TStatusBar({200, 150, 1000}, client);
+    StatusBar = new TStatusBar({ 200, 150, 1000 }, client);
     StatusBar->setFixedHeight(19);
     column->addWidget(StatusBar);
 
@@ -219,7 +220,9 @@ void TfrmMain::BuildLayout()
 
 void TfrmMain::ConnectHandlers()
 {
-    auto on = [this](auto handler) { return [this, handler] { Guarded([&] { (this->*handler)(); }); }; };
+    auto on = [this](auto handler) {
+        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+    };
 
     connect(tbStart, &QToolButton::clicked, this, on(&TfrmMain::tbStartClick));
     connect(ToolButton5, &QToolButton::clicked, this, on(&TfrmMain::ToolButton5Click));
@@ -232,20 +235,20 @@ void TfrmMain::ConnectHandlers()
     connect(btnClose, &QPushButton::clicked, this, on(&TfrmMain::btnCloseClick));
     connect(btnDefault, &QPushButton::clicked, this, on(&TfrmMain::btnDefaultClick));
     connect(pcOptions, &TRzPageControl::Close, this,
-            [this](bool &allowClose) { Guarded([&] { pcOptionsClose(allowClose); }); });
+        [this](bool &allowClose) { Guarded([&] { pcOptionsClose(allowClose); }); });
     connect(btnChangePath, &QPushButton::clicked, this, on(&TfrmMain::btnChangePathClick));
-    connect(btnChangeBAckground, &QPushButton::clicked, this,
-            on(&TfrmMain::btnChangeBAckgroundClick));
+    connect(
+        btnChangeBAckground, &QPushButton::clicked, this, on(&TfrmMain::btnChangeBAckgroundClick));
     // Only a pick from the list changes the interval (keys are held back by the event filter).
-    connect(cmbPhotoShowTimer, &QComboBox::textActivated, this,
-            on(&TfrmMain::cmbPhotoShowTimerChange));
+    connect(
+        cmbPhotoShowTimer, &QComboBox::textActivated, this, on(&TfrmMain::cmbPhotoShowTimerChange));
     // An editable box also "activates" the item matching its text when the focus leaves it: that
     // would write the shown text over the file (after a reset, say), and at the window's
     // destruction run the handler without an options file.
-    disconnect(cmbPhotoShowTimer->lineEdit(), &QLineEdit::editingFinished, cmbPhotoShowTimer,
-               nullptr);
-    disconnect(cmbPhotoShowTimer->lineEdit(), &QLineEdit::returnPressed, cmbPhotoShowTimer,
-               nullptr);
+    disconnect(
+        cmbPhotoShowTimer->lineEdit(), &QLineEdit::editingFinished, cmbPhotoShowTimer, nullptr);
+    disconnect(
+        cmbPhotoShowTimer->lineEdit(), &QLineEdit::returnPressed, cmbPhotoShowTimer, nullptr);
     cmbPhotoShowTimer->installEventFilter(this);
     cmbPhotoShowTimer->lineEdit()->installEventFilter(this);
     cmbPhotoShowTimer->view()->installEventFilter(this);
@@ -255,22 +258,20 @@ void TfrmMain::ConnectHandlers()
         QCheckBox *box = OptionBox(info.option);
         if (box && box != chkDesignMode)
             connect(box, &QCheckBox::toggled, this,
-                    [this, option = info.option] { Guarded([&] { OptionBoxClick(option); }); });
+                [this, option = info.option] { Guarded([&] { OptionBoxClick(option); }); });
     }
     connect(chkDesignMode, &QCheckBox::toggled, this, on(&TfrmMain::chkDesignModeClick));
 
     connect(bgMain, &TMouseWidget::Click, this, on(&TfrmMain::bgMainClick));
     connect(bgMain, &TMouseWidget::DblClick, this, on(&TfrmMain::bgMainDblClick));
-    connect(bgMain, &TMouseWidget::MouseDown, this, [this](TMouseButton button) {
-        Guarded([&] { bgMainMouseDown(button); });
-    });
+    connect(bgMain, &TMouseWidget::MouseDown, this,
+        [this](TMouseButton button) { Guarded([&] { bgMainMouseDown(button); }); });
     connect(imgBMP, &TMouseWidget::DblClick, this, on(&TfrmMain::imgBMPDblClick));
-    connect(imgBMP, &TMouseWidget::MouseDown, this, [this](TMouseButton button) {
-        Guarded([&] { imgBMPMouseDown(button); });
-    });
+    connect(imgBMP, &TMouseWidget::MouseDown, this,
+        [this](TMouseButton button) { Guarded([&] { imgBMPMouseDown(button); }); });
     connect(imgBMP, &TMouseWidget::MouseMove, this, on(&TfrmMain::imgBMPMouseMove));
     connect(pnlPhoto, &TMouseWidget::MouseMove, this,
-            [this] { Guarded([&] { pnlPhotoMouseMove(pnlPhoto); }); });
+        [this] { Guarded([&] { pnlPhotoMouseMove(pnlPhoto); }); });
     connect(pnlPhoto, &TMouseWidget::MouseLeave, this, on(&TfrmMain::pnlPhotoMouseLeave));
 
     tmr1->OnTimer = [this] { Guarded([&] { tmr1Timer(); }); };

@@ -41,9 +41,8 @@ void TfrmMain::PickRandomPicture()
     // this library and this last index; otherwise draw now, by the same rule.
     const std::optional<int> ahead = m_pickQueue.Take(G_intLastIndex, m_library);
     const int index = ahead && *ahead < tlstPictures.size()
-                          ? *ahead
-                          : DrawLogic::DrawIndex(int(tlstPictures.size()), G_intLastIndex,
-                                                 DrawLogic::Random());
+        ? *ahead
+        : DrawLogic::DrawIndex(int(tlstPictures.size()), G_intLastIndex, DrawLogic::Random());
     G_intLastIndex = index;
     strLoadedImage = tlstPictures.at(index);
     G_strCurrentPhoto = strPicturesPath + Files::PathDelim() + strLoadedImage;
@@ -54,9 +53,9 @@ void TfrmMain::btnChangePathClick()
     const QString configured = m_options->Text(Options::TOption::PhotosPath);
     if (!Files::DirectoryExists(configured))
         Files::CreateDir(configured); // a failure is of no consequence here
-    const std::optional<QString> chosen = m_services.dialogs->BrowseForFolder(
-        this, QStringLiteral("请选择要显示的照片："),
-        Files::DirectoryExists(strPicturesPath) ? strPicturesPath : QString());
+    const std::optional<QString> chosen
+        = m_services.dialogs->BrowseForFolder(this, QStringLiteral("请选择要显示的照片："),
+            Files::DirectoryExists(strPicturesPath) ? strPicturesPath : QString());
     if (!chosen)
         return;
     m_options->SetText(Options::TOption::PhotosPath, *chosen);

@@ -2,12 +2,12 @@
 
 #include "unitMain.h"
 
+#include "about/unitAbout.h"
 #include "buildinfo.h"
 #include "core/versiontext.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "about/unitAbout.h"
 
 // An executable without the record (or one that cannot be read) gives an empty text: the status
 // bar then shows no number and the update page is asked with an empty version, rather than with a

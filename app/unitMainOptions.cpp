@@ -7,11 +7,12 @@
 #include <QLayout>
 #include <QToolButton>
 
+#include "media/picture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "media/picture.h"
 
-namespace {
+namespace
+{
 // The panel's width changes the stage at once, not at the next layout pass.
 void SetPanelWidth(TfrmMain *form, int width)
 {
@@ -52,10 +53,10 @@ void TfrmMain::btnDefaultClick()
     for (const Options::TOptionInfo &info : Options::All())
         if (info.boxOnActivate)
             OptionBox(info.option)->setChecked(ReadBool(info.option));
-    m_services.dialogs->ShowMessage(
-        this, QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！\r\n"
-                             "重新打开后，照片目录、背景图片和照片位置都使用默认值；"
-                             "本次关闭时不再保存照片位置。"));
+    m_services.dialogs->ShowMessage(this,
+        QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！\r\n"
+                       "重新打开后，照片目录、背景图片和照片位置都使用默认值；"
+                       "本次关闭时不再保存照片位置。"));
 }
 
 void TfrmMain::cmbPhotoShowTimerChange()
@@ -106,8 +107,8 @@ void TfrmMain::btnChangeBAckgroundClick()
     const QString stored = m_options->Text(Options::TOption::BackgroundPath);
     QString folder = Files::ExtractFilePath(stored);
     folder.chop(1); // the trailing separator, even at a drive's root
-    const std::optional<QString> chosen = m_services.dialogs->OpenPicture(
-        this, folder, QStringLiteral("Bitmaps (*.bmp)"));
+    const std::optional<QString> chosen
+        = m_services.dialogs->OpenPicture(this, folder, QStringLiteral("Bitmaps (*.bmp)"));
     if (!chosen)
         return;
     G_strBackgroundFile = *chosen;

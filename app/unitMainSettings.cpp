@@ -2,7 +2,8 @@
 
 #include "unitMain.h"
 
-namespace {
+namespace
+{
 const QString kPhoto = QStringLiteral("Photo");
 const QString kTop = QStringLiteral("Top");
 const QString kLeft = QStringLiteral("Left");

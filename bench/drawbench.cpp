@@ -11,11 +11,12 @@
 
 #include "core/drawlogic.h"
 #include "core/framing.h"
-#include "widgets/controls.h"
 #include "core/timer.h"
 #include "unitMain.h"
+#include "widgets/controls.h"
 
-namespace {
+namespace
+{
 
 QString Bool(bool value)
 {
@@ -27,7 +28,7 @@ bool WriteText(const QString &path, const QString &text)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(text.toUtf8()) == text.toUtf8().size();
+        && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
 } // namespace
@@ -38,7 +39,7 @@ bool WriteInstallation(const QString &folder, const TBenchInstall::TSettings &se
     QDir().mkpath(folder + QStringLiteral("/Background"));
     QFile::remove(background);
     if (::link(QFile::encodeName(settings.background).constData(),
-               QFile::encodeName(background).constData())
+            QFile::encodeName(background).constData())
             != 0
         && !QFile::copy(settings.background, background))
         return false;
@@ -90,7 +91,8 @@ void Settle(int ms)
 }
 
 TDrawRun::TDrawRun(TBenchInstall &install, TTickMeter &meter, bool naive)
-    : m_meter(meter), m_naive(naive)
+    : m_meter(meter)
+    , m_naive(naive)
 {
     m_window = std::make_unique<TfrmMain>(install.Services());
     m_window->resize(kWindowWidth, kWindowHeight);
@@ -124,7 +126,7 @@ bool TDrawRun::Run(const std::function<bool(const std::vector<TTick> &)> &done, 
     QEventLoop loop;
     bool finished = false;
     m_meter.onTick = [&] {
-        m_ticks.push_back({m_meter.ticks.back(), G_strCurrentPhoto});
+        m_ticks.push_back({ m_meter.ticks.back(), G_strCurrentPhoto });
         if (!finished && done(m_ticks)) {
             finished = true;
             loop.quit();
@@ -168,14 +170,12 @@ void TDrawRun::NaiveTick()
     TDecodedPicture picture;
     if (!full.isNull()) {
         const QSize stage = frm.bgMain->size();
-        const QRect frame = Framing::NextFrameRect(
-            frm.pnlPhoto->geometry(), stage, centre,
+        const QRect frame = Framing::NextFrameRect(frm.pnlPhoto->geometry(), stage, centre,
             natural ? std::optional<QSize>(full.size()) : std::nullopt);
         const TDecodeRequest request = Framing::RequestFor(photo, full.size(), frame, stage);
         const QImage drawn = request.drawSize == full.size()
-                                 ? full
-                                 : full.scaled(request.drawSize, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+            ? full
+            : full.scaled(request.drawSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         picture.ok = true;
         picture.uprightSize = full.size();
         picture.drawSize = request.drawSize;
@@ -190,7 +190,7 @@ void TDrawRun::NaiveTick()
     frm.pnlPhoto->show();
     if (centre)
         frm.pnlPhoto->move(HalfOf(frm.bgMain->width() - frm.pnlPhoto->width()),
-                           HalfOf(frm.bgMain->height() - frm.pnlPhoto->height()));
+            HalfOf(frm.bgMain->height() - frm.pnlPhoto->height()));
     if (natural && picture.ok)
         frm.pnlPhoto->resize(picture.uprightSize);
     frm.imgBMP->setGeometry(frm.pnlPhoto->rect());

@@ -23,8 +23,7 @@ constexpr int kWindowHeight = 1080;
 class TBenchInstall
 {
 public:
-    struct TSettings
-    {
+    struct TSettings {
         QString photoFolder;
         QString background; // a picture file, linked in as Background/bg.bmp
         int interval = 50;
@@ -56,8 +55,7 @@ public:
     TDrawRun(TBenchInstall &install, TTickMeter &meter, bool naive);
     ~TDrawRun();
 
-    struct TTick
-    {
+    struct TTick {
         TTickRecord record;
         QString photo;
     };

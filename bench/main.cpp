@@ -11,8 +11,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
-#include <QThread>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,16 +22,17 @@
 #include <jpeglib.h>
 #include <malloc.h>
 
-#include "drawbench.h"
 #include "core/drawlogic.h"
 #include "core/framing.h"
+#include "core/timer.h"
+#include "drawbench.h"
 #include "media/photopipeline.h"
 #include "photoset.h"
-#include "widgets/controls.h"
-#include "core/timer.h"
 #include "unitMain.h"
+#include "widgets/controls.h"
 
-namespace {
+namespace
+{
 
 #define TAVEL_TEXT_OF(x) #x
 #define TAVEL_VERSION_TEXT(x) TAVEL_TEXT_OF(x)
@@ -40,8 +41,7 @@ constexpr char kJpegTurboVersion[] = TAVEL_VERSION_TEXT(LIBJPEG_TURBO_VERSION);
 constexpr int kStartupPhotos = 10'000;
 constexpr int kTimeoutMs = 30 * 60 * 1000;
 
-struct TOptions
-{
+struct TOptions {
     QString photos;
     QString out;
     QStringList classes;
@@ -53,8 +53,7 @@ struct TOptions
     bool profile = false;
 };
 
-struct TStats
-{
+struct TStats {
     double p50 = 0, p99 = 0, max = 0;
 };
 
@@ -82,7 +81,8 @@ double Median(std::vector<double> values)
 QString ReadLine(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed()
+                                          : QString();
 }
 
 QString LoadAverage()
@@ -106,8 +106,8 @@ QString MachineText()
         .arg(cpu)
         .arg(QThread::idealThreadCount())
         .arg(double(memory) / (1 << 30), 0, 'f', 1)
-        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
-             QString::fromLatin1(kJpegTurboVersion));
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(),
+            QString::fromLatin1(qVersion()), QString::fromLatin1(kJpegTurboVersion));
 }
 
 double Mb(qint64 bytes)
@@ -160,13 +160,12 @@ int StartupChild(const QString &folder)
         return 1;
     }
     std::printf("startup %.2f %.2f %d\n", (built - start) / 1e6,
-                (meter.ticks.front().doneNs - start) / 1e6, int(frm.tlstPictures.size()));
+        (meter.ticks.front().doneNs - start) / 1e6, int(frm.tlstPictures.size()));
     app->meter = nullptr;
     return 0;
 }
 
-struct TStartup
-{
+struct TStartup {
     std::vector<double> built, firstTick;
     int photos = 0;
 };
@@ -177,13 +176,12 @@ TStartup MeasureStartup(const QString &folder, int runs)
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--startup-child"), folder});
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--startup-child"), folder });
         if (!child.waitForFinished(60000) || child.exitCode() != 0)
             continue;
-        const QStringList fields = QString::fromUtf8(child.readAllStandardOutput())
-                                       .trimmed()
-                                       .split(QLatin1Char(' '));
+        const QStringList fields
+            = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
         if (fields.size() == 4 && fields[0] == QLatin1String("startup")) {
             result.built.push_back(fields[1].toDouble());
             result.firstTick.push_back(fields[2].toDouble());
@@ -196,16 +194,14 @@ TStartup MeasureStartup(const QString &folder, int runs)
 // ---------------------------------------------------------------------------------------------
 // Draws over one photo class.
 
-struct TRate
-{
+struct TRate {
     double cold = 0, warm = 0;
 };
 
-struct TClassResult
-{
+struct TClassResult {
     TPhotoClass photoClass;
     std::vector<TTickRecord> ours, naive;
-    std::map<int, TRate> oursRate;  // by interval
+    std::map<int, TRate> oursRate; // by interval
     std::map<int, double> naiveRate; // by interval
     int oursDropped = 0, naiveDropped = 0;
     double oursLongestEvent = 0, naiveLongestEvent = 0;
@@ -221,7 +217,11 @@ struct TClassResult
 class TBench
 {
 public:
-    TBench(const TOptions &options, TTickMeter &meter) : m_options(options), m_meter(meter) {}
+    TBench(const TOptions &options, TTickMeter &meter)
+        : m_options(options)
+        , m_meter(meter)
+    {
+    }
     bool Prepare();
     TClassResult RunClass(const TPhotoClass &photoClass);
     void RunLongDraw();
@@ -241,8 +241,8 @@ private:
     bool CheckBoxes(const TBenchInstall &install, const QString &what);
     void MeasureDecoding(TfrmMain &frm, TClassResult &result);
     void WriteTicks(const QString &label, const QString &draw, int interval,
-                    const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd, size_t warmStart,
-                    size_t warmEnd);
+        const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd, size_t warmStart,
+        size_t warmEnd);
 
     const TOptions &m_options;
     TTickMeter &m_meter;
@@ -253,7 +253,8 @@ private:
     QString m_bigFolder;
 };
 
-TBenchInstall::TSettings TBench::SettingsFor(const QString &folder, int interval, bool natural) const
+TBenchInstall::TSettings TBench::SettingsFor(
+    const QString &folder, int interval, bool natural) const
 {
     TBenchInstall::TSettings settings;
     settings.photoFolder = folder;
@@ -312,14 +313,13 @@ bool TBench::CheckBoxes(const TBenchInstall &install, const QString &what)
 }
 
 void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
-                        const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd,
-                        size_t warmStart, size_t warmEnd)
+    const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd, size_t warmStart, size_t warmEnd)
 {
     for (size_t i = 0; i < ticks.size(); ++i) {
-        const QString phase = i < coldEnd             ? QStringLiteral("cold")
-                              : i < warmStart         ? QStringLiteral("fill")
-                              : i < warmEnd           ? QStringLiteral("warm")
-                                                      : QStringLiteral("stop");
+        const QString phase = i < coldEnd ? QStringLiteral("cold")
+            : i < warmStart               ? QStringLiteral("fill")
+            : i < warmEnd                 ? QStringLiteral("warm")
+                                          : QStringLiteral("stop");
         const TTickRecord &r = ticks[i].record;
         m_tickLines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12")
                            .arg(label, draw)
@@ -342,7 +342,8 @@ void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
 void TBench::MeasureDecoding(TfrmMain &frm, TClassResult &result)
 {
     const QStringList &photos = m_sets[result.photoClass.id];
-    const bool big = result.photoClass.stored.width() * result.photoClass.stored.height() > 2'000'000;
+    const bool big
+        = result.photoClass.stored.width() * result.photoClass.stored.height() > 2'000'000;
     const int count = std::min<int>(int(photos.size()), big ? 8 : 40);
     std::vector<double> headers, decodes;
     for (int i = 0; i < count; ++i) {
@@ -351,9 +352,8 @@ void TBench::MeasureDecoding(TfrmMain &frm, TClassResult &result)
         headers.push_back((NowNs() - start) / 1e6);
         if (!header.ok)
             continue;
-        const QRect frame = Framing::NextFrameRect(
-            frm.pnlPhoto->geometry(), frm.bgMain->size(), true,
-            m_options.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
+        const QRect frame = Framing::NextFrameRect(frm.pnlPhoto->geometry(), frm.bgMain->size(),
+            true, m_options.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
         const TDecodeRequest request
             = Framing::RequestFor(photos[i], header.uprightSize, frame, frm.bgMain->size());
         start = NowNs();
@@ -377,7 +377,7 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
 
     Trim();
     m_memory.ResetPeak();
-    for (int interval : {10, 50}) {
+    for (int interval : { 10, 50 }) {
         std::fprintf(stderr, "bench: %s, ours, %d ms\n", qPrintable(photoClass.label), interval);
         TBenchInstall install(SettingsFor(folder, interval, m_options.natural));
         m_meter.ticks.clear();
@@ -400,14 +400,15 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
         CheckBoxes(install, photoClass.label);
         const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
         if (!ok || ticks.size() < allShown + n) {
-            errors << QStringLiteral("%1: the draw at %2 ms did not finish").arg(photoClass.label).arg(interval);
+            errors << QStringLiteral("%1: the draw at %2 ms did not finish")
+                          .arg(photoClass.label)
+                          .arg(interval);
             continue;
         }
         TRate rate;
         rate.cold = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
         rate.warm = double(n)
-                    / ((ticks[allShown + n - 1].record.doneNs - ticks[allShown - 1].record.doneNs)
-                       / 1e9);
+            / ((ticks[allShown + n - 1].record.doneNs - ticks[allShown - 1].record.doneNs) / 1e9);
         result.oursRate[interval] = rate;
         result.fillTicks = std::max(result.fillTicks, int(allShown - n));
         for (const TDrawRun::TTick &t : ticks)
@@ -419,8 +420,8 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
             result.oursLongestQueued = m_meter.longestEventQueuedMs;
             result.oursLongestWhat = m_meter.longestEvent;
         }
-        WriteTicks(photoClass.label, QStringLiteral("ours"), interval, ticks, n, allShown,
-                   allShown + n);
+        WriteTicks(
+            photoClass.label, QStringLiteral("ours"), interval, ticks, n, allShown, allShown + n);
     }
     result.oursPeak = m_memory.Peak();
 
@@ -428,11 +429,10 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
     m_memory.ResetPeak();
     // Small photos are cheap enough for full passes of the naive draw too.
     const int naiveTicks = m_options.naiveTicks > 0
-                                   && photoClass.stored.width() * photoClass.stored.height()
-                                          < 2'000'000
-                               ? m_options.ticks
-                               : m_options.naiveTicks;
-    for (int interval : {10, 50}) {
+            && photoClass.stored.width() * photoClass.stored.height() < 2'000'000
+        ? m_options.ticks
+        : m_options.naiveTicks;
+    for (int interval : { 10, 50 }) {
         if (naiveTicks <= 0)
             break;
         std::fprintf(stderr, "bench: %s, naive, %d ms\n", qPrintable(photoClass.label), interval);
@@ -455,8 +455,7 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
             result.naive.push_back(t.record);
         result.naiveDropped += m_meter.dropped;
         result.naiveLongestEvent = std::max(result.naiveLongestEvent, m_meter.longestEventMs);
-        WriteTicks(photoClass.label, QStringLiteral("naive"), interval, ticks, 0, 0,
-                   ticks.size());
+        WriteTicks(photoClass.label, QStringLiteral("naive"), interval, ticks, 0, 0, ticks.size());
     }
     result.naivePeak = m_memory.Peak();
     result.loadAfter = LoadAverage();
@@ -467,8 +466,8 @@ void TBench::RunLongDraw()
 {
     if (m_options.longTicks <= 0)
         return;
-    std::fprintf(stderr, "bench: long draw, %d ticks over %d photos\n", m_options.longTicks,
-                 kStartupPhotos);
+    std::fprintf(
+        stderr, "bench: long draw, %d ticks over %d photos\n", m_options.longTicks, kStartupPhotos);
     Trim();
     // The first-start options (natural size, centred), at the shortest interval.
     TBenchInstall install(SettingsFor(m_bigFolder, 10, true));
@@ -478,7 +477,7 @@ void TBench::RunLongDraw()
     TDrawRun run(install, m_meter, false);
     const size_t wanted = size_t(m_options.longTicks);
     run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= wanted; },
-            kTimeoutMs);
+        kTimeoutMs);
     longCacheBytes = run.Window().Photos().CacheBytes();
     m_memory.Record(false);
     longMemory = m_memory.Samples();
@@ -493,7 +492,8 @@ void TBench::WriteTickFile() const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream out(&file);
-    out << "class\tdraw\tinterval\tphase\tbusy_ms\tcpu_ms\tlatency_ms\twaited\tfire_ms\tpaint_ms\tevents\tqueued_ms\n";
+    out << "class\tdraw\tinterval\tphase\tbusy_ms\tcpu_ms\tlatency_ms\twaited\tfire_ms\tpaint_"
+           "ms\tevents\tqueued_ms\n";
     for (const QString &line : m_tickLines)
         out << line << '\n';
 
@@ -528,7 +528,8 @@ QString TBench::Table() const
     out << "Load average (1, 5, 15 min): " << loadStart << " at the start, " << loadEnd
         << " at the end\n";
     out << "Window " << kWindowWidth << "x" << kWindowHeight << ", offscreen platform; photos "
-        << (m_options.natural ? "at their natural size (centred)" : "fitted into the 800x600 frame (centred)")
+        << (m_options.natural ? "at their natural size (centred)"
+                              : "fitted into the 800x600 frame (centred)")
         << "; " << m_options.ticks << " ticks a pass\n\n";
     out << "| photos | draw | UI ms/tick p50 | p99 | max | shown/s 10 ms cold | 10 ms warm "
            "| 50 ms cold | 50 ms warm | peak RSS MB |\n";
@@ -559,8 +560,8 @@ QString TBench::Table() const
             auto o = r.oursRate.find(interval);
             auto v = r.naiveRate.find(interval);
             return o == r.oursRate.end() || v == r.naiveRate.end() || v->second <= 0
-                       ? QStringLiteral("–")
-                       : Num(o->second.cold / v->second, 1) + "×";
+                ? QStringLiteral("–")
+                : Num(o->second.cold / v->second, 1) + "×";
         };
         out << "| " << r.photoClass.label << " | naive ÷ ours | " << ratio(naive.p50, ours.p50)
             << " | " << ratio(naive.p99, ours.p99) << " | " << ratio(naive.max, ours.max)
@@ -584,11 +585,9 @@ QString TBench::Table() const
             << Num(cpuStats.max, 2) << " ms; waiting for a core p99 " << Num(queuedStats.p99, 2)
             << ", max " << Num(queuedStats.max, 2) << " ms; UI ms/tick without that wait p99 "
             << Num(onCoreStats.p99, 2) << ", max " << Num(onCoreStats.max, 2) << " ms (" << waited
-            << " waited for their photo, "
-            << r.oursDropped
-            << " never painted), longest UI event " << Num(r.oursLongestEvent, 2)
-            << " ms (" << Num(r.oursLongestCpu, 2) << " ms CPU, " << Num(r.oursLongestQueued, 2)
-            << " ms waiting for a core; " << r.oursLongestWhat
+            << " waited for their photo, " << r.oursDropped << " never painted), longest UI event "
+            << Num(r.oursLongestEvent, 2) << " ms (" << Num(r.oursLongestCpu, 2) << " ms CPU, "
+            << Num(r.oursLongestQueued, 2) << " ms waiting for a core; " << r.oursLongestWhat
             << "); naive longest " << Num(r.naiveLongestEvent, 1) << " ms; " << r.fillTicks
             << " ticks between the passes; one photo alone: header " << Num(r.headerMs, 3)
             << " ms, decode " << Num(r.decodeMs, 1) << " ms; load " << r.loadBefore << " -> "
@@ -597,8 +596,8 @@ QString TBench::Table() const
     if (!startup.firstTick.empty()) {
         out << "\nStart-up with " << startup.photos << " photos (ID size), window constructed to "
             << "first tick painted, median of " << startup.firstTick.size()
-            << " fresh processes: " << Num(Median(startup.firstTick), 0)
-            << " ms (construction " << Num(Median(startup.built), 0) << " ms; runs:";
+            << " fresh processes: " << Num(Median(startup.firstTick), 0) << " ms (construction "
+            << Num(Median(startup.built), 0) << " ms; runs:";
         for (double v : startup.firstTick)
             out << " " << Num(v, 0);
         out << ")\n";
@@ -626,10 +625,10 @@ QString TBench::Table() const
             << Num(Mb(longCacheBytes), 0) << " MB\n";
     }
     if (m_options.profile) {
-        std::vector<std::pair<QString, TTickMeter::TEventCost>> costs(m_meter.costs.begin(),
-                                                                      m_meter.costs.end());
+        std::vector<std::pair<QString, TTickMeter::TEventCost>> costs(
+            m_meter.costs.begin(), m_meter.costs.end());
         std::sort(costs.begin(), costs.end(),
-                  [](const auto &a, const auto &b) { return a.second.cpuMs > b.second.cpuMs; });
+            [](const auto &a, const auto &b) { return a.second.cpuMs > b.second.cpuMs; });
         out << "\nUI-thread CPU by receiver and event type (all draws):\n";
         for (size_t i = 0; i < std::min<size_t>(costs.size(), 15); ++i)
             out << "  " << costs[i].first << ": " << Num(costs[i].second.cpuMs, 1) << " ms in "
@@ -646,29 +645,31 @@ TOptions ParseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("photos"), QStringLiteral("Folder for the photo sets."),
-                      QStringLiteral("dir"), QDir::tempPath() + QStringLiteral("/tavel-bench-photos")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the results."),
-                      QStringLiteral("dir"), QDir::tempPath() + QStringLiteral("/tavel-bench-results")});
-    parser.addOption({QStringLiteral("classes"), QStringLiteral("Photo classes, comma-separated."),
-                      QStringLiteral("list"), QStringLiteral("id,12mp,24mp,18mp-prog")});
-    parser.addOption({QStringLiteral("natural"), QStringLiteral("Photos at their natural size.")});
-    parser.addOption({QStringLiteral("profile"),
-                      QStringLiteral("Also list UI-thread CPU by receiver and event type.")});
-    parser.addOption({QStringLiteral("ticks"), QStringLiteral("Ticks a pass."), QStringLiteral("n"),
-                      QStringLiteral("100")});
-    parser.addOption({QStringLiteral("naive-ticks"),
-                      QStringLiteral("Ticks of the naive draw on big photos."), QStringLiteral("n"),
-                      QStringLiteral("20")});
-    parser.addOption({QStringLiteral("startup-runs"), QStringLiteral("Start-up runs."),
-                      QStringLiteral("n"), QStringLiteral("5")});
-    parser.addOption({QStringLiteral("long-ticks"), QStringLiteral("Ticks of the long draw."),
-                      QStringLiteral("n"), QStringLiteral("3000")});
+    parser.addOption({ QStringLiteral("photos"), QStringLiteral("Folder for the photo sets."),
+        QStringLiteral("dir"), QDir::tempPath() + QStringLiteral("/tavel-bench-photos") });
+    parser.addOption({ QStringLiteral("out"), QStringLiteral("Folder for the results."),
+        QStringLiteral("dir"), QDir::tempPath() + QStringLiteral("/tavel-bench-results") });
+    parser.addOption({ QStringLiteral("classes"), QStringLiteral("Photo classes, comma-separated."),
+        QStringLiteral("list"), QStringLiteral("id,12mp,24mp,18mp-prog") });
+    parser.addOption(
+        { QStringLiteral("natural"), QStringLiteral("Photos at their natural size.") });
+    parser.addOption({ QStringLiteral("profile"),
+        QStringLiteral("Also list UI-thread CPU by receiver and event type.") });
+    parser.addOption({ QStringLiteral("ticks"), QStringLiteral("Ticks a pass."),
+        QStringLiteral("n"), QStringLiteral("100") });
+    parser.addOption(
+        { QStringLiteral("naive-ticks"), QStringLiteral("Ticks of the naive draw on big photos."),
+            QStringLiteral("n"), QStringLiteral("20") });
+    parser.addOption({ QStringLiteral("startup-runs"), QStringLiteral("Start-up runs."),
+        QStringLiteral("n"), QStringLiteral("5") });
+    parser.addOption({ QStringLiteral("long-ticks"), QStringLiteral("Ticks of the long draw."),
+        QStringLiteral("n"), QStringLiteral("3000") });
     parser.process(arguments);
     TOptions options;
     options.photos = QDir(parser.value(QStringLiteral("photos"))).absolutePath();
     options.out = QDir(parser.value(QStringLiteral("out"))).absolutePath();
-    options.classes = parser.value(QStringLiteral("classes")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    options.classes
+        = parser.value(QStringLiteral("classes")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     options.natural = parser.isSet(QStringLiteral("natural"));
     options.profile = parser.isSet(QStringLiteral("profile"));
     options.ticks = std::max(10, parser.value(QStringLiteral("ticks")).toInt());
@@ -700,7 +701,7 @@ int main(int argc, char *argv[])
         const QByteArray runtime = QDir::tempPath().toUtf8() + "/tavel-bench-runtime";
         QDir().mkpath(QString::fromUtf8(runtime));
         QFile::setPermissions(QString::fromUtf8(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime);
     }
     TBenchApp app(argc, argv);

@@ -74,12 +74,13 @@ void TTickMeter::EventStarted(qint64 ns, qint64 cpuNs, qint64 queuedNs)
     m_eventQueuedNs = queuedNs;
 }
 
-void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, qint64 queuedNs, const char *receiverClass,
-                            int type)
+void TTickMeter::EventEnded(
+    qint64 ns, qint64 cpuNs, qint64 queuedNs, const char *receiverClass, int type)
 {
     const qint64 queued = queuedNs >= 0 && m_eventQueuedNs >= 0 ? queuedNs - m_eventQueuedNs : 0;
     if (m_image) {
-        TEventCost &cost = costs[QStringLiteral("%1 %2").arg(QLatin1String(receiverClass)).arg(type)];
+        TEventCost &cost
+            = costs[QStringLiteral("%1 %2").arg(QLatin1String(receiverClass)).arg(type)];
         cost.cpuMs += (cpuNs - m_eventCpuNs) / 1e6;
         cost.maxCpuMs = std::max(cost.maxCpuMs, (cpuNs - m_eventCpuNs) / 1e6);
         ++cost.count;
@@ -88,9 +89,8 @@ void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, qint64 queuedNs, const char
         longestEventMs = (ns - m_eventNs) / 1e6;
         longestEventCpuMs = (cpuNs - m_eventCpuNs) / 1e6;
         longestEventQueuedMs = queued / 1e6;
-        longestEvent = QStringLiteral("%1 event %2")
-                           .arg(QString::fromLatin1(receiverClass))
-                           .arg(type);
+        longestEvent
+            = QStringLiteral("%1 event %2").arg(QString::fromLatin1(receiverClass)).arg(type);
     }
     if (!m_pending)
         return;
@@ -105,8 +105,8 @@ void TTickMeter::EventEnded(qint64 ns, qint64 cpuNs, qint64 queuedNs, const char
     if (!m_painted)
         return;
     m_pending = false;
-    ticks.push_back({m_busyNs / 1e6, m_cpuNs / 1e6, m_queuedNs / 1e6, (ns - m_fireNs) / 1e6,
-                     m_waited, ns, m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events});
+    ticks.push_back({ m_busyNs / 1e6, m_cpuNs / 1e6, m_queuedNs / 1e6, (ns - m_fireNs) / 1e6,
+        m_waited, ns, m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events });
     lastCompletedNs = ns;
     if (onTick)
         onTick();
@@ -145,11 +145,10 @@ TMemorySampler::TMemorySampler()
         while (!m_stop) {
             const qint64 now = Current();
             qint64 peak = m_peak;
-            while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
-            }
+            while (now > peak && !m_peak.compare_exchange_weak(peak, now)) { }
             if (m_record) {
                 const std::lock_guard<std::mutex> lock(m_lock);
-                m_samples.push_back({m_clock.elapsed() / 1000.0, now});
+                m_samples.push_back({ m_clock.elapsed() / 1000.0, now });
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -23,17 +23,16 @@ qint64 ThreadQueuedNs();
 // What the UI thread spent on one tick: from the event in which the timer fired to the end of the
 // event in which the new picture was painted, counting only the time the UI thread was busy (the
 // handlers of every event in between, whatever they were for; idle waiting is left out).
-struct TTickRecord
-{
-    double busyMs = 0;    // wall time in event handlers
-    double cpuMs = 0;     // CPU time of the UI thread in those handlers
-    double queuedMs = 0;  // of busyMs: ready to run in those handlers, but without a core
+struct TTickRecord {
+    double busyMs = 0; // wall time in event handlers
+    double cpuMs = 0; // CPU time of the UI thread in those handlers
+    double queuedMs = 0; // of busyMs: ready to run in those handlers, but without a core
     double latencyMs = 0; // timer fire to picture painted, waiting included
-    bool waited = false;  // the photo was not ready at the tick
-    qint64 doneNs = 0;    // when the picture had been painted
-    double fireMs = 0;    // of busyMs: the event the timer fired in
-    double paintMs = 0;   // of busyMs: the event the picture was painted in
-    int events = 0;       // events handled during the tick
+    bool waited = false; // the photo was not ready at the tick
+    qint64 doneNs = 0; // when the picture had been painted
+    double fireMs = 0; // of busyMs: the event the timer fired in
+    double paintMs = 0; // of busyMs: the event the picture was painted in
+    int events = 0; // events handled during the tick
 };
 
 // Watches every event the UI thread handles (through TBenchApp) and cuts them into ticks. A tick
@@ -52,16 +51,15 @@ public:
     void ImagePainted();
 
     std::vector<TTickRecord> ticks;
-    int dropped = 0;            // ticks replaced by the next one before they were painted
-    double longestEventMs = 0;  // the longest single event handler while watching
+    int dropped = 0; // ticks replaced by the next one before they were painted
+    double longestEventMs = 0; // the longest single event handler while watching
     double longestEventCpuMs = 0;
     double longestEventQueuedMs = 0;
-    QString longestEvent;       // its receiver's class and the event type
+    QString longestEvent; // its receiver's class and the event type
     qint64 lastCompletedNs = 0; // when the last tick was painted
     std::function<void()> onTick;
     // UI-thread CPU by receiver class and event type, over everything watched.
-    struct TEventCost
-    {
+    struct TEventCost {
         double cpuMs = 0;
         double maxCpuMs = 0;
         int count = 0;
@@ -90,7 +88,10 @@ private:
 class TBenchApp : public QApplication
 {
 public:
-    TBenchApp(int &argc, char **argv) : QApplication(argc, argv) {}
+    TBenchApp(int &argc, char **argv)
+        : QApplication(argc, argv)
+    {
+    }
     bool notify(QObject *receiver, QEvent *event) override;
     TTickMeter *meter = nullptr;
 
@@ -108,8 +109,7 @@ public:
     void ResetPeak() { m_peak = Current(); }
     qint64 Peak() const { return m_peak; }
     static qint64 Current(); // bytes
-    struct TSample
-    {
+    struct TSample {
         double seconds;
         qint64 bytes;
     };
@@ -118,9 +118,9 @@ public:
     std::vector<TSample> Samples();
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<qint64> m_peak{0};
-    std::atomic<bool> m_record{false};
+    std::atomic<bool> m_stop { false };
+    std::atomic<qint64> m_peak { 0 };
+    std::atomic<bool> m_record { false };
     std::mutex m_lock;
     std::vector<TSample> m_samples;
     QElapsedTimer m_clock;

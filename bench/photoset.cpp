@@ -16,7 +16,8 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Bump when the content or the encoding changes, so sets made by an older recipe are made again.
 constexpr int kRecipeVersion = 3;
@@ -29,8 +30,8 @@ QString PhotoName(int index, int digits)
 
 QColor RandomColour(QRandomGenerator &random, int minValue = 30)
 {
-    return QColor::fromHsv(random.bounded(360), random.bounded(40, 220),
-                           random.bounded(minValue, 250));
+    return QColor::fromHsv(
+        random.bounded(360), random.bounded(40, 220), random.bounded(minValue, 250));
 }
 
 // A scene of a few large soft shapes over a sky-to-ground gradient, a band of fine foliage-like
@@ -71,9 +72,10 @@ QImage SceneOf(QSize size, quint32 seed)
             const QPointF at(random.bounded(w), h * 0.55 + random.bounded(int(h * 0.45)));
             QColor c = leaf;
             c.setHsv((leaf.hue() + random.bounded(40)) % 360, leaf.saturation(),
-                     std::clamp(leaf.value() - 60 + random.bounded(120), 0, 255));
+                std::clamp(leaf.value() - 60 + random.bounded(120), 0, 255));
             painter.setBrush(c);
-            painter.drawEllipse(at, (1.5 + random.bounded(6)) * unit, (1 + random.bounded(3)) * unit);
+            painter.drawEllipse(
+                at, (1.5 + random.bounded(6)) * unit, (1 + random.bounded(3)) * unit);
         }
     }
     // Sensor noise: mostly in brightness, a little in colour.
@@ -88,8 +90,7 @@ QImage SceneOf(QSize size, quint32 seed)
             const int chroma = int((state >> 8) & 3) - 1;
             const QRgb p = row[x];
             row[x] = qRgb(std::clamp(qRed(p) + luma + chroma, 0, 255),
-                          std::clamp(qGreen(p) + luma, 0, 255),
-                          std::clamp(qBlue(p) + luma - chroma, 0, 255));
+                std::clamp(qGreen(p) + luma, 0, 255), std::clamp(qBlue(p) + luma - chroma, 0, 255));
         }
     }
     return image;
@@ -99,17 +100,16 @@ QImage SceneOf(QSize size, quint32 seed)
 QByteArray ExifOrientationBlock(int orientation)
 {
     QByteArray block("Exif\0\0", 6);
-    const char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,              // header, first IFD at 8
-                         1, 0,                                      // one entry
-                         0x12, 0x01, 3, 0, 1, 0, 0, 0,              // orientation, SHORT, 1
-                         char(orientation), 0, 0, 0,                // value
-                         0, 0, 0, 0};                               // no next IFD
+    const char tiff[] = { 'I', 'I', 42, 0, 8, 0, 0, 0, // header, first IFD at 8
+        1, 0, // one entry
+        0x12, 0x01, 3, 0, 1, 0, 0, 0, // orientation, SHORT, 1
+        char(orientation), 0, 0, 0, // value
+        0, 0, 0, 0 }; // no next IFD
     block.append(tiff, sizeof tiff);
     return block;
 }
 
-struct TCompressErrors
-{
+struct TCompressErrors {
     jpeg_error_mgr pub;
     jmp_buf jump;
 };
@@ -147,7 +147,7 @@ QByteArray Encode(const QImage &image, int orientation, bool progressive)
     if (orientation != 1) {
         const QByteArray exif = ExifOrientationBlock(orientation);
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(exif.constData()),
-                          unsigned(exif.size()));
+            unsigned(exif.size()));
     }
     while (cinfo.next_scanline < cinfo.image_height) {
         auto *row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
@@ -186,7 +186,7 @@ bool WriteRecipe(const QString &folder, const QString &recipe)
 {
     QFile file(folder + QLatin1Char('/') + kRecipeFile);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(recipe.toUtf8()) == recipe.toUtf8().size();
+        && file.write(recipe.toUtf8()) == recipe.toUtf8().size();
 }
 
 } // namespace
@@ -194,16 +194,16 @@ bool WriteRecipe(const QString &folder, const QString &recipe)
 QList<TPhotoClass> PhotoClasses()
 {
     return {
-        {QStringLiteral("id"), QStringLiteral("ID 600x800"), QSize(600, 800), false, 0},
-        {QStringLiteral("12mp"), QStringLiteral("12 MP 4032x3024"), QSize(4032, 3024), false, 5},
-        {QStringLiteral("24mp"), QStringLiteral("24 MP 6000x4000"), QSize(6000, 4000), false, 5},
-        {QStringLiteral("18mp-prog"), QStringLiteral("18 MP 5640x3172 progr."), QSize(5640, 3172),
-         true, 5},
+        { QStringLiteral("id"), QStringLiteral("ID 600x800"), QSize(600, 800), false, 0 },
+        { QStringLiteral("12mp"), QStringLiteral("12 MP 4032x3024"), QSize(4032, 3024), false, 5 },
+        { QStringLiteral("24mp"), QStringLiteral("24 MP 6000x4000"), QSize(6000, 4000), false, 5 },
+        { QStringLiteral("18mp-prog"), QStringLiteral("18 MP 5640x3172 progr."), QSize(5640, 3172),
+            true, 5 },
     };
 }
 
-QStringList EnsurePhotoSet(const QString &folder, const TPhotoClass &photoClass, int count,
-                           QString &error)
+QStringList EnsurePhotoSet(
+    const QString &folder, const TPhotoClass &photoClass, int count, QString &error)
 {
     QStringList names;
     for (int i = 1; i <= count; ++i)
@@ -217,17 +217,19 @@ QStringList EnsurePhotoSet(const QString &folder, const TPhotoClass &photoClass,
         return {};
     }
     std::fprintf(stderr, "bench: making %d photos of %s in %s\n", count,
-                 qPrintable(photoClass.label), qPrintable(folder));
+        qPrintable(photoClass.label), qPrintable(folder));
     QList<int> indexes;
     for (int i = 1; i <= count; ++i)
         indexes << i;
-    std::atomic<int> failed{0};
+    std::atomic<int> failed { 0 };
     QtConcurrent::blockingMap(indexes, [&](int index) {
         const bool rotated = photoClass.rotatedEvery > 0 && index % photoClass.rotatedEvery == 0;
-        const QImage scene = SceneOf(photoClass.stored, quint32(index * 7919 + photoClass.stored.width()));
+        const QImage scene
+            = SceneOf(photoClass.stored, quint32(index * 7919 + photoClass.stored.width()));
         const QByteArray bytes = Encode(scene, rotated ? 6 : 1, photoClass.progressive);
         QFile file(folder + QLatin1Char('/') + PhotoName(index, 4));
-        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly)
+            || file.write(bytes) != bytes.size())
             ++failed;
     });
     if (failed > 0 || !WriteRecipe(folder, recipe)) {
@@ -237,8 +239,7 @@ QStringList EnsurePhotoSet(const QString &folder, const TPhotoClass &photoClass,
     return names;
 }
 
-bool EnsureLinkedFolder(const QString &folder, const QStringList &photos, int count,
-                        QString &error)
+bool EnsureLinkedFolder(const QString &folder, const QStringList &photos, int count, QString &error)
 {
     QStringList names;
     for (int i = 1; i <= count; ++i)

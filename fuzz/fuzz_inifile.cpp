@@ -3,8 +3,8 @@
 // Section, key and value are the program's own names or slices of the content itself, so the seed
 // files stay whole INI files; the choices come from the input's last bytes.
 
-#include "fuzzcheck.h"
 #include "core/inifile.h"
+#include "fuzzcheck.h"
 
 #include <QString>
 

@@ -31,9 +31,9 @@
 
 #include "media/photopipeline.h"
 #include "media/picturememory.h"
+#include "media/sound.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "media/sound.h"
 #include "unitMain.h"
 
 namespace

@@ -7,35 +7,35 @@
 
 void FakeDialogs::ShowError(QWidget *, const QString &text)
 {
-    boxes.append({"error", text});
+    boxes.append({ "error", text });
     if (whileBoxOpen)
         whileBoxOpen();
 }
 
 void FakeDialogs::ShowMessage(QWidget *, const QString &text)
 {
-    boxes.append({"message", text});
+    boxes.append({ "message", text });
     if (whileBoxOpen)
         whileBoxOpen();
 }
 
 void FakeDialogs::ShowWarningCancel(QWidget *, const QString &text)
 {
-    boxes.append({"warning", text});
+    boxes.append({ "warning", text });
     if (whileBoxOpen)
         whileBoxOpen();
 }
 
-std::optional<QString> FakeDialogs::BrowseForFolder(QWidget *, const QString &prompt,
-                                                    const QString &selected)
+std::optional<QString> FakeDialogs::BrowseForFolder(
+    QWidget *, const QString &prompt, const QString &selected)
 {
     lastPrompt = prompt;
     lastSelected = selected;
     return folderAnswer;
 }
 
-std::optional<QString> FakeDialogs::OpenPicture(QWidget *, const QString &initialDir,
-                                                const QString &filter)
+std::optional<QString> FakeDialogs::OpenPicture(
+    QWidget *, const QString &initialDir, const QString &filter)
 {
     lastInitialDir = initialDir;
     lastFilter = filter;
@@ -56,7 +56,8 @@ QStringList FakeDialogs::Texts(const QString &kind) const
     return texts;
 }
 
-namespace TestFiles {
+namespace TestFiles
+{
 
 void Write(const QString &path, const QByteArray &bytes)
 {

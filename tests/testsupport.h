@@ -6,23 +6,22 @@
 #include <functional>
 #include <optional>
 
+#include "media/sound.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "media/sound.h"
 
 // Test stand-ins for the parts of the system a test cannot drive: they record what the program
 // asked for and answer with what the test set up.
 class FakeDialogs : public IDialogs
 {
 public:
-    struct Box
-    {
+    struct Box {
         QString kind; // "error", "message", "warning"
         QString text;
     };
     QList<Box> boxes;
-    std::optional<QString> folderAnswer;   // what BrowseForFolder returns
-    std::optional<QString> pictureAnswer;  // what OpenPicture returns
+    std::optional<QString> folderAnswer; // what BrowseForFolder returns
+    std::optional<QString> pictureAnswer; // what OpenPicture returns
     QString lastPrompt, lastSelected, lastInitialDir, lastFilter;
     int modalShown = 0;
     std::function<void()> whileBoxOpen; // runs inside every box, as a nested loop would
@@ -30,10 +29,10 @@ public:
     void ShowError(QWidget *, const QString &text) override;
     void ShowMessage(QWidget *, const QString &text) override;
     void ShowWarningCancel(QWidget *, const QString &text) override;
-    std::optional<QString> BrowseForFolder(QWidget *, const QString &prompt,
-                                           const QString &selected) override;
-    std::optional<QString> OpenPicture(QWidget *, const QString &initialDir,
-                                       const QString &filter) override;
+    std::optional<QString> BrowseForFolder(
+        QWidget *, const QString &prompt, const QString &selected) override;
+    std::optional<QString> OpenPicture(
+        QWidget *, const QString &initialDir, const QString &filter) override;
     void ShowModal(QWidget *dialog) override;
 
     QStringList Texts(const QString &kind) const;
@@ -60,7 +59,8 @@ public:
     }
 };
 
-namespace TestFiles {
+namespace TestFiles
+{
 // Writes bytes to path, making folders as needed.
 void Write(const QString &path, const QByteArray &bytes);
 QByteArray Read(const QString &path);

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "widgets/icons.h"
 #include "testsupport.h"
+#include "widgets/icons.h"
 
 namespace
 {

@@ -16,7 +16,8 @@ private slots:
     void screenShowsOnlyTheNewPicture();
 };
 
-namespace {
+namespace
+{
 
 const QColor kFrame(200, 200, 200);
 const QColor kStage(20, 90, 40);

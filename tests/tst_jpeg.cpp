@@ -21,8 +21,7 @@ QString Fixture(const QString &name)
 
 const QColor kMarkerRed(230, 20, 20);
 
-struct TDiff
-{
+struct TDiff {
     double mean = 0; // per channel
     int max = 0;
 };
@@ -214,9 +213,9 @@ void TestJpeg::fixtures_data()
         << "header-precision-12.jpg" << false << none << 1 << any << false << "precision" << false;
     // A kilobyte whose progressive header claims 100 MP would have the library allocate 300 MB
     // for the picture's coefficients; it is refused before that.
-    QTest::newRow("progressive, needs 300 MB") << "progressive-header-10000x9999.jpg" << false
-                                               << none << 1 << any << false << "MB to decode"
-                                               << true;
+    QTest::newRow("progressive, needs 300 MB")
+        << "progressive-header-10000x9999.jpg" << false << none << 1 << any << false
+        << "MB to decode" << true;
     // A crafted file can repeat scans until decoding takes minutes; libjpeg only warns.
     QTest::newRow("600 scans") << "progressive-600-scans.jpg" << false << none << 1 << any << false
                                << "scans" << true;
@@ -448,14 +447,14 @@ void TestJpeg::picturesGiveTheirMemoryBackWithTheLastCopy()
         const TDecodedPicture turned = Decode("pattern-333x251-orientation-6.jpg", QSize(251, 333));
         QVERIFY2(plain.ok && turned.ok, qPrintable(plain.error + turned.error));
         QCOMPARE(PictureMemory::BytesInUse() - before,
-                 plain.image.sizeInBytes() + turned.image.sizeInBytes());
+            plain.image.sizeInBytes() + turned.image.sizeInBytes());
         // Copies share the pages; a copy that is changed gets its own from the heap.
         QImage shared = turned.image;
         QImage changed = plain.image;
         changed.setPixel(0, 0, qRgb(1, 2, 3));
         QCOMPARE(plain.image.pixel(0, 0) == qRgb(1, 2, 3), false);
         QCOMPARE(PictureMemory::BytesInUse() - before,
-                 plain.image.sizeInBytes() + turned.image.sizeInBytes());
+            plain.image.sizeInBytes() + turned.image.sizeInBytes());
         QCOMPARE(shared.constBits(), turned.image.constBits());
     }
     QCOMPARE(PictureMemory::BytesInUse(), before);

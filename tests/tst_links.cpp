@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "buildinfo.h"
 #include "about/unitAbout.h"
+#include "buildinfo.h"
 #include "windowsupport.h"
 
 namespace

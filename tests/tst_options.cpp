@@ -36,7 +36,8 @@ std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
 
 QString OptionValue(TestInstall &install, const QString &key)
 {
-    return TIniFile(install.Options()).ReadString(QStringLiteral("General"), key, QStringLiteral("<missing>"));
+    return TIniFile(install.Options())
+        .ReadString(QStringLiteral("General"), key, QStringLiteral("<missing>"));
 }
 
 // Opens the interval list with the mouse on the box's arrow, as the operator does.
@@ -443,7 +444,8 @@ void TestOptions::resetHoldsThroughAClose()
     QTest::mouseClick(frm->btnDefault, Qt::LeftButton);
     const QStringList messages = install.dialogs.Texts("message");
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages.first().startsWith(QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！")));
+    QVERIFY(messages.first().startsWith(
+        QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！")));
     QCOMPARE(install.OptionsText(), defaults);
     QCOMPARE(TestFiles::Read(install.Feature()),
         QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
@@ -453,7 +455,7 @@ void TestOptions::resetHoldsThroughAClose()
     QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("50"));
     QVERIFY(frm->chkBkMusic->isChecked());
     QVERIFY(!frm->chkSlowResultPhoto->isChecked());
-    QCOMPARE(frm->tlstPictures, QStringList{"new.jpg"});
+    QCOMPARE(frm->tlstPictures, QStringList { "new.jpg" });
     QCOMPARE(frm->pnlPhoto->geometry(), frame);
     QCOMPARE(frm->bgMain->Picture().cacheKey(), background);
     // The focus passing through the box does not write its text back.
@@ -474,7 +476,7 @@ void TestOptions::resetHoldsThroughAClose()
     // A close with auto-save on keeps the restored placement for the next start.
     QVERIFY(frm->close());
     QCOMPARE(TestFiles::Read(install.Feature()),
-             QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
+        QByteArray("[Photo]\nTop=200\nLeft=200\nWidth=800\nHeight=600\n"));
     QCOMPARE(install.OptionsText(), defaults);
 }
 

@@ -58,9 +58,9 @@ void TestOptionTable::defaultsMakeTheNineLines()
         QStringLiteral("bolPhotoDefaultSize=True"),
         QStringLiteral("bolAutoSaveFeature=True"),
     };
-    QCOMPARE(QString::fromUtf8(written.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")),
-                                                        Qt::SkipEmptyParts),
-             expected);
+    QCOMPARE(QString::fromUtf8(written.readAll())
+                 .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts),
+        expected);
 }
 
 // Rows of the README's OPTIONS.INI table: | `key` | `default` or (not written) | meaning |
@@ -76,11 +76,13 @@ void TestOptionTable::readmeTableMatches()
 
     const TInstallation installation(QStringLiteral("<install>/tavelmira"));
     QStringList documented, fromTable;
-    static const QRegularExpression row(QStringLiteral("^\\| `(\\w+)` \\| (`([^`]*)`|\\(not written\\)) \\|"));
+    static const QRegularExpression row(
+        QStringLiteral("^\\| `(\\w+)` \\| (`([^`]*)`|\\(not written\\)) \\|"));
     for (const QString &line : lines) {
         const QRegularExpressionMatch match = row.match(line);
         QVERIFY2(match.hasMatch(), qPrintable(line));
-        documented << match.captured(1) + u'=' + (match.captured(3).isEmpty() ? QStringLiteral("-") : match.captured(3));
+        documented << match.captured(1) + u'='
+                + (match.captured(3).isEmpty() ? QStringLiteral("-") : match.captured(3));
     }
     for (const Options::TOptionInfo &info : Options::All()) {
         QString value = info.createdWithFile ? Options::DefaultValue(info.option, installation)

@@ -17,7 +17,8 @@ private slots:
     void workDroppedWhileATickWaitsForItIsStillDelivered();
 };
 
-namespace {
+namespace
+{
 
 TDecodeRequest RequestOf(const QString &fileName, QSize size)
 {
@@ -44,7 +45,8 @@ void TestPhotoPipeline::cacheStaysWithinItsBudget()
     }
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 8, 10000);
     QVERIFY(pipeline.CacheBytes() > 0);
-    QVERIFY2(pipeline.CacheBytes() <= 500 * 1024, qPrintable(QString::number(pipeline.CacheBytes())));
+    QVERIFY2(
+        pipeline.CacheBytes() <= 500 * 1024, qPrintable(QString::number(pipeline.CacheBytes())));
     int kept = 0;
     for (const TDecodeRequest &request : requests)
         kept += pipeline.Prepared(request) ? 1 : 0;
@@ -71,7 +73,7 @@ void TestPhotoPipeline::workDroppedWhileATickWaitsForItIsStillDelivered()
     const QString wanted = TPhotoPipeline::KeyOf(requests.last());
     QTRY_VERIFY_WITH_TIMEOUT(
         std::any_of(ready.cbegin(), ready.cend(),
-                    [&](const QList<QVariant> &args) { return args.at(0).toString() == wanted; }),
+            [&](const QList<QVariant> &args) { return args.at(0).toString() == wanted; }),
         10000);
     QVERIFY(pipeline.Prepared(requests.last()));
 }

@@ -6,12 +6,12 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
-#include <QToolButton>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 
 #include "core/errors.h"
 #include "media/jpegdecoder.h"
@@ -370,8 +370,8 @@ void TestReliability::photosChangeUnderARunningDraw()
     QCoreApplication::processEvents();
 
     const QString onShow = frm->PhotoOnShow();
-    const auto shownBefore = std::find_if(photos.cbegin(), photos.cend(),
-        [&](const TPhoto &p) { return p.path == onShow; });
+    const auto shownBefore = std::find_if(
+        photos.cbegin(), photos.cend(), [&](const TPhoto &p) { return p.path == onShow; });
     QVERIFY(shownBefore != photos.cend());
     const QColor onShowColour = *shownBefore->colour;
     for (int i = 0; i < photos.size(); ++i) {

@@ -41,7 +41,7 @@ void TestStartup::firstStartWritesDefaults()
     QVERIFY(frm->pnlPhoto->isHidden());
     QCOMPARE(frm->cmbPhotoShowTimer->currentText(), QStringLiteral("50"));
     QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:3张"));
-    QCOMPARE(frm->tlstPictures, QStringList({"p01.jpg", "p02.jpg", "p03.jpg"}));
+    QCOMPARE(frm->tlstPictures, QStringList({ "p01.jpg", "p02.jpg", "p03.jpg" }));
     QCOMPARE(frm->strPicturesPath, install.Path("photos"));
     QCOMPARE(frm->btnBegin->text(), QStringLiteral("Begin"));
     QVERIFY(!frm->tmr1->Enabled());
@@ -89,8 +89,8 @@ void TestStartup::startupFallbacks_data()
     QTest::newRow("background missing, interval blank")
         << QByteArray("[General]\nstrBackgroundPath=/nonexistent/bg.bmp\nstrPhotoShowTimer=  \t\n")
         << "50" << true;
-    QTest::newRow("interval in letters") << QByteArray("[General]\nstrPhotoShowTimer=fast\n")
-                                         << "fast" << true;
+    QTest::newRow("interval in letters")
+        << QByteArray("[General]\nstrPhotoShowTimer=fast\n") << "fast" << true;
     QTest::newRow("no keys at all") << QByteArray("[General]\n") << "50" << true;
 }
 
@@ -145,8 +145,9 @@ void TestStartup::activationFollowsTheFile()
 {
     TestInstall install;
     install.AddDefaults();
-    install.WriteOptions("[General]\nbolSlowResultPhoto=True\nbolPhotoCenter=true\nbolEndMusic=TRUE\n"
-                         "bolBkMusic=True\nbolPhotoDefaultSize=False\n");
+    install.WriteOptions(
+        "[General]\nbolSlowResultPhoto=True\nbolPhotoCenter=true\nbolEndMusic=TRUE\n"
+        "bolBkMusic=True\nbolPhotoDefaultSize=False\n");
     auto frm = install.Start();
     frm->FormActivate();
     QVERIFY(frm->chkSlowResultPhoto->isChecked());
@@ -155,14 +156,15 @@ void TestStartup::activationFollowsTheFile()
     QVERIFY(!frm->chkDesignMode->isChecked());
     // A box that was ticked writes its state back; unchanged boxes write nothing.
     QCOMPARE(install.OptionsText(),
-             QByteArray("[General]\nbolSlowResultPhoto=True\nbolPhotoCenter=true\nbolEndMusic=TRUE\n"
-                        "bolBkMusic=True\nbolPhotoDefaultSize=False\n"));
+        QByteArray("[General]\nbolSlowResultPhoto=True\nbolPhotoCenter=true\nbolEndMusic=TRUE\n"
+                   "bolBkMusic=True\nbolPhotoDefaultSize=False\n"));
 
     // An outside edit writes true in lower case while the box is ticked.
     install.WriteOptions("[General]\nbolSlowResultPhoto=True\nbolBkMusic=true\n");
     frm->FormActivate();
     QVERIFY(!frm->chkBkMusic->isChecked());
-    QCOMPARE(install.OptionsText(), QByteArray("[General]\nbolSlowResultPhoto=True\nbolBkMusic=False\n"));
+    QCOMPARE(install.OptionsText(),
+        QByteArray("[General]\nbolSlowResultPhoto=True\nbolBkMusic=False\n"));
 
     // The file deleted while boxes are ticked: they clear and recreate it with their keys only.
     QFile::remove(install.Options());
@@ -191,7 +193,7 @@ void TestStartup::closeSavesPlacementOnlyWithAutoSave()
         QVERIFY(frm->close());
         QCOMPARE(frm->pnlPhoto->size(), QSize(300, 600)); // a height below 10 becomes 600
         QCOMPARE(TestFiles::Read(install.Feature()),
-                 QByteArray("[Photo]\nTop=-7\nLeft=-40\nWidth=300\nHeight=600\n"));
+            QByteArray("[Photo]\nTop=-7\nLeft=-40\nWidth=300\nHeight=600\n"));
     }
     auto again = install.Start(); // the next start restores it, negative values included
     QCOMPARE(again->pnlPhoto->geometry(), QRect(-40, -7, 300, 600));
@@ -208,7 +210,7 @@ void TestStartup::failedSaveKeepsTheWindowOpen()
     QVERIFY(!frm->close());
     QVERIFY(frm->isVisible());
     QCOMPARE(install.dialogs.Texts("error"),
-             QStringList{QStringLiteral("Unable to write to ") + install.Feature()});
+        QStringList { QStringLiteral("Unable to write to ") + install.Feature() });
 }
 
 void TestStartup::spaceMovesFocusAndStartsOnce()
@@ -225,7 +227,7 @@ void TestStartup::spaceMovesFocusAndStartsOnce()
     QVERIFY(frm->chkBkMusic->isChecked());
     QCOMPARE(QApplication::focusWidget(), frm->btnNoFocus);
     QCOMPARE(frm->btnBegin->text(), QStringLiteral("End"));
-    QCOMPARE(install.sound.calls, QStringList{"loop " + install.Path("Sounds/music.wav")});
+    QCOMPARE(install.sound.calls, QStringList { "loop " + install.Path("Sounds/music.wav") });
 }
 
 void TestStartup::escapeLeavesFullScreenAlways()

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "core/toolkittranslation.h"
+#include "core/qttranslation.h"
 
 namespace
 {
@@ -51,7 +51,7 @@ void TestTranslation::foldersBesideTheExecutableFirst()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QStringList folders = ToolkitTranslation::Folders(dir.path());
+    const QStringList folders = QtTranslation::Folders(dir.path());
     QCOMPARE(folders.size(), 2);
     QCOMPARE(QFileInfo(folders[0]).absoluteFilePath(), QDir(dir.path()).filePath("translations"));
     QCOMPARE(QFileInfo(folders[1]).absoluteFilePath(),
@@ -85,8 +85,7 @@ void TestTranslation::firstFolderHoldingItIsTaken()
         QVERIFY(QFile::copy(InstalledFile(), installedFolder + u'/' + kFile));
 
     QTranslator translator;
-    const QString loaded
-        = ToolkitTranslation::Install(translator, { besideFolder, installedFolder });
+    const QString loaded = QtTranslation::Install(translator, { besideFolder, installedFolder });
     const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     if (taken.isEmpty()) {
         QCOMPARE(loaded, QString());
@@ -104,8 +103,8 @@ void TestTranslation::firstFolderHoldingItIsTaken()
 void TestTranslation::standardButtonsAndDialogsInChinese()
 {
     QTranslator translator;
-    QVERIFY(!ToolkitTranslation::Install(
-        translator, ToolkitTranslation::Folders(QCoreApplication::applicationDirPath()))
+    QVERIFY(!QtTranslation::Install(
+        translator, QtTranslation::Folders(QCoreApplication::applicationDirPath()))
                  .isEmpty());
     const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
 

@@ -11,7 +11,8 @@ class EAppError : public std::runtime_error
 {
 public:
     explicit EAppError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
     {
     }
     const QString &Message() const { return m_message; }

@@ -1,6 +1,7 @@
 #include "core/framing.h"
 
-namespace Framing {
+namespace Framing
+{
 
 QSize NaturalFrameSize(const QSize &natural, const QSize &stage)
 {
@@ -9,8 +10,8 @@ QSize NaturalFrameSize(const QSize &natural, const QSize &stage)
     return natural.scaled(stage, Qt::KeepAspectRatio);
 }
 
-QRect NextFrameRect(const QRect &frame, const QSize &stage, bool centre,
-                    const std::optional<QSize> &natural)
+QRect NextFrameRect(
+    const QRect &frame, const QSize &stage, bool centre, const std::optional<QSize> &natural)
 {
     QRect next = frame;
     if (centre)
@@ -25,8 +26,8 @@ QPoint PictureOffset(const QSize &box, const QSize &drawn)
     return QPoint((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2);
 }
 
-TDecodeRequest RequestFor(const QString &fileName, const QSize &natural, const QRect &frame,
-                          const QSize &stage)
+TDecodeRequest RequestFor(
+    const QString &fileName, const QSize &natural, const QRect &frame, const QSize &stage)
 {
     TDecodeRequest request;
     request.fileName = fileName;

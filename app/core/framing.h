@@ -11,8 +11,7 @@
 // An empty or invalid drawSize means the natural (upright) size. `visible` is clipped to drawSize;
 // a result larger than the decoder's pixel limit is refused, so a huge drawSize needs a `visible`
 // part.
-struct TDecodeRequest
-{
+struct TDecodeRequest {
     QString fileName;
     QSize drawSize;
     QRect visible;
@@ -21,7 +20,8 @@ struct TDecodeRequest
 // Where a photo lands: the frame's place on the stage at a tick, and the part of the photo that a
 // frame shows, which is what the decoder is asked for. The tick and the decoding ahead both come
 // here, so a picture is always prepared for the frame it is shown in.
-namespace Framing {
+namespace Framing
+{
 
 // A photo's natural size as the frame takes it: as it is when it fits the stage, else scaled down
 // to fit, proportions kept (a 12 MP phone photo at its natural size would show a corner). An
@@ -30,15 +30,15 @@ QSize NaturalFrameSize(const QSize &natural, const QSize &stage);
 
 // Where the photo frame stands after a tick: centred on the stage for the size it had (when
 // centre), then given the photo's natural size, limited to the stage (when natural is set).
-QRect NextFrameRect(const QRect &frame, const QSize &stage, bool centre,
-                    const std::optional<QSize> &natural);
+QRect NextFrameRect(
+    const QRect &frame, const QSize &stage, bool centre, const std::optional<QSize> &natural);
 
 // Where a picture drawn at `drawn` stands in a box of `box`: centred.
 QPoint PictureOffset(const QSize &box, const QSize &drawn);
 
 // What to decode of a photo shown in frame: the whole photo fitted into the frame (proportions
 // kept, centred), of which only the part over the stage is needed.
-TDecodeRequest RequestFor(const QString &fileName, const QSize &natural, const QRect &frame,
-                          const QSize &stage);
+TDecodeRequest RequestFor(
+    const QString &fileName, const QSize &natural, const QRect &frame, const QSize &stage);
 
 } // namespace Framing

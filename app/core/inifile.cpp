@@ -122,7 +122,7 @@ Entry Classify(const QByteArray &content, const Line &line)
 QString FromStored(QByteArrayView stored)
 {
     QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(stored);
 }
 

@@ -34,12 +34,14 @@ private:
 };
 
 // The text operations behind TIniFile, on file content in memory (also the fuzzing entry points).
-namespace IniText {
+namespace IniText
+{
 // Value of section/key in content, if present. Section and key names compare case-insensitively.
-std::optional<QString> Lookup(const QByteArray &content, const QString &section, const QString &key);
+std::optional<QString> Lookup(
+    const QByteArray &content, const QString &section, const QString &key);
 // content with section/key set to value, every other line kept byte for byte.
-QByteArray WithValue(const QByteArray &content, const QString &section, const QString &key,
-                     const QString &value);
+QByteArray WithValue(
+    const QByteArray &content, const QString &section, const QString &key, const QString &value);
 // Converts an INI integer text; nullopt when it is not a whole number in range.
 std::optional<int> ToInteger(const QString &text);
 } // namespace IniText

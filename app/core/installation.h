@@ -15,7 +15,7 @@ public:
     explicit TInstallation(const QString &executablePath = QString());
 
     const QString &Folder() const { return m_folder; } // with its trailing separator
-    QString SettingFolder() const;                      // without a trailing separator
+    QString SettingFolder() const; // without a trailing separator
     QString OptionsFile() const;
     QString FeatureFile() const;
     QString DefaultPhotosFolder() const; // with its trailing separator

@@ -5,23 +5,32 @@
 #include "core/inifile.h"
 #include "core/installation.h"
 
-namespace Options {
-namespace {
+namespace Options
+{
+namespace
+{
 
 const QString kSection = QStringLiteral("General");
 
 constexpr TOptionInfo kTable[] = {
-    {TOption::SlowResultPhoto, "bolSlowResultPhoto", TKind::Bool, TDefaultFrom::Text, "False", true, true},
-    {TOption::PhotosPath, "strPhotosPath", TKind::Folder, TDefaultFrom::PhotosFolder, "", true, false},
-    {TOption::BackgroundPath, "strBackgroundPath", TKind::File, TDefaultFrom::BackgroundFile, "", true, false},
-    {TOption::PhotoShowTimer, "strPhotoShowTimer", TKind::Number, TDefaultFrom::Text, "50", true, false},
-    {TOption::PhotoCenter, "bolPhotoCenter", TKind::Bool, TDefaultFrom::Text, "True", true, true},
-    {TOption::EndMusic, "bolEndMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true},
-    {TOption::BkMusic, "bolBkMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true},
-    {TOption::PhotoDefaultSize, "bolPhotoDefaultSize", TKind::Bool, TDefaultFrom::Text, "True", true, true},
-    {TOption::AutoSaveFeature, "bolAutoSaveFeature", TKind::Bool, TDefaultFrom::Text, "True", true, true},
+    { TOption::SlowResultPhoto, "bolSlowResultPhoto", TKind::Bool, TDefaultFrom::Text, "False",
+        true, true },
+    { TOption::PhotosPath, "strPhotosPath", TKind::Folder, TDefaultFrom::PhotosFolder, "", true,
+        false },
+    { TOption::BackgroundPath, "strBackgroundPath", TKind::File, TDefaultFrom::BackgroundFile, "",
+        true, false },
+    { TOption::PhotoShowTimer, "strPhotoShowTimer", TKind::Number, TDefaultFrom::Text, "50", true,
+        false },
+    { TOption::PhotoCenter, "bolPhotoCenter", TKind::Bool, TDefaultFrom::Text, "True", true, true },
+    { TOption::EndMusic, "bolEndMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true },
+    { TOption::BkMusic, "bolBkMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true },
+    { TOption::PhotoDefaultSize, "bolPhotoDefaultSize", TKind::Bool, TDefaultFrom::Text, "True",
+        true, true },
+    { TOption::AutoSaveFeature, "bolAutoSaveFeature", TKind::Bool, TDefaultFrom::Text, "True", true,
+        true },
     // Written only when the operator switches design mode; a new file does not have it.
-    {TOption::DesignMode, "bolDesignMode", TKind::Bool, TDefaultFrom::Text, "False", false, false},
+    { TOption::DesignMode, "bolDesignMode", TKind::Bool, TDefaultFrom::Text, "False", false,
+        false },
 };
 
 } // namespace
@@ -34,7 +43,7 @@ std::span<const TOptionInfo> All()
 const TOptionInfo &Info(TOption option)
 {
     const auto *info = std::find_if(std::begin(kTable), std::end(kTable),
-                                    [option](const TOptionInfo &row) { return row.option == option; });
+        [option](const TOptionInfo &row) { return row.option == option; });
     Q_ASSERT(info != std::end(kTable));
     return *info;
 }

@@ -11,7 +11,8 @@ class TInstallation;
 // default, and whether a new installation's file is created with it. The reset, the boxes of the
 // options panel, the README's table and every read and write in the program come from here; no
 // key is spelled anywhere else.
-namespace Options {
+namespace Options
+{
 
 enum class TOption {
     SlowResultPhoto,
@@ -27,24 +28,23 @@ enum class TOption {
 };
 
 enum class TKind {
-    Bool,   // "True" or "False"; only exactly "True" counts as true
+    Bool, // "True" or "False"; only exactly "True" counts as true
     Folder, // a folder, written with its trailing separator
-    File,   // a file's full path
+    File, // a file's full path
     Number, // a whole number written as text
 };
 
 // Where a default comes from: a fixed text, or the installation's own folders.
 enum class TDefaultFrom { Text, PhotosFolder, BackgroundFile };
 
-struct TOptionInfo
-{
+struct TOptionInfo {
     TOption option;
     const char *key;
     TKind kind;
     TDefaultFrom defaultFrom;
     const char *defaultText; // when defaultFrom is Text
-    bool createdWithFile;    // written, in table order, when the file is created or reset
-    bool boxOnActivate;      // its box in the options panel is set from the file at activation
+    bool createdWithFile; // written, in table order, when the file is created or reset
+    bool boxOnActivate; // its box in the options panel is set from the file at activation
 };
 
 // The table, in the order of the lines of a newly created file.
@@ -58,7 +58,10 @@ QString DefaultValue(TOption option, const TInstallation &installation);
 class TOptions
 {
 public:
-    explicit TOptions(TIniFile &file) : m_file(file) {}
+    explicit TOptions(TIniFile &file)
+        : m_file(file)
+    {
+    }
 
     QString Text(TOption option) const;
     bool Bool(TOption option) const; // exactly "True"

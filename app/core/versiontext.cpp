@@ -2,8 +2,8 @@
 
 QString FormatVersionText(const TFileVersion &version)
 {
-    return QString::asprintf("%d.%d%d", int(version.major), int(version.minor),
-                             int(version.release));
+    return QString::asprintf(
+        "%d.%d%d", int(version.major), int(version.minor), int(version.release));
 }
 
 QString VersionTextOf(const QString &fileName)

@@ -14,29 +14,27 @@
 
 constexpr qint64 kMaxJpegPixels = 100'000'000; // 100 MP
 
-struct TJpegHeader
-{
+struct TJpegHeader {
     bool ok = false;
-    QString error;       // why ok is false
-    QSize storedSize;    // as stored in the frame header
+    QString error; // why ok is false
+    QSize storedSize; // as stored in the frame header
     int orientation = 1; // EXIF orientation 1..8 (1 when absent or unreadable)
-    QSize uprightSize;   // storedSize, swapped for orientations 5..8
+    QSize uprightSize; // storedSize, swapped for orientations 5..8
 };
 
 // Frame header and EXIF orientation only.
 TJpegHeader ReadJpegHeader(const QString &fileName);
 TJpegHeader ReadJpegHeaderFromData(const QByteArray &data);
 
-struct TDecodedPicture
-{
+struct TDecodedPicture {
     bool ok = false;
     QString error;
-    QSize uprightSize;   // natural size of the photo, upright
-    QSize drawSize;      // the size the whole picture is drawn at
-    QRect area;          // the part of drawSize that `image` covers
-    QImage image;        // area.size() pixels, upright, smoothly scaled
-    QString warning;     // set when ok: the file is damaged or cut off; what could be read is
-                         // shown, and a cut-off file's missing part comes out grey
+    QSize uprightSize; // natural size of the photo, upright
+    QSize drawSize; // the size the whole picture is drawn at
+    QRect area; // the part of drawSize that `image` covers
+    QImage image; // area.size() pixels, upright, smoothly scaled
+    QString warning; // set when ok: the file is damaged or cut off; what could be read is
+                     // shown, and a cut-off file's missing part comes out grey
 };
 
 TDecodedPicture DecodeJpeg(const TDecodeRequest &request);

@@ -7,8 +7,8 @@
 
 #include "platform/workerpriority.h"
 
-
-namespace {
+namespace
+{
 
 constexpr int kMaxHeaders = 8192;
 // Runs on a worker: values in, values out. The stamp is taken before and after reading, so a file
@@ -19,14 +19,15 @@ TPreparedPicture Prepare(const TDecodeRequest &request)
     prepared.stamp = StampOf(request.fileName);
     prepared.picture = DecodeJpeg(request);
     if (!(StampOf(request.fileName) == prepared.stamp))
-        prepared.stamp = TFileStamp{};
+        prepared.stamp = TFileStamp {};
     return prepared;
 }
 
 } // namespace
 
 TPhotoPipeline::TPhotoPipeline(QObject *parent, qint64 cacheBytes)
-    : QObject(parent), m_generation(std::make_shared<std::atomic<quint64>>(0))
+    : QObject(parent)
+    , m_generation(std::make_shared<std::atomic<quint64>>(0))
 {
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     m_pool.setThreadPriority(QThread::LowPriority);
@@ -61,7 +62,7 @@ TJpegHeader TPhotoPipeline::Header(const QString &fileName)
     TJpegHeader header = ReadJpegHeader(fileName);
     if (m_headers.size() >= kMaxHeaders)
         m_headers.clear();
-    m_headers.insert(fileName, {stamp, header});
+    m_headers.insert(fileName, { stamp, header });
     return header;
 }
 
@@ -108,13 +109,13 @@ void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
             Request(request, true); // dropped just before a tick asked for it
     });
     watcher->setFuture(QtConcurrent::task([request, generation, current, wanted]() {
-                           LowerWorkerPriority();
-                           // Work ahead is skipped when the library changed while it waited
-                           // its turn; a photo a tick waits for never is.
-                           if (!wanted->load() && current->load() != generation)
-                               return std::optional<TPreparedPicture>();
-                           return std::optional<TPreparedPicture>(Prepare(request));
-                       })
+        LowerWorkerPriority();
+        // Work ahead is skipped when the library changed while it waited
+        // its turn; a photo a tick waits for never is.
+        if (!wanted->load() && current->load() != generation)
+            return std::optional<TPreparedPicture>();
+        return std::optional<TPreparedPicture>(Prepare(request));
+    })
                            .onThreadPool(m_pool)
                            .withPriority(urgent ? 1 : 0)
                            .spawn());
@@ -128,8 +129,8 @@ void TPhotoPipeline::DropQueued()
 void TPhotoPipeline::Deliver(const QString &key, const TPreparedPicture &prepared)
 {
     const qint64 bytes = prepared.picture.image.sizeInBytes();
-    m_cache.insert(key, new TCacheEntry{prepared, &m_released},
-                   int(std::max<qint64>(1, bytes / 1024)));
+    m_cache.insert(
+        key, new TCacheEntry { prepared, &m_released }, int(std::max<qint64>(1, bytes / 1024)));
     FreeReleased();
     emit Ready(key, prepared.picture);
 }

@@ -12,8 +12,7 @@
 #include "platform/filestamp.h"
 
 // A decode made ahead of its tick, with the stamp of the file it was made from.
-struct TPreparedPicture
-{
+struct TPreparedPicture {
     TFileStamp stamp;
     TDecodedPicture picture;
 };
@@ -49,15 +48,13 @@ signals:
     void Ready(const QString &key, const TDecodedPicture &picture);
 
 private:
-    struct THeaderEntry
-    {
+    struct THeaderEntry {
         TFileStamp stamp;
         TJpegHeader header;
     };
     // An entry hands its pixels back when the cache lets it go, so that they are freed on a
     // worker: freeing a big picture takes long enough to be felt in a tick.
-    struct TCacheEntry
-    {
+    struct TCacheEntry {
         TPreparedPicture prepared;
         QList<QImage> *released = nullptr;
         ~TCacheEntry()

@@ -6,13 +6,14 @@
 
 #include "platform/picturepages.h"
 
-namespace PictureMemory {
-namespace {
-
-std::atomic<qint64> g_bytesInUse{0};
-
-struct TPages
+namespace PictureMemory
 {
+namespace
+{
+
+std::atomic<qint64> g_bytesInUse { 0 };
+
+struct TPages {
     void *pages;
     size_t bytes;
 };
@@ -41,10 +42,10 @@ QImage NewPicture(const QSize &size, QImage::Format format)
     void *pages = PicturePages::Take(size_t(bytes));
     if (!pages)
         return {};
-    auto *info = new TPages{pages, size_t(bytes)};
+    auto *info = new TPages { pages, size_t(bytes) };
     g_bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
     QImage image(static_cast<uchar *>(pages), size.width(), size.height(), qsizetype(stride),
-                 format, Release, info);
+        format, Release, info);
     if (image.isNull())
         Release(info);
     return image;

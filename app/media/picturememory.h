@@ -8,7 +8,8 @@
 // library's heaps they leave holes that the heaps never give back, and the resident memory creeps
 // up for as long as the draw runs. Each picture here has pages of its own, taken from the system
 // and given back whole when its last copy goes.
-namespace PictureMemory {
+namespace PictureMemory
+{
 
 // A picture of `size` whose pixels are uninitialised; a null image when the size is empty, too
 // large to address, or the system has no memory for it.

@@ -1,7 +1,7 @@
 #include "media/sound.h"
 
-#include "platform/soundthread.h"
 #include "media/wav.h"
+#include "platform/soundthread.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

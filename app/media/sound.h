@@ -10,7 +10,7 @@ class ISound
 public:
     virtual ~ISound() = default;
     virtual void PlayLooped(const QString &fileName) = 0; // over and over until stopped
-    virtual void PlayOnce(const QString &fileName) = 0;   // once, to its very end
+    virtual void PlayOnce(const QString &fileName) = 0; // once, to its very end
     virtual void Stop() = 0;
 };
 

@@ -6,7 +6,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 QString AppTitle()
 {
@@ -34,14 +35,14 @@ public:
         box.exec();
     }
 
-    std::optional<QString> BrowseForFolder(QWidget *parent, const QString &prompt,
-                                           const QString &selected) override
+    std::optional<QString> BrowseForFolder(
+        QWidget *parent, const QString &prompt, const QString &selected) override
     {
         QFileDialog dialog(parent, prompt);
         dialog.setFileMode(QFileDialog::Directory);
         // Read-only: the dialog offers no way to make a folder.
-        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly
-                          | QFileDialog::DontUseNativeDialog);
+        dialog.setOptions(
+            QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
         dialog.setLabelText(QFileDialog::LookIn, prompt);
         if (!selected.isEmpty() && QDir(selected).exists())
             dialog.setDirectory(selected);
@@ -52,11 +53,10 @@ public:
         return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     }
 
-    std::optional<QString> OpenPicture(QWidget *parent, const QString &initialDir,
-                                       const QString &filter) override
+    std::optional<QString> OpenPicture(
+        QWidget *parent, const QString &initialDir, const QString &filter) override
     {
-        const QString chosen = QFileDialog::getOpenFileName(parent, QString(), initialDir,
-                                                            filter);
+        const QString chosen = QFileDialog::getOpenFileName(parent, QString(), initialDir, filter);
         if (chosen.isEmpty())
             return std::nullopt;
         return QDir::toNativeSeparators(chosen);

@@ -20,11 +20,13 @@ public:
     virtual void ShowWarningCancel(QWidget *parent, const QString &text) = 0;
     // Folder browser: prompt above the tree, selected folder at start (may be empty), no way to
     // make a folder. nullopt when cancelled, else the chosen folder's full path.
-    virtual std::optional<QString> BrowseForFolder(QWidget *parent, const QString &prompt,
-                                                   const QString &selected) = 0;
+    virtual std::optional<QString> BrowseForFolder(
+        QWidget *parent, const QString &prompt, const QString &selected)
+        = 0;
     // Open-picture dialog; filter as "Bitmaps (*.bmp)", several separated by ";;".
-    virtual std::optional<QString> OpenPicture(QWidget *parent, const QString &initialDir,
-                                               const QString &filter) = 0;
+    virtual std::optional<QString> OpenPicture(
+        QWidget *parent, const QString &initialDir, const QString &filter)
+        = 0;
     // Runs a dialog window modally and returns when it is closed.
     virtual void ShowModal(QWidget *dialog) = 0;
 };

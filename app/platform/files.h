@@ -8,7 +8,8 @@
 
 // File system operations the window needs: folders end with the platform's separator, and a
 // missing file is an answer, not an error.
-namespace Files {
+namespace Files
+{
 
 // The separator that ends a folder text ('\\' on Windows, '/' elsewhere).
 QChar PathDelim();

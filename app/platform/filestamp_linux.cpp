@@ -11,6 +11,7 @@ TFileStamp StampOf(const QString &fileName)
     struct stat status;
     if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
         return {};
-    auto nanoseconds = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-    return {qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    auto nanoseconds
+        = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return { qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim) };
 }

@@ -8,6 +8,6 @@ TFileStamp StampOf(const QString &fileName)
     const QFileInfo info(fileName);
     if (!info.exists())
         return {};
-    return {info.size(), info.lastModified().toMSecsSinceEpoch(),
-            info.metadataChangeTime().toMSecsSinceEpoch()};
+    return { info.size(), info.lastModified().toMSecsSinceEpoch(),
+        info.metadataChangeTime().toMSecsSinceEpoch() };
 }

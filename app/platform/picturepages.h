@@ -4,7 +4,8 @@
 
 // Whole pages straight from the system for one picture's pixels, given back whole when the picture
 // goes: a long draw's decoded pictures never fragment the allocator's heap.
-namespace PicturePages {
+namespace PicturePages
+{
 
 // Zeroed, writable pages of at least bytes; nullptr when the system has none to give.
 void *Take(size_t bytes);

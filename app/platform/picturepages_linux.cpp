@@ -2,7 +2,8 @@
 
 #include <sys/mman.h>
 
-namespace PicturePages {
+namespace PicturePages
+{
 
 void *Take(size_t bytes)
 {

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-namespace PicturePages {
+namespace PicturePages
+{
 
 void *Take(size_t bytes)
 {

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-namespace Taskbar {
+namespace Taskbar
+{
 
 static void ShowTrayWindow(int command)
 {

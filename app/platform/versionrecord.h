@@ -7,8 +7,7 @@
 
 // The file version of an executable: the fixed file information record (52 bytes, signature
 // 0xFEEF04BD) the build puts into it.
-struct TFileVersion
-{
+struct TFileVersion {
     uint16_t major = 0;
     uint16_t minor = 0;
     uint16_t release = 0;
@@ -18,4 +17,3 @@ struct TFileVersion
 // The record of the executable fileName, read the platform's way: the version resource on
 // Windows, the section the build adds to an ELF executable elsewhere. nullopt without one.
 std::optional<TFileVersion> ReadFileVersion(const QString &fileName);
-

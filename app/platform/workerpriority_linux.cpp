@@ -6,7 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 // How much nicer than the UI thread the decoding workers are. At 5 a waking UI thread still waited
 // for a core now and then (99th percentile of a tick over 10,000 photos 3 to 5 ms on two cores);
 // at 10 it takes one at once (about 2 ms). Another busy program still leaves the workers a tenth

@@ -1,4 +1,6 @@
 #include "platform/workerpriority.h"
 
 // Windows honours the pool's low thread priority: nothing more to do.
-void LowerWorkerPriority() {}
+void LowerWorkerPriority()
+{
+}

@@ -11,7 +11,8 @@
 
 #include "core/framing.h"
 
-TMouseWidget::TMouseWidget(QWidget *parent) : QWidget(parent)
+TMouseWidget::TMouseWidget(QWidget *parent)
+    : QWidget(parent)
 {
     // Moves with no button held must reach the window's handlers (design mode relies on them).
     setMouseTracking(true);
@@ -87,7 +88,10 @@ void TRzBackground::paintEvent(QPaintEvent *)
     }
 }
 
-TPhotoFrame::TPhotoFrame(QWidget *parent) : TMouseWidget(parent) {}
+TPhotoFrame::TPhotoFrame(QWidget *parent)
+    : TMouseWidget(parent)
+{
+}
 
 void TPhotoFrame::SetDesignLook(bool design)
 {
@@ -141,13 +145,14 @@ QRectF TImage::TargetRect() const
     // prepared part is scaled to the size the whole picture takes now (fit, proportions kept,
     // centred).
     if (DrawnAsPrepared())
-        return QRectF(m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize)));
+        return QRectF(
+            m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize)));
     const QSize fitted = m_picture.uprightSize.scaled(size(), Qt::KeepAspectRatio);
     const QPointF offset = Framing::PictureOffset(size(), fitted);
     const double sx = double(fitted.width()) / m_picture.drawSize.width();
     const double sy = double(fitted.height()) / m_picture.drawSize.height();
     return QRectF(offset.x() + m_picture.area.x() * sx, offset.y() + m_picture.area.y() * sy,
-                  m_picture.area.width() * sx, m_picture.area.height() * sy);
+        m_picture.area.width() * sx, m_picture.area.height() * sy);
 }
 
 QRect TImage::PaintedRect() const
@@ -160,10 +165,9 @@ QRect TImage::PaintedRect() const
 void TImage::UpdateOpaque()
 {
     // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
-    const bool covers
-        = !m_picture.image.isNull() && DrawnAsPrepared()
-          && m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize))
-                 .contains(rect());
+    const bool covers = !m_picture.image.isNull() && DrawnAsPrepared()
+        && m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize))
+               .contains(rect());
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 

@@ -1,11 +1,11 @@
-#include "core/toolkittranslation.h"
+#include "core/qttranslation.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace ToolkitTranslation
+namespace QtTranslation
 {
 
 namespace
@@ -31,4 +31,4 @@ QString Install(QTranslator &translator, const QStringList &folders)
     return QString();
 }
 
-} // namespace ToolkitTranslation
+} // namespace QtTranslation
