@@ -85,6 +85,7 @@ QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
     case TOption::PhotosPath:
     case TOption::BackgroundPath:
     case TOption::PhotoShowTimer:
+    case TOption::ExcludeWinners:
         break;
     }
     return nullptr;

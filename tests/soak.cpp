@@ -61,6 +61,11 @@ public:
         return std::nullopt;
     }
     void ShowModal(QWidget *) override { }
+    bool Confirm(QWidget *, const QString &) override { return false; }
+    std::optional<QString> SaveFile(QWidget *, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
     int errors = 0;
 };
 

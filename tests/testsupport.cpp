@@ -47,6 +47,22 @@ void FakeDialogs::ShowModal(QWidget *)
     ++modalShown;
 }
 
+bool FakeDialogs::Confirm(QWidget *, const QString &text)
+{
+    boxes.append({ QStringLiteral("confirm"), text });
+    if (whileBoxOpen)
+        whileBoxOpen();
+    return confirmAnswer;
+}
+
+std::optional<QString> FakeDialogs::SaveFile(
+    QWidget *, const QString &suggested, const QString &filter)
+{
+    lastSuggested = suggested;
+    lastFilter = filter;
+    return saveAnswer;
+}
+
 QStringList FakeDialogs::Texts(const QString &kind) const
 {
     QStringList texts;

@@ -16,7 +16,7 @@ class FakeDialogs : public IDialogs
 {
 public:
     struct Box {
-        QString kind; // "error", "message", "warning"
+        QString kind; // "error", "message", "warning", "confirm"
         QString text;
     };
     QList<Box> boxes;
@@ -25,6 +25,9 @@ public:
     QString lastPrompt, lastSelected, lastInitialDir, lastFilter;
     int modalShown = 0;
     std::function<void()> whileBoxOpen; // runs inside every box, as a nested loop would
+    bool confirmAnswer = true; // what Confirm returns
+    std::optional<QString> saveAnswer; // what SaveFile returns
+    QString lastSuggested;
 
     void ShowError(QWidget *, const QString &text) override;
     void ShowMessage(QWidget *, const QString &text) override;
@@ -34,6 +37,9 @@ public:
     std::optional<QString> OpenPicture(
         QWidget *, const QString &initialDir, const QString &filter) override;
     void ShowModal(QWidget *dialog) override;
+    bool Confirm(QWidget *, const QString &text) override;
+    std::optional<QString> SaveFile(
+        QWidget *, const QString &suggested, const QString &filter) override;
 
     QStringList Texts(const QString &kind) const;
 };

@@ -36,3 +36,18 @@ QString TInstallation::SoundFile(const QString &name) const
 {
     return m_folder + QStringLiteral("Sounds") + Files::PathDelim() + name;
 }
+
+QString TInstallation::RecordsFolder() const
+{
+    return m_folder + QStringLiteral("Records");
+}
+
+QString TInstallation::WinnersFile() const
+{
+    return RecordsFolder() + Files::PathDelim() + QStringLiteral("winners.csv");
+}
+
+QString TInstallation::PrizesFile() const
+{
+    return SettingFolder() + Files::PathDelim() + QStringLiteral("PRIZES.INI");
+}

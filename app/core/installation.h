@@ -8,6 +8,8 @@
 //   photos/                                     the default photo folder
 //   Background/bg.bmp                           the default stage background
 //   Sounds/music.wav, Sounds/result.wav         the draw's music and the result sound
+//   Records/winners.csv                         the party's record of winners
+//   Setting/PRIZES.INI                          the optional prize list
 class TInstallation
 {
 public:
@@ -21,6 +23,9 @@ public:
     QString DefaultPhotosFolder() const; // with its trailing separator
     QString DefaultBackground() const;
     QString SoundFile(const QString &name) const;
+    QString RecordsFolder() const; // without a trailing separator
+    QString WinnersFile() const; // Records/winners.csv
+    QString PrizesFile() const; // Setting/PRIZES.INI
 
 private:
     QString m_folder;

@@ -31,6 +31,9 @@ constexpr TOptionInfo kTable[] = {
     // Written only when the operator switches design mode; a new file does not have it.
     { TOption::DesignMode, "bolDesignMode", TKind::Bool, TDefaultFrom::Text, "False", false,
         false },
+    // Written when the box on the winners page changes; absent means False.
+    { TOption::ExcludeWinners, "bolExcludeWinners", TKind::Bool, TDefaultFrom::Text, "False", false,
+        false },
 };
 
 } // namespace

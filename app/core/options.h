@@ -25,6 +25,7 @@ enum class TOption {
     PhotoDefaultSize,
     AutoSaveFeature,
     DesignMode,
+    ExcludeWinners,
 };
 
 enum class TKind {

@@ -68,8 +68,26 @@ public:
             modal->exec();
             return;
         }
+
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->show();
+    }
+
+    bool Confirm(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(
+            QMessageBox::Question, AppTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    std::optional<QString> SaveFile(
+        QWidget *parent, const QString &suggested, const QString &filter) override
+    {
+        const QString chosen = QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return QDir::toNativeSeparators(chosen);
     }
 };
 

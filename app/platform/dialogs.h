@@ -29,6 +29,12 @@ public:
         = 0;
     // Runs a dialog window modally and returns when it is closed.
     virtual void ShowModal(QWidget *dialog) = 0;
+    // A question with OK and Cancel; true for OK.
+    virtual bool Confirm(QWidget *parent, const QString &text) = 0;
+    // Save dialog with a suggested path; nullopt when cancelled, else the chosen file's path.
+    virtual std::optional<QString> SaveFile(
+        QWidget *parent, const QString &suggested, const QString &filter)
+        = 0;
 };
 
 // Qt's real boxes and dialogs.

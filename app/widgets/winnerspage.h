@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+#include "core/prizes.h"
+#include "core/winnersrecord.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QPlainTextEdit;
+
+// A winner as the page lists it: the row of the record, whether a later row marks it absent, and
+// whether it is still waiting to be written to the record.
+struct TListedWinner {
+    TWinnerRow row;
+    bool absent = false;
+    bool unsaved = false;
+};
+
+// The options panel's second page, "中奖名单": the current prize, the prize list editor, the box
+// that leaves winners out of later draws, the party's winners (newest first), the absent winner's
+// redraw, the export, a new party, and the report of what the folder's lists did not match. The
+// window feeds it and answers its signals; the page itself reads and writes no file.
+class TWinnersPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TWinnersPage(QWidget *parent = nullptr);
+
+    // "三等奖  3 / 10", or a text such as "没有奖项" without a prize list.
+    void SetCurrentPrize(const QString &text);
+    // The prize list and its problems; current is the prize the next draw is for.
+    void SetPrizes(
+        const QList<TPrize> &prizes, const QStringList &problems, std::optional<int> current);
+    // Sets the box without emitting ExcludeWinnersToggled.
+    void SetExcludeWinners(bool on);
+    // Newest first. The selection falls on the newest winner that is not absent.
+    void SetWinners(const QList<TListedWinner> &winners);
+    // Lines of the report (names-list problems, photos without a name, names without a photo,
+    // files the folder does not take, photos that cannot be read).
+    void SetReport(const QStringList &lines);
+
+    // The winner "缺席重抽" is for: the selected one, else the newest not absent; -1 when none.
+    int SelectedWinner() const;
+
+    // The page's controls, for the window's key routing and for tests.
+    QCheckBox *ExcludeBox() const { return m_exclude; }
+    QTableWidget *WinnersTable() const { return m_winners; }
+    QTableWidget *PrizeTable() const { return m_prizes; }
+    QPushButton *RedrawButton() const { return m_redraw; }
+    QPushButton *ExportButton() const { return m_export; }
+    QPushButton *NewPartyButton() const { return m_newParty; }
+
+signals:
+    // The operator changed the prize list (added, removed, moved, renamed, recounted).
+    void PrizesEdited(const QList<TPrize> &prizes);
+    // The operator picked another prize for the next draw.
+    void PrizeChosen(int index);
+    void ExcludeWinnersToggled(bool on);
+    // "缺席重抽" for the winner at this index of the list last set.
+    void RedrawAbsent(int index);
+    void ExportRequested();
+    void NewPartyRequested();
+
+private:
+    QLabel *m_currentPrize = nullptr;
+    QTableWidget *m_prizes = nullptr;
+    QCheckBox *m_exclude = nullptr;
+    QTableWidget *m_winners = nullptr;
+    QPushButton *m_redraw = nullptr;
+    QPushButton *m_export = nullptr;
+    QPushButton *m_newParty = nullptr;
+    QPlainTextEdit *m_report = nullptr;
+    QList<TListedWinner> m_listed;
+};
