@@ -30,7 +30,7 @@ private slots:
     void badIntervalRunsAt50_data();
     void badIntervalRunsAt50();
     void soundOptions();
-    void frameCentredForThePreviousPhoto();
+    void frameCentredForEachPhoto();
     void badPhotosAreReportedOnceAndTheDrawGoesOn();
     void folderLoadedDuringDrawTakesEffectNextTick();
     void replacedPhotoIsNeverShownStale();
@@ -368,7 +368,7 @@ void TestDraw::soundOptions()
     QCOMPARE(install.sound.calls, QStringList { "stop" });
 }
 
-void TestDraw::frameCentredForThePreviousPhoto()
+void TestDraw::frameCentredForEachPhoto()
 {
     TestInstall install;
     install.AddBackground();
@@ -379,15 +379,13 @@ void TestDraw::frameCentredForThePreviousPhoto()
     frm->show();
     const QSize stage = frm->bgMain->size();
     frm->btnBeginClick();
-    QSize previous = frm->pnlPhoto->size(); // 800 x 600 from the absent feature file
     for (int i = 0; i < 4; ++i) {
         Tick(*frm);
         const QSize natural = frm->strLoadedImage == "a.jpg" ? QSize(100, 60) : QSize(40, 80);
         QCOMPARE(frm->pnlPhoto->geometry(),
-            QRect(QPoint((stage.width() - previous.width()) / 2,
-                      (stage.height() - previous.height()) / 2),
+            QRect(QPoint((stage.width() - natural.width()) / 2,
+                      (stage.height() - natural.height()) / 2),
                 natural));
-        previous = natural;
     }
 }
 

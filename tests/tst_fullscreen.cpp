@@ -2,6 +2,7 @@
 // frame kept in the middle of a stage that changes size, and a draw that runs through the switch.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -59,6 +60,9 @@ private slots:
     void photoFrameFollowsTheStage_data();
     void photoFrameFollowsTheStage();
     void drawRunsOnThroughTheSwitch();
+    void largeWinnerStaysOnShowThroughFullScreen();
+    void naturalSizeOffGivesTheDesignedFrame_data();
+    void naturalSizeOffGivesTheDesignedFrame();
 };
 
 void TestFullScreen::enterAndLeave_data()
@@ -229,6 +233,132 @@ void TestFullScreen::drawRunsOnThroughTheSwitch()
     }
     QVERIFY(frm->StatusBar->isVisible());
     QVERIFY(install.dialogs.boxes.isEmpty());
+}
+
+namespace
+{
+
+// Draws from a library of two until photo is the winner: the stop is asked for while the other
+// photo is on show, and the tick that sees it shows the next pick, which is never the photo shown
+// last.
+void DrawUntil(TfrmMain &frm, const QString &photo)
+{
+    QCOMPARE(frm.tlstPictures.size(), 2);
+    frm.btnBeginClick();
+    Tick(frm);
+    if (G_strCurrentPhoto == photo)
+        Tick(frm);
+    frm.btnBeginClick();
+    Tick(frm);
+    QVERIFY(!frm.tmr1->Enabled());
+    QCOMPARE(G_strCurrentPhoto, photo);
+    QCOMPARE(frm.PhotoOnShow(), photo);
+}
+
+// The winner fills its frame, the frame lies inside the stage (centred), and the screen shows
+// the photo's colour in the middle of the frame and near its corners.
+void VerifyWinnerOnShow(TfrmMain &frm, const QColor &colour)
+{
+    // The window settles (a window manager may resize it twice), and the picture is prepared anew
+    // for the frame (on a busy machine the workers, which yield to everything else, take their
+    // time).
+    QTRY_VERIFY_WITH_TIMEOUT(frm.imgBMP->Picture().drawSize == frm.pnlPhoto->size(), 20000);
+    const QRect frame = frm.pnlPhoto->geometry();
+    QVERIFY2(QRect(QPoint(0, 0), frm.bgMain->size()).contains(frame),
+        qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a stage of %5x%6")
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(frm.bgMain->width())
+                       .arg(frm.bgMain->height())));
+    QVERIFY(qAbs(frame.center().x() - frm.bgMain->rect().center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - frm.bgMain->rect().center().y()) <= 1);
+    QCOMPARE(QSize(5640, 3172).scaled(frame.size(), Qt::KeepAspectRatio), frame.size());
+    QCOMPARE(frm.imgBMP->Picture().area, QRect(QPoint(0, 0), frame.size()));
+    const QImage stage = frm.pnlRight->grab().toImage();
+    for (const QPoint at :
+        { frame.center(), frame.topLeft() + QPoint(3, 3), frame.bottomRight() - QPoint(3, 3) }) {
+        const QColor shown = stage.pixelColor(at);
+        QVERIFY2(qAbs(shown.red() - colour.red()) < 40 && qAbs(shown.blue() - colour.blue()) < 40,
+            qPrintable(shown.name()));
+    }
+}
+
+} // namespace
+
+void TestFullScreen::largeWinnerStaysOnShowThroughFullScreen()
+{
+    TestInstall install;
+    install.AddBackground();
+    // Larger than any screen the test runs on, as a camera photo is.
+    TestFiles::WriteJpeg(install.Path("photos/big.jpg"), 5640, 3172, Qt::blue);
+    TestFiles::WriteJpeg(install.Path("photos/small.jpg"), 200, 300, Qt::red);
+    install.WriteOptions("[General]\nbolPhotoDefaultSize=True\nbolPhotoCenter=True\n"
+                         "bolAutoSaveFeature=True\n");
+    auto frm = ShowWindow(install);
+    DrawUntil(*frm, install.Path("photos/big.jpg"));
+    VerifyWinnerOnShow(*frm, Qt::blue);
+
+    frm->ToolButton5Click();
+    QCOMPARE(frm->bgMain->size(), frm->screen()->geometry().size());
+    VerifyWinnerOnShow(*frm, Qt::blue);
+    Switch(*frm, "escape");
+    QVERIFY(frm->StatusBar->isVisible());
+    VerifyWinnerOnShow(*frm, Qt::blue);
+
+    // The placement saved at close is never larger than the stage.
+    QVERIFY(frm->close());
+    const QByteArray feature = TestFiles::Read(install.Feature());
+    QVERIFY2(!feature.contains("Width=5640"), feature.constData());
+}
+
+void TestFullScreen::naturalSizeOffGivesTheDesignedFrame_data()
+{
+    QTest::addColumn<QByteArray>("feature");
+    QTest::addColumn<QSize>("designed");
+    QTest::newRow("none designed: the default") << QByteArray() << QSize(800, 600);
+    QTest::newRow("a designed placement stays")
+        << QByteArray("[Photo]\nTop=10\nLeft=20\nWidth=300\nHeight=200\n") << QSize(300, 200);
+}
+
+void TestFullScreen::naturalSizeOffGivesTheDesignedFrame()
+{
+    QFETCH(QByteArray, feature);
+    QFETCH(QSize, designed);
+    TestInstall install;
+    install.AddBackground();
+    TestFiles::WriteJpeg(install.Path("photos/big.jpg"), 5640, 3172, Qt::blue);
+    TestFiles::WriteJpeg(install.Path("photos/small.jpg"), 200, 300, Qt::red);
+    install.WriteOptions("[General]\nbolPhotoDefaultSize=True\nbolPhotoCenter=True\n");
+    if (!feature.isEmpty())
+        TestFiles::Write(install.Feature(), feature);
+    auto frm = ShowWindow(install);
+    DrawUntil(*frm, install.Path("photos/big.jpg"));
+    QVERIFY(frm->pnlPhoto->size() != designed);
+
+    QTest::mouseClick(frm->chkPhotoDefaultSize, Qt::LeftButton, {},
+        QPoint(8, frm->chkPhotoDefaultSize->height() / 2));
+    QVERIFY(!frm->chkPhotoDefaultSize->isChecked());
+    QCOMPARE(frm->pnlPhoto->size(), designed);
+    // Centred, with the picture centred in it and the stage, not the frame's design look, in the
+    // margin around a picture of another shape.
+    const QRect frame = frm->pnlPhoto->geometry();
+    QVERIFY(qAbs(frame.center().x() - frm->bgMain->rect().center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - frm->bgMain->rect().center().y()) <= 1);
+    const QSize drawn = QSize(5640, 3172).scaled(designed, Qt::KeepAspectRatio);
+    QTRY_COMPARE_WITH_TIMEOUT(frm->imgBMP->Picture().drawSize, drawn, 20000);
+    QVERIFY(drawn.height() < designed.height());
+    const QImage stage = frm->pnlRight->grab().toImage();
+    const QImage bare = [&] {
+        frm->pnlPhoto->hide();
+        const QImage image = frm->pnlRight->grab().toImage();
+        frm->pnlPhoto->show();
+        return image;
+    }();
+    QVERIFY(stage.pixelColor(frame.center()).blue() > 240);
+    const QPoint margin = frame.topLeft() + QPoint(frame.width() / 2, 2);
+    QCOMPARE(stage.pixelColor(margin), bare.pixelColor(margin));
 }
 
 QTEST_MAIN(TestFullScreen)

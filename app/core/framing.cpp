@@ -7,17 +7,21 @@ QSize NaturalFrameSize(const QSize &natural, const QSize &stage)
 {
     if (stage.isEmpty() || (natural.width() <= stage.width() && natural.height() <= stage.height()))
         return natural;
-    return natural.scaled(stage, Qt::KeepAspectRatio);
+    // Fitted twice: the second fit is the size the picture takes inside the first, so the frame
+    // and its picture agree to the pixel.
+    return natural.scaled(natural.scaled(stage, Qt::KeepAspectRatio), Qt::KeepAspectRatio);
 }
 
 QRect NextFrameRect(
     const QRect &frame, const QSize &stage, bool centre, const std::optional<QSize> &natural)
 {
     QRect next = frame;
-    if (centre)
-        next.moveTo((stage.width() - frame.width()) / 2, (stage.height() - frame.height()) / 2);
     if (natural)
         next.setSize(NaturalFrameSize(*natural, stage));
+    // Centred for the size it has now: the photo on show, the winner above all, stands in the
+    // middle, not where the photo before it would have.
+    if (centre)
+        next.moveTo((stage.width() - next.width()) / 2, (stage.height() - next.height()) / 2);
     return next;
 }
 

@@ -28,8 +28,8 @@ namespace Framing
 // empty stage (a window not laid out yet) limits nothing.
 QSize NaturalFrameSize(const QSize &natural, const QSize &stage);
 
-// Where the photo frame stands after a tick: centred on the stage for the size it had (when
-// centre), then given the photo's natural size, limited to the stage (when natural is set).
+// Where the photo frame stands after a tick: given the photo's natural size, limited to the stage
+// (when natural is set), then centred on the stage for that size (when centre is set).
 QRect NextFrameRect(
     const QRect &frame, const QSize &stage, bool centre, const std::optional<QSize> &natural);
 
