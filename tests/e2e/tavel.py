@@ -234,6 +234,25 @@ def colour_share(image, rgb, tolerance=12):
     return 1.0 - image.differing_fraction(solid, tolerance)
 
 
+def bounding_box(image, rgb, tolerance=24, of_colour=False):
+    """(x, y, width, height) of the pixels of image that are not the colour rgb (that are, with
+    of_colour), to two pixels, or None when there are none."""
+    xs, ys = [], []
+    for y in range(0, image.height, 2):
+        for x in range(0, image.width, 2):
+            p = image.pixel(x, y)
+            if any(abs(a - b) > tolerance for a, b in zip(p, rgb)) != of_colour:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
+
+
+def dist_path(*parts):
+    return os.path.join(dist_dir(), *parts)
+
+
 def write_solid_bmp(path, width, height, rgb):
     """Writes a 24-bit bitmap of one colour (a background that is easy to tell on screen)."""
     row = bytes((rgb[2], rgb[1], rgb[0])) * width

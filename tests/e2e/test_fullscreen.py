@@ -78,6 +78,54 @@ class FullScreen(tavel.TestCase):
     def test_with_window_manager(self):
         self.check_round_trips(manager=True)
 
+    # A stage colour no toolbar picture or photo card has, so that the stage is found by it.
+    BARE_STAGE = (200, 30, 160)
+
+    def assert_winner_fits(self, image, what):
+        """The winner, a 4:3 camera photo larger than any stage, shows whole: the part of image
+        that is not the stage is one box of its proportions, centred, with the stage around."""
+        box = tavel.bounding_box(image, self.BARE_STAGE)
+        self.assertIsNotNone(box, "%s: no photo on the stage" % what)
+        x, y, w, h = box
+        self.assertAlmostEqual(w / h, 4 / 3, delta=0.02, msg="%s: the photo shows %dx%d" % (what, w, h))
+        self.assertLessEqual(abs((x + w / 2) - image.width / 2), 3, "%s: not centred across" % what)
+        self.assertLessEqual(abs((y + h / 2) - image.height / 2), 3, "%s: not centred down" % what)
+        self.assertLess(w, image.width, "%s: the photo covers the whole stage" % what)
+
+    def test_large_winner_through_full_screen(self):
+        install = self.install(photos=[tavel.dist_path("photos", "IMG_0024.JPG")])
+        screen = tavel.screen_rect()
+        tavel.write_solid_bmp(install.path("Background", "bg.bmp"), screen.width + 64, screen.height + 64, self.BARE_STAGE)
+        app = self.start(install)
+        tavel.wait_until(lambda: app.geometry().width == screen.width, 15, "the window to be maximized")
+        app.key("space")
+        tavel.wait_until(lambda: tavel.colour_share(app.screenshot((300, 150, 400, 300)), self.BARE_STAGE) < 0.5, 15, "the photos to show")
+        app.key("space")
+        g = app.geometry()
+
+        def window_stage():
+            # The stage is the one part of the window in its colour.
+            shot = app.screenshot()
+            return shot.crop(tavel.bounding_box(shot, self.BARE_STAGE, of_colour=True))
+
+        tavel.wait_until(lambda: tavel.bounding_box(window_stage(), self.BARE_STAGE) is not None, 15, "the winner")
+        self.assert_winner_fits(window_stage(), "in the window")
+
+        app.double_click(g.width - 260, g.height - 60)
+        tavel.wait_until(lambda: app.geometry() == screen, 15, "the window to cover the screen")
+        tavel.wait_until(lambda: self._fits(tavel.screenshot()), 15, "the winner to fit the screen")
+        self.assert_winner_fits(tavel.screenshot(), "in full screen")
+
+        app.key("Escape")
+        tavel.wait_until(lambda: app.geometry() == g, 15, "the window to come back")
+        tavel.wait_until(lambda: self._fits(window_stage()), 15, "the winner to fit the window again")
+        self.assert_winner_fits(window_stage(), "back in the window")
+        self.assertEqual(app.close(), 0)
+
+    def _fits(self, image):
+        box = tavel.bounding_box(image, self.BARE_STAGE)
+        return box is not None and abs(box[2] / box[3] - 4 / 3) < 0.02
+
     def test_without_window_manager(self):
         tavel.use_bare_display(self)
         self.check_round_trips(manager=False)
