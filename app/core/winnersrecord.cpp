@@ -222,8 +222,12 @@ TParsed Parse(const QByteArray &bytes)
         while (line.endsWith('\r'))
             line.chop(1);
 
+        if (line.isEmpty()) {
+            parsed.problems << Problem(lineNumber, QStringLiteral("空行"));
+            continue;
+        }
         if (!SplitFields(Decoded(line), &fields)) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("引号不成对"));
+            parsed.problems << Problem(lineNumber, QStringLiteral("引号用法有误"));
             continue;
         }
         if (IsHeader(fields))
