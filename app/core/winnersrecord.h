@@ -55,9 +55,10 @@ public:
     explicit TWinnersRecord(const QString &fileName);
     const QString &FileName() const { return m_fileName; }
 
-    // Appends rows in one write (the header first when the file is new or empty, a line break
-    // first when the last line was torn) and flushes the file to disk before returning. false,
-    // with the reason in error ("Unable to write to <path>"), when any of it failed.
+    // Appends rows in one write (the header first when the file is new or empty, a comma and a
+    // line break first when the last line was torn, so that the torn line never reads as a row)
+    // and flushes the file to disk before returning. false, with the reason in error ("Unable to
+    // write to <path>"), when any of it failed.
     bool Append(const QList<TWinnerRow> &rows, QString *error = nullptr);
     // The rows on disk now; a missing file has none.
     WinnersCsv::TParsed Read() const;

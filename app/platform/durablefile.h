@@ -4,7 +4,8 @@
 #include <QString>
 
 // Writes that survive a crash, a kill or a power cut the moment they return.
-namespace DurableFile {
+namespace DurableFile
+{
 
 // Appends bytes to fileName (created when missing, its folder too) in one write, then flushes
 // the file to the disk (fsync; FlushFileBuffers on Windows) and, for a new file, its folder's

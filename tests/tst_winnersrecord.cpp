@@ -1,0 +1,593 @@
+// The winners record: its CSV lines, what a reader makes of whole, hand-edited and torn files, the
+// durable append, and the archive.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+#include "core/winnersrecord.h"
+#include "platform/durablefile.h"
+#include "testsupport.h"
+
+// QtTest shows rows that differ with this.
+char *toString(const TWinnerRow &row)
+{
+    const QString text = QStringList { row.time, row.prize, row.name, row.department, row.photo,
+        row.folder, row.status, QString::number(row.poolSize) }
+                             .join(QStringLiteral(" | "));
+    return qstrdup(text.toUtf8().constData());
+}
+
+namespace
+{
+
+const QByteArray kBom = "\xEF\xBB\xBF";
+const QByteArray kHeaderText
+    = QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数").toUtf8();
+
+TWinnerRow Row(const QString &name, int poolSize = 120)
+{
+    TWinnerRow row;
+    row.time = QStringLiteral("2026-12-17T20:31:05+08:00");
+    row.prize = QStringLiteral("一等奖");
+    row.name = name;
+    row.department = QStringLiteral("市场部");
+    row.photo = QStringLiteral("IMG_0001.jpg");
+    row.folder = QStringLiteral("/srv/photos");
+    row.status = kWon;
+    row.poolSize = poolSize;
+    return row;
+}
+
+QStringList Names(const QList<TWinnerRow> &rows)
+{
+    QStringList names;
+    for (const TWinnerRow &row : rows)
+        names << row.name;
+    return names;
+}
+
+// The line numbers the problems name ("第 N 行：…").
+QList<int> ProblemLines(const QStringList &problems)
+{
+    QList<int> lines;
+    static const QRegularExpression pattern(QStringLiteral("^第 (\\d+) 行：.+$"));
+    for (const QString &problem : problems) {
+        const QRegularExpressionMatch match = pattern.match(problem);
+        lines << (match.hasMatch() ? match.captured(1).toInt() : -1);
+    }
+    return lines;
+}
+
+// Whether this process can write into a folder whose permissions say it may not (the superuser
+// can): then permissions cannot make a write fail.
+bool PermissionsStopWrites(const QString &scratchFolder)
+{
+    const QString probe = QDir(scratchFolder).filePath(QStringLiteral("permission-probe"));
+    QDir().mkpath(probe);
+    QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner);
+    QFile file(QDir(probe).filePath(QStringLiteral("x")));
+    const bool stopped = !file.open(QIODevice::WriteOnly);
+    file.close();
+    QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(probe).removeRecursively();
+    return stopped;
+}
+
+} // namespace
+
+class TestWinnersRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timeText_data();
+    void timeText();
+    void localTimeCarriesItsOffset_data();
+    void localTimeCarriesItsOffset();
+    void headerIsBomAndColumnNames();
+    void fieldWrittenAndReadBack_data();
+    void fieldWrittenAndReadBack();
+    void parse_data();
+    void parse();
+    void tornFileAtEveryByte();
+    void lastByte();
+    void appendStartsFileWithHeaderOnce();
+    void appendFailure_data();
+    void appendFailure();
+    void appendAfterTornTailAtEveryByte();
+    void archive();
+    void archiveNameClash();
+    void archiveFailureLeavesRecord_data();
+    void archiveFailureLeavesRecord();
+};
+
+void TestWinnersRecord::timeText_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("text");
+    const QDate date(2026, 12, 17);
+    QTest::newRow("UTC+8") << QDateTime(date, QTime(20, 31, 5), QTimeZone(8 * 3600))
+                           << "2026-12-17T20:31:05+08:00";
+    QTest::newRow("UTC itself, with an offset rather than Z")
+        << QDateTime(date, QTime(20, 31, 5), Qt::UTC) << "2026-12-17T20:31:05+00:00";
+    QTest::newRow("behind UTC by a half hour") << QDateTime(date, QTime(23, 59, 59),
+        QTimeZone(-(3 * 3600 + 1800))) << "2026-12-17T23:59:59-03:30";
+    QTest::newRow("ahead by 5:45, single digits padded")
+        << QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5, 999), QTimeZone(5 * 3600 + 45 * 60))
+        << "2027-01-02T03:04:05+05:45";
+    QTest::newRow("invalid") << QDateTime() << "";
+}
+
+void TestWinnersRecord::timeText()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, text);
+    QCOMPARE(WinnersCsv::TimeText(time), text);
+}
+
+void TestWinnersRecord::localTimeCarriesItsOffset_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTC+8") << QByteArray("<+08>-8") << "2026-12-17T20:31:05+08:00";
+    QTest::newRow("UTC") << QByteArray("UTC0") << "2026-12-17T20:31:05+00:00";
+    QTest::newRow("UTC-3:30") << QByteArray("<-0330>3:30") << "2026-12-17T20:31:05-03:30";
+}
+
+void TestWinnersRecord::localTimeCarriesItsOffset()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", saved);
+        else
+            qunsetenv("TZ");
+    });
+    qputenv("TZ", zone);
+    const QDateTime local(QDate(2026, 12, 17), QTime(20, 31, 5), Qt::LocalTime);
+    if (local.offsetFromUtc() != QDateTime::fromString(text, Qt::ISODate).offsetFromUtc())
+        QSKIP("the time zone given in TZ does not reach Qt's local time here");
+    QCOMPARE(WinnersCsv::TimeText(local), text);
+    QCOMPARE(QDateTime::fromString(WinnersCsv::TimeText(local), Qt::ISODate), local);
+}
+
+void TestWinnersRecord::headerIsBomAndColumnNames()
+{
+    QCOMPARE(WinnersCsv::Header(), kBom + kHeaderText + "\r\n");
+    const WinnersCsv::TParsed parsed = WinnersCsv::Parse(WinnersCsv::Header());
+    QVERIFY(parsed.rows.isEmpty());
+    QCOMPARE(parsed.problems, QStringList());
+}
+
+void TestWinnersRecord::fieldWrittenAndReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written"); // the field as it stands in the line
+    QTest::addColumn<QString>("readBack");
+    auto add = [](const char *name, const QString &text, const QByteArray &written,
+                   const QString &readBack) { QTest::newRow(name) << text << written << readBack; };
+    add("plain", "Alice", "Alice", "Alice");
+    add("Chinese", "张三丰", QStringLiteral("张三丰").toUtf8(), "张三丰");
+    add("empty", "", "", "");
+    add("blanks kept", "  Bob  ", "  Bob  ", "  Bob  ");
+    add("comma", "Smith, John", "\"Smith, John\"", "Smith, John");
+    add("quotes", "say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\"");
+    add("only a quote", "\"", "\"\"\"\"", "\"");
+    add("comma and quote", "a\",b", "\"a\"\",b\"", "a\",b");
+    add("LF becomes a space", "two\nlines", "two lines", "two lines");
+    add("CRLF becomes two spaces", "two\r\nlines", "two  lines", "two  lines");
+    add("lone CR", "a\rb", "a b", "a b");
+    add("formula =", "=HYPERLINK(\"http://x\",\"y\")",
+        "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", "=HYPERLINK(\"http://x\",\"y\")");
+    add("formula +", "+1", "'+1", "+1");
+    add("formula -", "-2+3", "'-2+3", "-2+3");
+    add("formula @", "@SUM(A1)", "'@SUM(A1)", "@SUM(A1)");
+    add("apostrophe alone stays", "'quoted", "'quoted", "'quoted");
+    add("apostrophe before a formula", "'=1", "''=1", "'=1");
+    add("two apostrophes before a formula", "''-1", "'''-1", "''-1");
+    add("formula character later", "a=b-c", "a=b-c", "a=b-c");
+    add("line break before a formula", "\n=1", " =1", " =1");
+    add("byte-order mark at the start", QStringLiteral("\uFEFFx"), "\xEF\xBB\xBFx",
+        QStringLiteral("\uFEFFx"));
+    add("the header's first name", "时间", QStringLiteral("时间").toUtf8(), "时间");
+}
+
+void TestWinnersRecord::fieldWrittenAndReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, readBack);
+
+    TWinnerRow row = Row(text, 7);
+    const QByteArray expected = "2026-12-17T20:31:05+08:00," + QStringLiteral("一等奖").toUtf8()
+        + ',' + written + ',' + QStringLiteral("市场部").toUtf8() + ",IMG_0001.jpg,/srv/photos,"
+        + kWon.toUtf8() + ",7\r\n";
+    QCOMPARE(WinnersCsv::Line(row), expected);
+
+    // The same text in every text field, the first and the last included.
+    TWinnerRow everywhere { text, text, text, text, text, text, text, 0 };
+    const WinnersCsv::TParsed parsed
+        = WinnersCsv::Parse(WinnersCsv::Header() + WinnersCsv::Line(everywhere));
+    QCOMPARE(parsed.problems, QStringList());
+    QCOMPARE(parsed.rows.size(), 1);
+    const TWinnerRow expectedRow { readBack, readBack, readBack, readBack, readBack, readBack,
+        readBack, 0 };
+    QCOMPARE(parsed.rows.first(), expectedRow);
+}
+
+void TestWinnersRecord::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names"); // of the rows read, in order
+    QTest::addColumn<QList<int>>("problemLines");
+
+    const QByteArray a = WinnersCsv::Line(Row("A"));
+    const QByteArray b = WinnersCsv::Line(Row("B"));
+    const QByteArray c = WinnersCsv::Line(Row("C"));
+    const QByteArray header = WinnersCsv::Header();
+    // A's line with its last field replaced.
+    auto withCount
+        = [&](const QByteArray &count) { return a.left(a.lastIndexOf(',') + 1) + count + "\r\n"; };
+    const QStringList ab { "A", "B" };
+
+    QTest::newRow("empty") << QByteArray() << QStringList() << QList<int>();
+    QTest::newRow("byte-order mark alone") << kBom << QStringList() << QList<int>();
+    QTest::newRow("header and rows") << header + a + b << ab << QList<int>();
+    QTest::newRow("no byte-order mark") << kHeaderText + "\r\n" + a + b << ab << QList<int>();
+    QByteArray lf = header + a + b;
+    lf.replace("\r\n", "\n");
+    QTest::newRow("LF line ends") << lf << ab << QList<int>();
+    QByteArray crcrlf = header + a + b;
+    crcrlf.replace("\r\n", "\r\r\n"); // a line-end conversion done twice
+    QTest::newRow("CR CR LF line ends") << crcrlf << ab << QList<int>();
+    QTest::newRow("no header") << a + b << ab << QList<int>();
+    QTest::newRow("header again after rows") << header + a + header + b << ab << QList<int>();
+    QTest::newRow("quoted header")
+        << "\"时间\",奖项,姓名,部门,照片,照片目录,状态,\"参与人数\"\r\n" + a << QStringList { "A" }
+        << QList<int>();
+    QTest::newRow("blank line") << header + a + "\r\n" + b << ab << QList<int> { 3 };
+    QTest::newRow("seven fields") << header + a.left(a.lastIndexOf(',')) + "\r\n" + b
+                                  << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("nine fields") << header + a.chopped(2) + ",x\r\n" + b << QStringList { "B" }
+                                 << QList<int> { 2 };
+    QTest::newRow("count is a word")
+        << header + withCount("many") + b << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("count is negative") << header + withCount("-5") + withCount("'-5") + b
+                                       << QStringList { "B" } << QList<int> { 2, 3 };
+    QTest::newRow("count with a blank")
+        << header + withCount(" 12") + b << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("count is empty")
+        << header + withCount("") + b << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("count beyond int")
+        << header + withCount("2147483648") + b << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("largest count, quoted count")
+        << header + withCount("2147483647") + withCount("\"12\"") << QStringList { "A", "A" }
+        << QList<int>();
+    QTest::newRow("quote not closed") << header + "t,p,\"Smith, J,d,IMG.jpg,f,中奖,3\r\n" + b
+                                      << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("text after a closing quote") << header + "t,p,\"Smith\" J,d,IMG.jpg,f,中奖,3\r\n"
+            + b << QStringList { "B" } << QList<int> { 2 };
+    QTest::newRow("quote inside an unquoted field")
+        << QByteArray("t,p,Bob \"the\" Builder,d,IMG.jpg,f,中奖,3\r\n")
+        << QStringList { "Bob \"the\" Builder" } << QList<int>();
+    QTest::newRow("CR inside a line")
+        << QByteArray("t,p,A\rB,d,IMG.jpg,f,中奖,3\r\n") << QStringList { "A B" } << QList<int>();
+    QTest::newRow("guard written by hand")
+        << QByteArray("t,p,'=1,d,IMG.jpg,f,中奖,3\r\n") << QStringList { "=1" } << QList<int>();
+    QTest::newRow("invalid UTF-8 in a name") << QByteArray("t,p,\xFF\xFE,d,IMG.jpg,f,中奖,3\r\n")
+                                             << QStringList { "\uFFFD\uFFFD" } << QList<int>();
+    QTest::newRow("torn last line")
+        << header + a + b.chopped(5) << QStringList { "A" } << QList<int> { 3 };
+    QTest::newRow("torn last line without its LF")
+        << header + a + b.chopped(1) << QStringList { "A" } << QList<int> { 3 };
+    QTest::newRow("torn line closed, cut inside the count")
+        << header + a + b.chopped(3) + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
+    QTest::newRow("torn line closed, cut before the count")
+        << header + a + b.left(b.lastIndexOf(',')) + ",\r\n" + c << QStringList { "A", "C" }
+        << QList<int> { 3 };
+    QTest::newRow("torn line closed, cut after its CR")
+        << header + a + b.chopped(1) + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
+    QTest::newRow("torn line closed, cut inside a quoted field") << header + a + "t,p,\"Smith, J"
+            + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
+}
+
+void TestWinnersRecord::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, problemLines);
+    const WinnersCsv::TParsed parsed = WinnersCsv::Parse(bytes);
+    QCOMPARE(Names(parsed.rows), names);
+    QCOMPARE(ProblemLines(parsed.problems), problemLines);
+}
+
+void TestWinnersRecord::tornFileAtEveryByte()
+{
+    // Two rows that use everything the format has: quotes, commas, Chinese, a guarded formula, an
+    // empty field, a count of several digits. Every prefix of the file reads as the rows that are
+    // whole in it, and a cut line is one problem, never a row.
+    const TWinnerRow first { "2026-12-17T20:31:05+08:00", "特等奖", "王\"小\"明, Jr.", "=研发部",
+        "IMG_0001.jpg", "/srv/照片", kWon, 1234 };
+    const TWinnerRow second { "2026-12-17T20:35:41+08:00", "", "李四", "", "李四.jpeg",
+        "D:\\年会\\照片", kAbsent, 128 };
+    const QByteArray file
+        = WinnersCsv::Header() + WinnersCsv::Line(first) + WinnersCsv::Line(second);
+    const qsizetype firstEnd = WinnersCsv::Header().size() + WinnersCsv::Line(first).size();
+    for (qsizetype cut = 0; cut <= file.size(); ++cut) {
+        const QByteArray prefix = file.left(cut);
+        const WinnersCsv::TParsed parsed = WinnersCsv::Parse(prefix);
+        QList<TWinnerRow> expected;
+        if (cut >= firstEnd)
+            expected << first;
+        if (cut == file.size())
+            expected << second;
+        QVERIFY2(parsed.rows == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        const bool torn = !prefix.isEmpty() && !prefix.endsWith('\n') && prefix != kBom;
+        const QList<int> problemLines
+            = torn ? QList<int> { int(prefix.count('\n')) + 1 } : QList<int>();
+        QVERIFY2(ProblemLines(parsed.problems) == problemLines,
+            qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(parsed.problems.join('/'))));
+    }
+}
+
+void TestWinnersRecord::lastByte()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(DurableFile::LastByte(dir.filePath("missing.csv")), -1);
+    TestFiles::Write(dir.filePath("empty.csv"), QByteArray());
+    QCOMPARE(DurableFile::LastByte(dir.filePath("empty.csv")), -1);
+    TestFiles::Write(dir.filePath("line.csv"), "a,b\r\n");
+    QCOMPARE(DurableFile::LastByte(dir.filePath("line.csv")), int('\n'));
+    TestFiles::Write(dir.filePath("bom.csv"), kBom);
+    QCOMPARE(DurableFile::LastByte(dir.filePath("bom.csv")), 0xBF);
+    QCOMPARE(DurableFile::LastByte(dir.path()), -1);
+}
+
+void TestWinnersRecord::appendStartsFileWithHeaderOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Records/party/winners.csv");
+    TWinnersRecord record(path);
+    QCOMPARE(record.FileName(), path);
+    QVERIFY(record.Read().rows.isEmpty());
+
+    const TWinnerRow a = Row("A"), b = Row("B"), c = Row("C");
+    QString error = "untouched";
+    QVERIFY(record.Append({ a }, &error));
+    QCOMPARE(error, QString("untouched"));
+    QCOMPARE(TestFiles::Read(path), WinnersCsv::Header() + WinnersCsv::Line(a));
+    QVERIFY(record.Append({ b, c }));
+    QVERIFY(record.Append({}));
+    QCOMPARE(TestFiles::Read(path),
+        WinnersCsv::Header() + WinnersCsv::Line(a) + WinnersCsv::Line(b) + WinnersCsv::Line(c));
+    const WinnersCsv::TParsed parsed = record.Read();
+    QCOMPARE(parsed.rows, (QList<TWinnerRow> { a, b, c }));
+    QCOMPARE(parsed.problems, QStringList());
+
+    // An empty file is a new one: it gets the header.
+    TestFiles::Write(dir.filePath("empty.csv"), QByteArray());
+    QVERIFY(TWinnersRecord(dir.filePath("empty.csv")).Append({ a }));
+    QCOMPARE(
+        TestFiles::Read(dir.filePath("empty.csv")), WinnersCsv::Header() + WinnersCsv::Line(a));
+
+    // The durable append itself adds exactly its bytes.
+    const QString plain = dir.filePath("new/plain.bin");
+    QVERIFY(DurableFile::Append(plain, "one"));
+    QVERIFY(DurableFile::Append(plain, QByteArray("\0two", 4)));
+    QCOMPARE(TestFiles::Read(plain), QByteArray("one\0two", 7));
+}
+
+void TestWinnersRecord::appendFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder is a file") << "folder is a file";
+    QTest::newRow("record is a folder") << "record is a folder";
+    QTest::newRow("read-only folder") << "read-only folder";
+    QTest::newRow("read-only record") << "read-only record";
+}
+
+void TestWinnersRecord::appendFailure()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray before = WinnersCsv::Header() + WinnersCsv::Line(Row("A"));
+    QString path;
+    QString locked; // what the row made read-only, given back its rights at the end
+    if (kind == "folder is a file") {
+        TestFiles::Write(dir.filePath("Records"), "not a folder");
+        path = dir.filePath("Records/winners.csv");
+    } else if (kind == "record is a folder") {
+        path = dir.filePath("Records/winners.csv");
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        if (!PermissionsStopWrites(dir.path()))
+            QSKIP("permissions do not stop this process from writing (running as root?)");
+        path = dir.filePath("Records/winners.csv");
+        if (kind == "read-only record") {
+            TestFiles::Write(path, before);
+            locked = path;
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        } else {
+            locked = dir.filePath("Records");
+            QVERIFY(QDir().mkpath(locked));
+            QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        }
+    }
+    const auto unlock = qScopeGuard([&] {
+        if (!locked.isEmpty())
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    TWinnersRecord record(path);
+    QString error;
+    QVERIFY(!record.Append({ Row("B") }, &error));
+    QCOMPARE(error, QStringLiteral("Unable to write to ") + path);
+    QVERIFY(!record.Append({ Row("B") })); // no place for the reason: still just false
+    QVERIFY(!DurableFile::Append(path, "x", &error));
+    QCOMPARE(error, QStringLiteral("Unable to write to ") + path);
+    if (kind == "read-only record")
+        QCOMPARE(TestFiles::Read(path), before);
+    else
+        QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestWinnersRecord::appendAfterTornTailAtEveryByte()
+{
+    // A record cut off anywhere, then appended to: the rows whole before the cut and the new row
+    // read back; a torn row is one problem; a torn header is made whole.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("winners.csv");
+    const TWinnerRow first = Row("甲, \"一\"", 1200), second = Row("乙", 35), third = Row("丙");
+    const QByteArray header = WinnersCsv::Header();
+    const QByteArray file = header + WinnersCsv::Line(first) + WinnersCsv::Line(second);
+    const qsizetype firstEnd = header.size() + WinnersCsv::Line(first).size();
+    for (qsizetype cut = 0; cut <= file.size(); ++cut) {
+        const QByteArray prefix = file.left(cut);
+        TestFiles::Write(path, prefix);
+        QVERIFY(TWinnersRecord(path).Append({ third }));
+        const QString at = QStringLiteral("cut at %1").arg(cut);
+
+        const QByteArray after = TestFiles::Read(path);
+        if (cut < header.size())
+            QVERIFY2(after == header + WinnersCsv::Line(third), qPrintable(at));
+        else if (prefix.endsWith('\n'))
+            QVERIFY2(after == prefix + WinnersCsv::Line(third), qPrintable(at));
+        else
+            QVERIFY2(after == prefix + ",\r\n" + WinnersCsv::Line(third), qPrintable(at));
+
+        const WinnersCsv::TParsed parsed = TWinnersRecord(path).Read();
+        QList<TWinnerRow> expected;
+        if (cut >= firstEnd)
+            expected << first;
+        if (cut == file.size())
+            expected << second;
+        expected << third;
+        QVERIFY2(parsed.rows == expected, qPrintable(at));
+        const QList<int> problemLines = cut >= header.size() && !prefix.endsWith('\n')
+            ? QList<int> { int(prefix.count('\n')) + 1 }
+            : QList<int>();
+        QVERIFY2(ProblemLines(parsed.problems) == problemLines,
+            qPrintable(at + ": " + parsed.problems.join('/')));
+    }
+}
+
+void TestWinnersRecord::archive()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Records/winners.csv");
+    TWinnersRecord record(path);
+    const QDateTime now(QDate(2026, 12, 17), QTime(20, 31, 5));
+
+    QString archivedTo = "untouched";
+    QVERIFY(record.Archive(now, &archivedTo));
+    QCOMPARE(archivedTo, QString());
+    QVERIFY(!QFileInfo::exists(dir.filePath("Records")));
+
+    QVERIFY(record.Append({ Row("A"), Row("B") }));
+    const QByteArray content = TestFiles::Read(path);
+    QString error;
+    QVERIFY(record.Archive(now, &archivedTo, &error));
+    QCOMPARE(archivedTo, dir.filePath("Records/winners-20261217-203105.csv"));
+    QCOMPARE(error, QString());
+    QCOMPARE(TestFiles::Read(archivedTo), content);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(record.Read().rows.isEmpty());
+
+    QVERIFY(record.Append({ Row("C") }));
+    QCOMPARE(TestFiles::Read(path), WinnersCsv::Header() + WinnersCsv::Line(Row("C")));
+    QVERIFY(record.Archive(now.addSecs(3600 * 4), nullptr));
+    QVERIFY(QFileInfo::exists(dir.filePath("Records/winners-20261218-003105.csv")));
+}
+
+void TestWinnersRecord::archiveNameClash()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("winners.csv");
+    TestFiles::Write(dir.filePath("winners-20261217-203105.csv"), "first");
+    TestFiles::Write(dir.filePath("winners-20261217-203105-2.csv"), "second");
+    TWinnersRecord record(path);
+    QVERIFY(record.Append({ Row("A") }));
+    const QByteArray content = TestFiles::Read(path);
+    QString archivedTo;
+    QVERIFY(record.Archive(QDateTime(QDate(2026, 12, 17), QTime(20, 31, 5)), &archivedTo));
+    QCOMPARE(archivedTo, dir.filePath("winners-20261217-203105-3.csv"));
+    QCOMPARE(TestFiles::Read(archivedTo), content);
+    QCOMPARE(TestFiles::Read(dir.filePath("winners-20261217-203105.csv")), QByteArray("first"));
+    QCOMPARE(TestFiles::Read(dir.filePath("winners-20261217-203105-2.csv")), QByteArray("second"));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestWinnersRecord::archiveFailureLeavesRecord_data()
+{
+    QTest::addColumn<bool>("longPath");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("archive name longer than a path may be") << true;
+}
+
+void TestWinnersRecord::archiveFailureLeavesRecord()
+{
+    QFETCH(bool, longPath);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString archiveName = QStringLiteral("winners-20261217-203105.csv");
+    QString folder = dir.filePath("Records");
+    if (longPath) {
+        // A folder whose path leaves room for "winners.csv" but not for the archive's longer
+        // name, on a system whose paths stop at 4096 bytes.
+        const qsizetype length = 4096 - 1 - archiveName.size() + 4;
+        for (qsizetype left = length - folder.size(); left > 1; left = length - folder.size()) {
+            const qsizetype name = left - 1 <= 200 ? left - 1 : left - 1 > 201 ? 200 : 150;
+            folder += u'/' + QString(name, u'd');
+        }
+        QVERIFY(QDir().mkpath(folder));
+        QFile probe(QDir(folder).filePath(archiveName));
+        if (probe.open(QIODevice::WriteOnly))
+            QSKIP("this system takes paths of that length");
+    } else if (!PermissionsStopWrites(dir.path())) {
+        QSKIP("permissions do not stop this process from writing (running as root?)");
+    }
+    const QString path = QDir(folder).filePath("winners.csv");
+    TWinnersRecord record(path);
+    QVERIFY(record.Append({ Row("A") }));
+    const QByteArray content = TestFiles::Read(path);
+    if (!longPath)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    // Qt itself complains on the console about the name it could not stat; that is expected here.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!message.contains(QLatin1String("File name too long")))
+                previous(type, context, message);
+        });
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(previous); });
+
+    QString archivedTo = "untouched", error;
+    QVERIFY(!record.Archive(QDateTime(QDate(2026, 12, 17), QTime(20, 31, 5)), &archivedTo, &error));
+    QCOMPARE(archivedTo, QString());
+    QCOMPARE(error,
+        QStringLiteral("Unable to rename %1 to %2").arg(path, QDir(folder).filePath(archiveName)));
+    QCOMPARE(TestFiles::Read(path), content);
+    QCOMPARE(record.Read().rows, QList<TWinnerRow> { Row("A") });
+}
+
+QTEST_GUILESS_MAIN(TestWinnersRecord)
+#include "tst_winnersrecord.moc"
