@@ -187,6 +187,12 @@ void TestWinnerLists::namesParse_data()
     junkProblems << QStringLiteral("另有 2 行未使用");
     QTest::newRow("a hundred problems listed, the rest counted")
         << junk << "UTF-8" << QStringList() << junkProblems;
+    QTest::newRow("a row running on with empty cells")
+        << "file,name\na.jpg,Ann" + QByteArray(5000, ',') + "\nb.jpg,Bob\n"
+        << "UTF-8" << QStringList { "a.jpg|Ann|", "b.jpg|Bob|" } << QStringList();
+    QTest::newRow("header columns past the thousandth are not read")
+        << QByteArray(999, ',') + "file,name\na.jpg,Ann\n"
+        << "UTF-8" << QStringList() << QStringList { "第 1 行：" + kHeaderProblem };
     QTest::newRow("names taken as they are in the problem text")
         << QByteArray("file,name\na%2.jpg,Ann\nA%2.JPG,Bob\n") << "UTF-8"
         << QStringList { "a%2.jpg|Ann|" }

@@ -21,6 +21,9 @@ namespace
 constexpr qsizetype kMaxFileSize = 16 * 1024 * 1024;
 // A file of junk would otherwise give a problem line for each of its lines.
 constexpr qsizetype kMaxProblemsListed = 100;
+// Columns past these are read over but not kept: a line of commas would otherwise cost memory
+// by the field, and no list of people has this many columns.
+constexpr qsizetype kMaxFields = 1000;
 
 struct Record {
     int line = 0; // of its first character, from 1
@@ -128,7 +131,8 @@ private:
                     ++m_pos;
                 field = m_text.sliced(begin, m_pos - begin);
             }
-            record.fields.append(field);
+            if (record.fields.size() < kMaxFields)
+                record.fields.append(field);
             if (m_pos < m_text.size() && m_text[m_pos] == u',') {
                 ++m_pos;
                 continue;
@@ -210,8 +214,9 @@ std::optional<Columns> HeaderColumns(const QStringList &fields)
 bool IsBlank(const Record &record)
 {
     return !record.badQuotes
-        && std::all_of(record.fields.begin(), record.fields.end(),
-            [](const QString &field) { return Cell(field).isEmpty(); });
+        && std::all_of(record.fields.begin(), record.fields.end(), [](const QString &field) {
+               return std::all_of(field.begin(), field.end(), [](QChar c) { return c.isSpace(); });
+           });
 }
 
 struct Decoded {
@@ -287,9 +292,10 @@ TNamesList Parse(const QByteArray &bytes)
     list.encoding = decoded.encoding;
     CsvReader reader(decoded.text);
     qsizetype unlisted = 0;
-    const auto problem = [&](int line, const QString &why) {
+    // why makes the text, only for the problems that are listed.
+    const auto problem = [&](int line, const auto &why) {
         if (list.problems.size() < kMaxProblemsListed)
-            list.problems << LineProblem(line, why);
+            list.problems << LineProblem(line, why());
         else
             ++unlisted;
     };
@@ -315,17 +321,21 @@ TNamesList Parse(const QByteArray &bytes)
         }
 
         if (record.badQuotes) {
-            problem(record.line, QStringLiteral("引号不成对"));
+            problem(record.line, [&] { return QStringLiteral("引号不成对"); });
             continue;
         }
         if (garbled) {
-            problem(record.line, QStringLiteral("有无法识别的文字，请把文件存为 UTF-8 编码"));
+            problem(record.line,
+                [&] { return QStringLiteral("有无法识别的文字，请把文件存为 UTF-8 编码"); });
             continue;
         }
         const qsizetype needed = std::max(columns->photo, columns->name) + 1;
         if (record.fields.size() < needed) {
-            problem(record.line,
-                QStringLiteral("只有 %1 项，至少要 %2 项").arg(record.fields.size()).arg(needed));
+            problem(record.line, [&] {
+                return QStringLiteral("只有 %1 项，至少要 %2 项")
+                    .arg(record.fields.size())
+                    .arg(needed);
+            });
             continue;
         }
         const QString photo = Cell(record.fields[columns->photo]);
@@ -334,24 +344,26 @@ TNamesList Parse(const QByteArray &bytes)
         if (columns->department >= 0 && columns->department < record.fields.size())
             person.department = Cell(record.fields[columns->department]);
         if (photo.isEmpty()) {
-            problem(record.line, QStringLiteral("照片名为空"));
+            problem(record.line, [&] { return QStringLiteral("照片名为空"); });
             continue;
         }
         // The list names photos of its own folder; a path would name one elsewhere, and on
         // Windows either slash is a separator.
         if (photo.contains(u'/') || photo.contains(u'\\')) {
-            problem(record.line, QStringLiteral("照片名“%1”含有文件夹，只能写文件名").arg(photo));
+            problem(record.line,
+                [&] { return QStringLiteral("照片名“%1”含有文件夹，只能写文件名").arg(photo); });
             continue;
         }
         if (person.name.isEmpty()) {
-            problem(record.line, QStringLiteral("姓名为空"));
+            problem(record.line, [&] { return QStringLiteral("姓名为空"); });
             continue;
         }
         const QString folded = photo.toCaseFolded();
         if (const auto first = firstLineOf.constFind(folded); first != firstLineOf.constEnd()) {
-            problem(record.line,
-                QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
-                    .arg(photo, QString::number(first.value())));
+            problem(record.line, [&] {
+                return QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
+                    .arg(photo, QString::number(first.value()));
+            });
             continue;
         }
         firstLineOf.insert(folded, record.line);
