@@ -22,6 +22,10 @@ QString ExtractFilePath(
 // The line end of the platform's text files ("\r\n" on Windows, "\n" elsewhere).
 QByteArray NewLine();
 
+// A path in a form that compares equal exactly when the platform's file system takes two paths
+// for the same file: on Windows case folded, with '\\' written as '/'; unchanged elsewhere.
+QString ComparablePath(const QString &path);
+
 bool DirectoryExists(const QString &path);
 bool FileExists(const QString &path);
 bool CreateDir(const QString &path); // one level; false on failure

@@ -58,6 +58,11 @@ QByteArray NewLine()
     return QByteArrayLiteral("\n");
 }
 
+QString ComparablePath(const QString &path)
+{
+    return path;
+}
+
 QString ExecutablePath()
 {
     if (QCoreApplication::instance())

@@ -64,6 +64,14 @@ QByteArray NewLine()
     return QByteArrayLiteral("\r\n");
 }
 
+// NTFS and FAT compare names without case, and both slashes separate folders.
+QString ComparablePath(const QString &path)
+{
+    QString comparable = path.toCaseFolded();
+    comparable.replace(u'\\', u'/');
+    return comparable;
+}
+
 // The module's own path, with backslashes, as the rest of the program builds paths with them.
 QString ExecutablePath()
 {

@@ -1,0 +1,451 @@
+#include "core/nameslist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+// The CSV rules (RFC 4180, as spreadsheets write it): fields separated by commas; a field that
+// starts with a quote runs to the matching quote, may hold commas and line breaks, and writes a
+// quote as two; lines end with CRLF, LF or a lone CR. Blanks after a closing quote are allowed;
+// anything else there, or a quote that is never closed, spoils the row. Such a row may have
+// swallowed the lines after it, so the reading starts again on the line after the row's first,
+// and from then on no quoted field runs past its line: one stray quote costs one row.
+namespace
+{
+
+// A names list is a few hundred kilobytes even for a large company; a file beyond this is not one.
+constexpr qsizetype kMaxFileSize = 16 * 1024 * 1024;
+// A file of junk would otherwise give a problem line for each of its lines.
+constexpr qsizetype kMaxProblemsListed = 100;
+// Columns past these are read over but not kept: a line of commas would otherwise cost memory
+// by the field, and no list of people has this many columns.
+constexpr qsizetype kMaxFields = 1000;
+
+struct Record {
+    int line = 0; // of its first character, from 1
+    QStringList fields;
+    bool badQuotes = false;
+    bool spansLines = false; // a quoted field of it holds a line break
+};
+
+class CsvReader
+{
+public:
+    explicit CsvReader(const QString &text)
+        : m_text(text)
+    {
+    }
+
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+
+    Record Next()
+    {
+        const qsizetype start = m_pos;
+        const int startLine = m_line;
+        Record record = ReadRecord();
+        record.line = startLine;
+        if (record.badQuotes && record.spansLines) {
+            m_quotesSpanLines = false;
+            m_pos = start;
+            m_line = startLine;
+            SkipLine();
+        }
+        return record;
+    }
+
+private:
+    bool IsLineBreak(qsizetype pos) const
+    {
+        return pos < m_text.size() && (m_text[pos] == u'\n' || m_text[pos] == u'\r');
+    }
+
+    // Past one line break at m_pos.
+    void SkipLineBreak()
+    {
+        if (m_text[m_pos] == u'\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'\n')
+            ++m_pos;
+        ++m_pos;
+        ++m_line;
+    }
+
+    // Past the rest of the line and its break.
+    void SkipLine()
+    {
+        while (m_pos < m_text.size() && !IsLineBreak(m_pos))
+            ++m_pos;
+        if (m_pos < m_text.size())
+            SkipLineBreak();
+    }
+
+    // A quoted field from its opening quote; false when its quotes are not well formed.
+    bool ReadQuoted(QString &field, Record &record)
+    {
+        ++m_pos;
+        for (;;) {
+            if (m_pos >= m_text.size())
+                return false;
+            const QChar c = m_text[m_pos];
+            if (c == u'"') {
+                if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'"') {
+                    field += u'"';
+                    m_pos += 2;
+                    continue;
+                }
+                ++m_pos;
+                break;
+            }
+            if (IsLineBreak(m_pos)) {
+                if (!m_quotesSpanLines)
+                    return false;
+                field += u'\n';
+                record.spansLines = true;
+                SkipLineBreak();
+                continue;
+            }
+            field += c;
+            ++m_pos;
+        }
+        while (m_pos < m_text.size() && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t'))
+            ++m_pos;
+        return m_pos >= m_text.size() || m_text[m_pos] == u',' || IsLineBreak(m_pos);
+    }
+
+    Record ReadRecord()
+    {
+        Record record;
+        for (;;) {
+            QString field;
+            if (m_pos < m_text.size() && m_text[m_pos] == u'"') {
+                if (!ReadQuoted(field, record)) {
+                    record.badQuotes = true;
+                    SkipLine();
+                    return record;
+                }
+            } else {
+                const qsizetype begin = m_pos;
+                while (m_pos < m_text.size() && m_text[m_pos] != u',' && !IsLineBreak(m_pos))
+                    ++m_pos;
+                field = m_text.sliced(begin, m_pos - begin);
+            }
+            if (record.fields.size() < kMaxFields)
+                record.fields.append(field);
+            if (m_pos < m_text.size() && m_text[m_pos] == u',') {
+                ++m_pos;
+                continue;
+            }
+            if (m_pos < m_text.size())
+                SkipLineBreak();
+            return record;
+        }
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+    bool m_quotesSpanLines = true;
+};
+
+// A cell as shown: a line break inside it (Alt+Enter in a spreadsheet) becomes a blank, and the
+// blanks around it go.
+QString Cell(const QString &field)
+{
+    QString cell = field;
+    cell.replace(u'\n', u' ');
+    return cell.trimmed();
+}
+
+enum class Column { Photo, Name, Department, Other };
+
+Column ColumnOf(const QString &field)
+{
+    QString title = Cell(field);
+    // A second byte-order mark, left by a tool that added its own to a file that had one.
+    title.remove(QChar(0xFEFF));
+    const auto is = [&title](const char16_t *chinese, const char *english) {
+        return title == QStringView(chinese)
+            || title.compare(QLatin1String(english), Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"照片", "file"))
+        return Column::Photo;
+    if (is(u"姓名", "name"))
+        return Column::Name;
+    if (is(u"部门", "department"))
+        return Column::Department;
+    return Column::Other;
+}
+
+struct Columns {
+    qsizetype photo = -1;
+    qsizetype name = -1;
+    qsizetype department = -1;
+};
+
+// The columns a header names, the first of each kind; nullopt without a photo and a name column.
+std::optional<Columns> HeaderColumns(const QStringList &fields)
+{
+    Columns columns;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        qsizetype *slot = nullptr;
+        switch (ColumnOf(fields[i])) {
+        case Column::Photo:
+            slot = &columns.photo;
+            break;
+        case Column::Name:
+            slot = &columns.name;
+            break;
+        case Column::Department:
+            slot = &columns.department;
+            break;
+        case Column::Other:
+            break;
+        }
+        if (slot && *slot < 0)
+            *slot = i;
+    }
+    if (columns.photo < 0 || columns.name < 0)
+        return std::nullopt;
+    return columns;
+}
+
+bool IsBlank(const Record &record)
+{
+    return !record.badQuotes
+        && std::all_of(record.fields.begin(), record.fields.end(), [](const QString &field) {
+               return std::all_of(field.begin(), field.end(), [](QChar c) { return c.isSpace(); });
+           });
+}
+
+struct Decoded {
+    QString text;
+    QString encoding;
+    bool replaced = false; // some bytes could not be decoded and stand as U+FFFD
+};
+
+Decoded Decode(const QByteArray &bytes)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes); // drops the byte-order mark
+    if (!utf8.hasError() || bytes.startsWith(bom))
+        return { text, QStringLiteral("UTF-8"), utf8.hasError() };
+    QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
+    if (!gb18030.isValid())
+        return { text, QStringLiteral("UTF-8"), true };
+    text = gb18030.decode(bytes);
+    return { text, QStringLiteral("GB18030"), gb18030.hasError() };
+}
+
+// Texts taken from the file go in with the multi-argument arg(), which does not look for
+// markers in what it inserts: a photo named "a%2.jpg" stays as it is.
+QString LineProblem(int line, const QString &why)
+{
+    return QStringLiteral("第 %1 行：%2").arg(QString::number(line), why);
+}
+
+// Ordinal, case deciding only between names equal without it: the photo folder's own order.
+void SortNames(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int byText = a.compare(b, Qt::CaseInsensitive);
+        return byText != 0 ? byText < 0 : a < b;
+    });
+}
+
+} // namespace
+
+std::optional<TPerson> TNamesList::Find(const QString &photoFileName) const
+{
+    const auto exact = byPhoto.constFind(photoFileName);
+    if (exact != byPhoto.constEnd())
+        return exact.value();
+    for (auto it = byPhoto.constBegin(); it != byPhoto.constEnd(); ++it) {
+        if (it.key().compare(photoFileName, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return std::nullopt;
+}
+
+namespace NamesList
+{
+
+TNamesList Parse(const QByteArray &bytes)
+{
+    TNamesList list;
+    list.present = true;
+    if (bytes.size() > kMaxFileSize) {
+        list.problems << QStringLiteral("%1 太大（超过 %2 MB），名单未使用")
+                             .arg(kFileName)
+                             .arg(kMaxFileSize / (1024 * 1024));
+        return list;
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        list.problems
+            << QStringLiteral("%1 是 UTF-16 编码，名单未使用：请另存为“CSV UTF-8”").arg(kFileName);
+        return list;
+    }
+
+    const Decoded decoded = Decode(bytes);
+    list.encoding = decoded.encoding;
+    CsvReader reader(decoded.text);
+    qsizetype unlisted = 0;
+    // why makes the text, only for the problems that are listed.
+    const auto problem = [&](int line, const auto &why) {
+        if (list.problems.size() < kMaxProblemsListed)
+            list.problems << LineProblem(line, why());
+        else
+            ++unlisted;
+    };
+
+    std::optional<Columns> columns;
+    QHash<QString, int> firstLineOf; // by the photo's name case folded
+    while (!reader.AtEnd()) {
+        const Record record = reader.Next();
+        if (IsBlank(record))
+            continue;
+        const bool garbled = decoded.replaced
+            && std::any_of(record.fields.begin(), record.fields.end(),
+                [](const QString &field) { return field.contains(QChar::ReplacementCharacter); });
+        if (!columns) {
+            columns = record.badQuotes || garbled ? std::nullopt : HeaderColumns(record.fields);
+            if (!columns) {
+                list.problems << LineProblem(record.line,
+                    QStringLiteral(
+                        "不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用"));
+                return list;
+            }
+            continue;
+        }
+
+        if (record.badQuotes) {
+            problem(record.line, [&] { return QStringLiteral("引号不成对"); });
+            continue;
+        }
+        if (garbled) {
+            problem(record.line,
+                [&] { return QStringLiteral("有无法识别的文字，请把文件存为 UTF-8 编码"); });
+            continue;
+        }
+        const qsizetype needed = std::max(columns->photo, columns->name) + 1;
+        if (record.fields.size() < needed) {
+            problem(record.line, [&] {
+                return QStringLiteral("只有 %1 项，至少要 %2 项")
+                    .arg(record.fields.size())
+                    .arg(needed);
+            });
+            continue;
+        }
+        const QString photo = Cell(record.fields[columns->photo]);
+        TPerson person;
+        person.name = Cell(record.fields[columns->name]);
+        if (columns->department >= 0 && columns->department < record.fields.size())
+            person.department = Cell(record.fields[columns->department]);
+        if (photo.isEmpty()) {
+            problem(record.line, [&] { return QStringLiteral("照片名为空"); });
+            continue;
+        }
+        // The list names photos of its own folder; a path would name one elsewhere, and on
+        // Windows either slash is a separator.
+        if (photo.contains(u'/') || photo.contains(u'\\')) {
+            problem(record.line,
+                [&] { return QStringLiteral("照片名“%1”含有文件夹，只能写文件名").arg(photo); });
+            continue;
+        }
+        if (person.name.isEmpty()) {
+            problem(record.line, [&] { return QStringLiteral("姓名为空"); });
+            continue;
+        }
+        const QString folded = photo.toCaseFolded();
+        if (const auto first = firstLineOf.constFind(folded); first != firstLineOf.constEnd()) {
+            problem(record.line, [&] {
+                return QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
+                    .arg(photo, QString::number(first.value()));
+            });
+            continue;
+        }
+        firstLineOf.insert(folded, record.line);
+        list.byPhoto.insert(photo, person);
+    }
+    if (!columns)
+        list.problems << QStringLiteral("%1 是空的，名单未使用").arg(kFileName);
+    if (unlisted > 0)
+        list.problems << QStringLiteral("另有 %1 行未使用").arg(unlisted);
+    return list;
+}
+
+TNamesList Read(const QString &folder)
+{
+    TNamesList list;
+    const QDir dir(folder);
+    QString path = dir.filePath(kFileName);
+    if (!QFileInfo(path).isFile()) {
+        // Saved as NAMES.CSV or Names.csv on a file system that keeps case.
+        path.clear();
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        for (const QString &file : files) {
+            if (file.compare(kFileName, Qt::CaseInsensitive) == 0) {
+                path = dir.filePath(file);
+                break;
+            }
+        }
+        if (path.isEmpty())
+            return list;
+    }
+
+    QFile file(path);
+    const QString shown = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::ReadOnly)) {
+        list.present = true;
+        list.problems << QStringLiteral("无法读取 %1：%2").arg(shown, file.errorString());
+        return list;
+    }
+    // One byte past the limit is enough to tell that the file is too large.
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        list.present = true;
+        list.problems << QStringLiteral("无法读取 %1：%2").arg(shown, file.errorString());
+        return list;
+    }
+    return Parse(bytes);
+}
+
+QStringList PhotosWithoutName(const TNamesList &list, const QStringList &photos)
+{
+    QSet<QString> named;
+    for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it)
+        named.insert(it.key().toCaseFolded());
+    QStringList without;
+    for (const QString &photo : photos) {
+        if (!named.contains(photo.toCaseFolded()))
+            without.append(photo);
+    }
+    SortNames(without);
+    return without;
+}
+
+QStringList NamesWithoutPhoto(const TNamesList &list, const QStringList &photos)
+{
+    QSet<QString> present;
+    for (const QString &photo : photos)
+        present.insert(photo.toCaseFolded());
+    QStringList without;
+    for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it) {
+        if (!present.contains(it.key().toCaseFolded()))
+            without.append(it.key());
+    }
+    SortNames(without);
+    return without;
+}
+
+TPerson PersonFor(const TNamesList &list, const QString &photoFileName)
+{
+    if (std::optional<TPerson> person = list.Find(photoFileName))
+        return *person;
+    const qsizetype dot = photoFileName.lastIndexOf(u'.');
+    return { dot > 0 ? photoFileName.first(dot) : photoFileName, QString() };
+}
+
+} // namespace NamesList

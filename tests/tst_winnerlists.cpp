@@ -1,0 +1,796 @@
+// The lists a party's draw works from: the names beside the photos, the prizes, the winners left
+// out of the pool, and the draw's fairness over what is left.
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/drawlogic.h"
+#include "core/drawpool.h"
+#include "core/nameslist.h"
+#include "core/prizes.h"
+#include "core/winnersrecord.h"
+#include "platform/files.h"
+#include "testsupport.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+QByteArray Gb18030(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
+QByteArray Utf8(const char16_t *text)
+{
+    return QString::fromUtf16(text).toUtf8();
+}
+
+// The rows of a names list as "photo|name|department", sorted.
+QStringList Rows(const TNamesList &list)
+{
+    QStringList rows;
+    for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it)
+        rows << it.key() + u'|' + it->name + u'|' + it->department;
+    rows.sort();
+    return rows;
+}
+
+QStringList PrizeRows(const QList<TPrize> &prizes)
+{
+    QStringList rows;
+    for (const TPrize &prize : prizes)
+        rows << QStringLiteral("%1|%2|%3").arg(prize.name).arg(prize.count).arg(prize.perDraw);
+    return rows;
+}
+
+// The upper 0.1 % point of the chi-square distribution with 8 degrees of freedom: a fair draw
+// passes with probability 0.999, and the seeds are fixed, so the outcome never changes.
+constexpr double kChiSquare8At001 = 26.124;
+
+double ChiSquare(const QList<int> &counts)
+{
+    double total = 0;
+    for (int count : counts)
+        total += count;
+    const double expected = total / counts.size();
+    double chi = 0;
+    for (int count : counts)
+        chi += (count - expected) * (count - expected) / expected;
+    return chi;
+}
+
+bool RunsAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+const QString kHeaderProblem
+    = QStringLiteral("不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用");
+
+} // namespace
+
+class TestWinnerLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namesParse_data();
+    void namesParse();
+    void personFor_data();
+    void personFor();
+    void photosAndNames_data();
+    void photosAndNames();
+    void namesRead();
+    void namesReadFailures();
+
+    void prizesParse_data();
+    void prizesParse();
+    void prizesWriteThenRead();
+    void prizesReadAndWriteFailures();
+    void filled_data();
+    void filled();
+    void current_data();
+    void current();
+    void nextDrawSize_data();
+    void nextDrawSize();
+
+    void photoKey_data();
+    void photoKey();
+    void eligible_data();
+    void eligible();
+    void drawDistinct_data();
+    void drawDistinct();
+    void drawDistinctIsUniform();
+    void winnersAreUniformOverTheEligible();
+};
+
+void TestWinnerLists::namesParse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("problems");
+
+    const QString chinese
+        = QStringLiteral("照片,姓名,部门\na.jpg,张三,销售部\nb.jpg,李四,研发部\n");
+    const QStringList chineseRows { "a.jpg|张三|销售部", "b.jpg|李四|研发部" };
+
+    QTest::newRow("UTF-8") << chinese.toUtf8() << "UTF-8" << chineseRows << QStringList();
+    QByteArray crlf = chinese.toUtf8();
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("UTF-8 with BOM and CRLF")
+        << "\xEF\xBB\xBF" + crlf << "UTF-8" << chineseRows << QStringList();
+    QTest::newRow("GB18030") << Gb18030(chinese) << "GB18030" << chineseRows << QStringList();
+    QTest::newRow("GB18030 with CRLF")
+        << Gb18030(QString::fromUtf8(crlf)) << "GB18030" << chineseRows << QStringList();
+    QTest::newRow("English header in any case, blanks around")
+        << QByteArray(" File ,NAME,  Department \nA.jpg,Ann ,Sales\n") << "UTF-8"
+        << QStringList { "A.jpg|Ann|Sales" } << QStringList();
+    QTest::newRow("columns in another order, extra columns")
+        << Utf8(u"工号,部门,姓名,备注,照片\n7,销售部,张三,x,a.jpg\n") << "UTF-8"
+        << QStringList { "a.jpg|张三|销售部" } << QStringList();
+    QTest::newRow("no department column") << Utf8(u"姓名,照片\n张三,a.jpg\n") << "UTF-8"
+                                          << QStringList { "a.jpg|张三|" } << QStringList();
+    QTest::newRow("department cell left off the end")
+        << Utf8(u"照片,姓名,部门\na.jpg,张三\n") << "UTF-8" << QStringList { "a.jpg|张三|" }
+        << QStringList();
+    QTest::newRow("quoted commas and quotes")
+        << Utf8(u"照片,姓名,部门\n\"a,b.jpg\",\"张\"\"三\"\"\",\"销售部, 二组\"\n") << "UTF-8"
+        << QStringList { "a,b.jpg|张\"三\"|销售部, 二组" } << QStringList();
+    QTest::newRow("blank after a closing quote")
+        << Utf8(u"照片,姓名\n\"a.jpg\"  ,\"张三\" \n") << "UTF-8" << QStringList { "a.jpg|张三|" }
+        << QStringList();
+    QTest::newRow("quoted field over two lines keeps the line count")
+        << Utf8(u"照片,姓名,部门\r\na.jpg,张三,\"销售部\r\n二组\"\r\nb.jpg,,研发部\r\n") << "UTF-8"
+        << QStringList { "a.jpg|张三|销售部 二组" } << QStringList { "第 4 行：姓名为空" };
+    QTest::newRow("lone CR line ends")
+        << QByteArray("file,name\ra.jpg,Ann\r\rb.jpg\r") << "UTF-8" << QStringList { "a.jpg|Ann|" }
+        << QStringList { "第 4 行：只有 1 项，至少要 2 项" };
+    QTest::newRow("blank lines and empty rows ignored")
+        << Utf8(u"\n\n照片,姓名,部门\n\n,,\n  , ,\na.jpg,张三,\n\n") << "UTF-8"
+        << QStringList { "a.jpg|张三|" } << QStringList();
+    QTest::newRow("bad rows with their line numbers")
+        << Utf8(u"照片,姓名,部门\n"
+                u"a.jpg\n"
+                u",张三,销售部\n"
+                u"sub/b.jpg,李四,研发部\n"
+                u"c.jpg,王五,研发部\n"
+                u"C.JPG,赵六,销售部\n"
+                u"d\\e.jpg,孙七,\n"
+                u"f.jpg, ,销售部\n"
+                u"g.jpg,周八,\n")
+        << "UTF-8" << QStringList { "c.jpg|王五|研发部", "g.jpg|周八|" }
+        << QStringList { "第 2 行：只有 1 项，至少要 2 项", "第 3 行：照片名为空",
+               "第 4 行：照片名“sub/b.jpg”含有文件夹，只能写文件名",
+               "第 6 行：照片“C.JPG”与第 5 行重复，用第 5 行",
+               "第 7 行：照片名“d\\e.jpg”含有文件夹，只能写文件名", "第 8 行：姓名为空" };
+    QByteArray junk = "file,name\n";
+    QStringList junkProblems;
+    for (int line = 2; line <= 103; ++line) {
+        junk += "x\n";
+        if (line <= 101)
+            junkProblems << QStringLiteral("第 %1 行：只有 1 项，至少要 2 项").arg(line);
+    }
+    junkProblems << QStringLiteral("另有 2 行未使用");
+    QTest::newRow("a hundred problems listed, the rest counted")
+        << junk << "UTF-8" << QStringList() << junkProblems;
+    QTest::newRow("a row running on with empty cells")
+        << "file,name\na.jpg,Ann" + QByteArray(5000, ',') + "\nb.jpg,Bob\n"
+        << "UTF-8" << QStringList { "a.jpg|Ann|", "b.jpg|Bob|" } << QStringList();
+    QTest::newRow("header columns past the thousandth are not read")
+        << QByteArray(999, ',') + "file,name\na.jpg,Ann\n"
+        << "UTF-8" << QStringList() << QStringList { "第 1 行：" + kHeaderProblem };
+    QTest::newRow("names taken as they are in the problem text")
+        << QByteArray("file,name\na%2.jpg,Ann\nA%2.JPG,Bob\n") << "UTF-8"
+        << QStringList { "a%2.jpg|Ann|" }
+        << QStringList { "第 3 行：照片“A%2.JPG”与第 2 行重复，用第 2 行" };
+    QTest::newRow("an unpaired quote costs its row only")
+        << Utf8(u"照片,姓名\na.jpg,\"张三\nb.jpg,李四\nc.jpg,王五\n") << "UTF-8"
+        << QStringList { "b.jpg|李四|", "c.jpg|王五|" } << QStringList { "第 2 行：引号不成对" };
+    QTest::newRow("a quote closed too early costs its row only")
+        << Utf8(u"照片,姓名\na.jpg,\"张三\nb.jpg,\"李四\",x\nc.jpg,王五\n") << "UTF-8"
+        << QStringList { "b.jpg|李四|", "c.jpg|王五|" } << QStringList { "第 2 行：引号不成对" };
+    QTest::newRow("text after a closing quote")
+        << Utf8(u"照片,姓名\n\"a.jpg\"x,张三\nb.jpg,李四\n") << "UTF-8"
+        << QStringList { "b.jpg|李四|" } << QStringList { "第 2 行：引号不成对" };
+    QTest::newRow("second byte-order mark before the header")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + Utf8(u"照片,姓名\na.jpg,张三\n") << "UTF-8"
+        << QStringList { "a.jpg|张三|" } << QStringList();
+    QTest::newRow("bytes neither UTF-8 nor GB18030")
+        << QByteArray("file,name\na.jpg,\xFF\xFF\nb.jpg,Bob\n") << "GB18030"
+        << QStringList { "b.jpg|Bob|" }
+        << QStringList { "第 2 行：有无法识别的文字，请把文件存为 UTF-8 编码" };
+    QTest::newRow("no header") << Utf8(u"a.jpg,张三,销售部\nb.jpg,李四,研发部\n") << "UTF-8"
+                               << QStringList() << QStringList { "第 1 行：" + kHeaderProblem };
+    QTest::newRow("header without a name column, after blank lines")
+        << Utf8(u"\r\n\r\n照片,部门\r\na.jpg,销售部\r\n") << "UTF-8" << QStringList()
+        << QStringList { "第 3 行：" + kHeaderProblem };
+    QTest::newRow("header with an unpaired quote")
+        << Utf8(u"\"照片,姓名\na.jpg,张三\n") << "UTF-8" << QStringList()
+        << QStringList { "第 1 行：" + kHeaderProblem };
+    QTest::newRow("empty file") << QByteArray() << "UTF-8" << QStringList()
+                                << QStringList { "names.csv 是空的，名单未使用" };
+    QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n,,\r\n") << "UTF-8" << QStringList()
+                                      << QStringList { "names.csv 是空的，名单未使用" };
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                          "f\0i\0l\0e\0",
+        10) << "" << QStringList()
+                            << QStringList {
+                                   "names.csv 是 UTF-16 编码，名单未使用：请另存为“CSV UTF-8”"
+                               };
+}
+
+void TestWinnerLists::namesParse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, problems);
+
+    const TNamesList list = NamesList::Parse(bytes);
+    QVERIFY(list.present);
+    QCOMPARE(list.encoding, encoding);
+    QCOMPARE(Rows(list), rows);
+    QCOMPARE(list.problems, problems);
+}
+
+void TestWinnerLists::personFor_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("department");
+
+    QTest::newRow("as written") << "Zhang.jpg" << true << "张三"
+                                << "销售部";
+    QTest::newRow("case ignored") << "ZHANG.JPG" << true << "张三"
+                                  << "销售部";
+    QTest::newRow("no row: the name without extension") << "wang.wu.jpg" << false << "wang.wu"
+                                                        << "";
+    QTest::newRow("no row, no extension") << "li" << false << "li"
+                                          << "";
+}
+
+void TestWinnerLists::personFor()
+{
+    QFETCH(QString, photo);
+    QFETCH(bool, found);
+    QFETCH(QString, name);
+    QFETCH(QString, department);
+
+    const TNamesList list = NamesList::Parse(Utf8(u"照片,姓名,部门\nZhang.jpg,张三,销售部\n"));
+    QCOMPARE(list.Find(photo).has_value(), found);
+    QCOMPARE(NamesList::PersonFor(list, photo), (TPerson { name, department }));
+}
+
+void TestWinnerLists::photosAndNames_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("photos");
+    QTest::addColumn<QStringList>("withoutName");
+    QTest::addColumn<QStringList>("withoutPhoto");
+
+    QTest::newRow("all matched, case ignored")
+        << QByteArray("file,name\na.jpg,A\nB.JPG,B\n") << QStringList { "A.jpg", "b.jpg" }
+        << QStringList() << QStringList();
+    QTest::newRow("both sides, sorted")
+        << QByteArray("file,name\nz.jpg,Z\na.jpg,A\nX.jpg,X\nm.jpg,M\n")
+        << QStringList { "m.jpg", "q.jpg", "b.jpg" } << QStringList { "b.jpg", "q.jpg" }
+        << QStringList { "a.jpg", "X.jpg", "z.jpg" };
+    QTest::newRow("no list") << QByteArray() << QStringList { "b.jpg", "a.jpg" }
+                             << QStringList { "a.jpg", "b.jpg" } << QStringList();
+}
+
+void TestWinnerLists::photosAndNames()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, photos);
+    QFETCH(QStringList, withoutName);
+    QFETCH(QStringList, withoutPhoto);
+
+    const TNamesList list = NamesList::Parse(csv);
+    QCOMPARE(NamesList::PhotosWithoutName(list, photos), withoutName);
+    QCOMPARE(NamesList::NamesWithoutPhoto(list, photos), withoutPhoto);
+}
+
+void TestWinnerLists::namesRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("照片 库"));
+    QVERIFY(QDir().mkpath(folder));
+
+    // No file: an empty list, nothing to report.
+    TNamesList list = NamesList::Read(folder);
+    QVERIFY(!list.present);
+    QVERIFY(list.byPhoto.isEmpty());
+    QVERIFY(list.problems.isEmpty());
+
+    const QByteArray csv = Gb18030(QStringLiteral("照片,姓名,部门\r\na.jpg,张三,销售部\r\n"));
+    const QStringList spellings { "names.csv", "NAMES.CSV", "Names.csv" };
+    for (const QString &fileName : spellings) {
+        TestFiles::Write(folder + u'/' + fileName, csv);
+        for (const QString &path : { folder, folder + u'/' }) {
+            list = NamesList::Read(path);
+            QVERIFY2(list.present, qPrintable(fileName + " in " + path));
+            QCOMPARE(list.encoding, QStringLiteral("GB18030"));
+            QCOMPARE(Rows(list), QStringList { "a.jpg|张三|销售部" });
+            QVERIFY(list.problems.isEmpty());
+        }
+        QVERIFY(QFile::remove(folder + u'/' + fileName));
+    }
+}
+
+void TestWinnerLists::namesReadFailures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("names.csv"));
+
+    // Past the limit: the file is not read, and says why.
+    {
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1));
+    }
+    TNamesList list = NamesList::Read(dir.path());
+    QVERIFY(list.present);
+    QVERIFY(list.byPhoto.isEmpty());
+    QCOMPARE(list.problems, QStringList { "names.csv 太大（超过 16 MB），名单未使用" });
+
+    // At the limit it is read (here: a header and blanks).
+    QByteArray exact = "file,name\n";
+    exact.append(16 * 1024 * 1024 - exact.size(), ' ');
+    TestFiles::Write(path, exact);
+    list = NamesList::Read(dir.path());
+    QCOMPARE(list.problems, QStringList());
+
+    if (RunsAsRoot())
+        QSKIP("root reads any file");
+    TestFiles::Write(path, "file,name\na.jpg,Ann\n");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    list = NamesList::Read(dir.path());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(list.present);
+    QVERIFY(list.byPhoto.isEmpty());
+    QCOMPARE(list.problems.size(), 1);
+    QVERIFY2(list.problems[0].startsWith("无法读取 names.csv："), qPrintable(list.problems[0]));
+}
+
+void TestWinnerLists::prizesParse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("prizes"); // name|count|perDraw, in drawing order
+    QTest::addColumn<QStringList>("problems");
+
+    const QString good = QStringLiteral("; 抽奖顺序\n"
+                                        "[3]\nName=一等奖\nCount=1\n\n"
+                                        "[1]\nName=三等奖\nCount=10\nPerDraw=5\n\n"
+                                        "[2]\nName=二等奖\nCount=3\nPerDraw=1\n");
+    const QStringList goodPrizes { "三等奖|10|5", "二等奖|3|1", "一等奖|1|1" };
+    QTest::newRow("ordered by number") << good.toUtf8() << goodPrizes << QStringList();
+    QByteArray crlf = "\xEF\xBB\xBF" + good.toUtf8();
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("BOM and CRLF") << crlf << goodPrizes << QStringList();
+    QTest::newRow("GB18030 from Notepad") << Gb18030(good) << goodPrizes << QStringList();
+    QTest::newRow("names in any case, blanks, comments, unknown keys")
+        << Utf8(u"Name=outside any section\n"
+                u" [ 1 ] ; first\n"
+                u"  name =  特等奖 大奖  \n"
+                u"# Count=9\n"
+                u"COUNT= 2\n"
+                u"Colour=red\n"
+                u"Name=second name ignored\n"
+                u"[+2]\nName=x\nCount=1\nPerDraw=\n")
+        << QStringList { "特等奖 大奖|2|1", "x|1|1" } << QStringList();
+    QTest::newRow("limits reached") << QByteArray("[1]\nName=a\nCount=100000\nPerDraw=50\n")
+                                    << QStringList { "a|100000|50" } << QStringList();
+    QTest::newRow("empty file") << QByteArray() << QStringList() << QStringList();
+
+    QTest::newRow("every kind of bad section")
+        << Utf8(u"[1]\nName=好\nCount=2\n"
+                u"[abc]\nName=a\nCount=1\n"
+                u"[0]\nName=b\nCount=1\n"
+                u"[-4]\nName=c\nCount=1\n"
+                u"[]\nName=d\nCount=1\n"
+                u"[01]\nName=e\nCount=1\n"
+                u"[2]\nCount=1\n"
+                u"[3]\nName=  \nCount=1\n"
+                u"[4]\nName=f\n"
+                u"[5]\nName=g\nCount=0\n"
+                u"[6]\nName=h\nCount=两个\n"
+                u"[7]\nName=i\nCount=-3\n"
+                u"[8]\nName=j\nCount=100001\n"
+                u"[9]\nName=k\nCount=99999999999\n"
+                u"[10]\nName=l\nCount=1\nPerDraw=0\n"
+                u"[11]\nName=m\nCount=1\nPerDraw=51\n"
+                u"[12]\nName=n\nCount=1\nPerDraw=1.5\n"
+                u"[13]\nName=好\nCount=1\n"
+                u"[14]\nCount=\nPerDraw=99\n"
+                u"[15]\nName=o\nCount=4\n"
+                u"[15]\nName=p\nCount=5\n")
+        << QStringList { "好|2|1", "o|4|1" }
+        << QStringList { "[abc]：节名不是 1 以上的整数", "[0]：节名不是 1 以上的整数",
+               "[-4]：节名不是 1 以上的整数", "[]：节名不是 1 以上的整数",
+               "[01]：与前面的 [1] 重复，只用前面的", "[2]：没有 Name", "[3]：没有 Name",
+               "[4]：没有 Count", "[5]：Count 不是 1 以上的整数", "[6]：Count 不是 1 以上的整数",
+               "[7]：Count 不是 1 以上的整数", "[8]：Count 超过 100000", "[9]：Count 超过 100000",
+               "[10]：PerDraw 不是 1 以上的整数", "[11]：PerDraw 超过 50",
+               "[12]：PerDraw 不是 1 以上的整数",
+               "[14]：没有 Name；Count 不是 1 以上的整数；PerDraw 超过 50",
+               "[15]：与前面的 [15] 重复，只用前面的", "[13]：Name 与 [1] 相同" };
+    QTest::newRow("same name: the prize drawn first keeps it")
+        << QByteArray("[2]\nName=x\nCount=1\n[1]\nName=x\nCount=2\n") << QStringList { "x|2|1" }
+        << QStringList { "[2]：Name 与 [1] 相同" };
+    QTest::newRow("a repeated section is left out even when the first is bad")
+        << QByteArray("[1]\nName=x\n[1]\nName=y\nCount=2\n") << QStringList()
+        << QStringList { "[1]：没有 Count", "[1]：与前面的 [1] 重复，只用前面的" };
+    QTest::newRow("neither UTF-8 nor GB18030")
+        << QByteArray("[1]\nName=\xFF\xFF\nCount=1\n") << QStringList()
+        << QStringList { "PRIZES.INI 不是 UTF-8 或 GB18030 编码的文本，奖项未使用" };
+}
+
+void TestWinnerLists::prizesParse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, prizes);
+    QFETCH(QStringList, problems);
+
+    const TPrizeList list = Prizes::Parse(bytes);
+    QVERIFY(list.present);
+    QCOMPARE(PrizeRows(list.prizes), prizes);
+    QCOMPARE(list.problems, problems);
+}
+
+void TestWinnerLists::prizesWriteThenRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("设置/PRIZES.INI"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("设置"))));
+
+    const QList<TPrize> prizes { { QStringLiteral("特等奖 = 大奖"), 1, 1 },
+        { QStringLiteral("[二等奖]"), 20, 5 }, { QStringLiteral("; 三等奖 %1"), 100000, 50 } };
+    QString error;
+    QVERIFY(Prizes::Write(path, prizes, &error));
+    QVERIFY(error.isEmpty());
+
+    const QByteArray written = TestFiles::Read(path);
+    QVERIFY(written.startsWith("\xEF\xBB\xBF[1]" + Files::NewLine() + "Name="));
+    QCOMPARE(written.count(Files::NewLine()), 3 * 4 + 2);
+    const TPrizeList read = Prizes::Read(path);
+    QVERIFY(read.present);
+    QCOMPARE(read.prizes, prizes);
+    QVERIFY(read.problems.isEmpty());
+
+    // A shorter list replaces the file whole: no section of the old one is left.
+    QVERIFY(Prizes::Write(path, { { QStringLiteral("纪念奖"), 3, 2 } }));
+    QCOMPARE(Prizes::Read(path).prizes, (QList<TPrize> { { QStringLiteral("纪念奖"), 3, 2 } }));
+    QVERIFY(Prizes::Write(path, {}));
+    QCOMPARE(TestFiles::Read(path), QByteArray("\xEF\xBB\xBF"));
+    QVERIFY(Prizes::Read(path).prizes.isEmpty());
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("设置"))).entryList(QDir::Files),
+        QStringList { "PRIZES.INI" });
+}
+
+void TestWinnerLists::prizesReadAndWriteFailures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    const TPrizeList missing = Prizes::Read(dir.filePath(QStringLiteral("PRIZES.INI")));
+    QVERIFY(!missing.present);
+    QVERIFY(missing.prizes.isEmpty());
+    QVERIFY(missing.problems.isEmpty());
+
+    const QString inMissingFolder = dir.filePath(QStringLiteral("none/PRIZES.INI"));
+    QString error;
+    QVERIFY(!Prizes::Write(inMissingFolder, { { QStringLiteral("a"), 1, 1 } }, &error));
+    QCOMPARE(error, "Unable to write to " + inMissingFolder);
+
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[1]\nName=a\nCount=1\n");
+        QVERIFY(file.resize(1024 * 1024 + 1));
+    }
+    const TPrizeList tooBig = Prizes::Read(big);
+    QVERIFY(tooBig.present);
+    QVERIFY(tooBig.prizes.isEmpty());
+    QCOMPARE(tooBig.problems, QStringList { big + " 太大（超过 1 MB），奖项未使用" });
+}
+
+void TestWinnerLists::filled_data()
+{
+    using RecordRows = QList<std::pair<QString, QString>>;
+    QTest::addColumn<RecordRows>("rows");
+    QTest::addColumn<QStringList>("filled"); // prize=count, sorted
+
+    QTest::newRow("none") << RecordRows() << QStringList();
+    QTest::newRow("winners by prize") << RecordRows { { "一等奖", kWon }, { "二等奖", kWon },
+        { "二等奖", kWon } } << QStringList { "一等奖=1", "二等奖=2" };
+    QTest::newRow("an absent row gives a slot back") << RecordRows { { "二等奖", kWon },
+        { "二等奖", kWon }, { "二等奖", kAbsent }, { "二等奖", kWon } }
+                                                     << QStringList { "二等奖=2" };
+    QTest::newRow("no prize list")
+        << RecordRows { { "", kWon }, { "", kWon } } << QStringList { "=2" };
+    QTest::newRow("more absent than won never goes below none") << RecordRows { { "a", kAbsent },
+        { "a", kAbsent }, { "a", kWon } } << QStringList { "a=0" };
+    QTest::newRow("other status ignored")
+        << RecordRows { { "a", kWon }, { "a", "其他" } } << QStringList { "a=1" };
+}
+
+void TestWinnerLists::filled()
+{
+    using RecordRows = QList<std::pair<QString, QString>>;
+    QFETCH(RecordRows, rows);
+    QFETCH(QStringList, filled);
+
+    const QHash<QString, int> counts = Prizes::Filled(rows);
+    QStringList actual;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        actual << it.key() + u'=' + QString::number(it.value());
+    actual.sort();
+    QCOMPARE(actual, filled);
+}
+
+void TestWinnerLists::current_data()
+{
+    using Filled = QHash<QString, int>;
+    QTest::addColumn<Filled>("filled");
+    QTest::addColumn<int>("current"); // -1 for none
+
+    QTest::newRow("nothing drawn") << Filled() << 0;
+    QTest::newRow("first partly filled") << Filled { { "三等奖", 3 } } << 0;
+    QTest::newRow("first filled") << Filled { { "三等奖", 4 } } << 1;
+    QTest::newRow("first over-filled, second filled")
+        << Filled { { "三等奖", 5 }, { "二等奖", 2 } } << 2;
+    QTest::newRow("an absent winner reopens an earlier prize")
+        << Filled { { "三等奖", 3 }, { "二等奖", 2 }, { "一等奖", 1 } } << 0;
+    QTest::newRow("all filled") << Filled { { "三等奖", 4 }, { "二等奖", 2 }, { "一等奖", 1 } }
+                                << -1;
+}
+
+void TestWinnerLists::current()
+{
+    using Filled = QHash<QString, int>;
+    QFETCH(Filled, filled);
+    QFETCH(int, current);
+
+    const QList<TPrize> prizes { { QStringLiteral("三等奖"), 4, 2 },
+        { QStringLiteral("二等奖"), 2, 1 }, { QStringLiteral("一等奖"), 1, 1 } };
+    const std::optional<int> actual = Prizes::Current(prizes, filled);
+    QCOMPARE(actual.value_or(-1), current);
+    QVERIFY(!Prizes::Current({}, filled).has_value());
+}
+
+void TestWinnerLists::nextDrawSize_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perDraw");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("one at a time") << 5 << 1 << 0 << 1;
+    QTest::newRow("per draw") << 10 << 4 << 0 << 4;
+    QTest::newRow("last draw takes the slots left") << 10 << 4 << 8 << 2;
+    QTest::newRow("exactly the slots left") << 10 << 4 << 6 << 4;
+    QTest::newRow("more per draw than the count") << 3 << 5 << 0 << 3;
+    QTest::newRow("a slot given back") << 10 << 4 << 9 << 1;
+    QTest::newRow("filled: still one") << 10 << 4 << 10 << 1;
+    QTest::newRow("over-filled: still one") << 10 << 4 << 12 << 1;
+}
+
+void TestWinnerLists::nextDrawSize()
+{
+    QFETCH(int, count);
+    QFETCH(int, perDraw);
+    QFETCH(int, filled);
+    QFETCH(int, size);
+
+    QCOMPARE(Prizes::NextDrawSize({ QStringLiteral("奖"), count, perDraw }, filled), size);
+}
+
+void TestWinnerLists::photoKey_data()
+{
+    QTest::addColumn<QString>("folderA");
+    QTest::addColumn<QString>("fileA");
+    QTest::addColumn<QString>("folderB");
+    QTest::addColumn<QString>("fileB");
+    QTest::addColumn<bool>("same");
+
+#ifdef Q_OS_WIN
+    const bool caseBlind = true;
+#else
+    const bool caseBlind = false;
+#endif
+    QTest::newRow("trailing separator") << "/p/照片/"
+                                        << "a.jpg"
+                                        << "/p/照片"
+                                        << "a.jpg" << true;
+    QTest::newRow("trailing separators") << "/p/photos//"
+                                         << "a.jpg"
+                                         << "/p/photos"
+                                         << "a.jpg" << true;
+    QTest::newRow("other file") << "/p/photos"
+                                << "a.jpg"
+                                << "/p/photos"
+                                << "b.jpg" << false;
+    QTest::newRow("other folder") << "/p/photos"
+                                  << "a.jpg"
+                                  << "/p/photos2"
+                                  << "a.jpg" << false;
+    QTest::newRow("folder and name split elsewhere") << "/p/a"
+                                                     << "b.jpg"
+                                                     << "/p"
+                                                     << "ab.jpg" << false;
+    QTest::newRow("file name case") << "/p/photos"
+                                    << "A.JPG"
+                                    << "/p/photos"
+                                    << "a.jpg" << caseBlind;
+    QTest::newRow("folder case") << "/p/Photos"
+                                 << "a.jpg"
+                                 << "/p/photos/"
+                                 << "a.jpg" << caseBlind;
+}
+
+void TestWinnerLists::photoKey()
+{
+    QFETCH(QString, folderA);
+    QFETCH(QString, fileA);
+    QFETCH(QString, folderB);
+    QFETCH(QString, fileB);
+    QFETCH(bool, same);
+
+    QCOMPARE(DrawPool::PhotoKey(folderA, fileA) == DrawPool::PhotoKey(folderB, fileB), same);
+}
+
+void TestWinnerLists::eligible_data()
+{
+    QTest::addColumn<QStringList>("excluded"); // file names in the library's folder
+    QTest::addColumn<QString>("otherFolder"); // one more excluded key, of that folder
+    QTest::addColumn<QList<int>>("eligible");
+
+    QTest::newRow("none left out") << QStringList() << QString() << QList<int> { 0, 1, 2, 3 };
+    QTest::newRow("some left out")
+        << QStringList { "b.jpg", "d.jpg" } << QString() << QList<int> { 0, 2 };
+    QTest::newRow("winners of another folder stay in")
+        << QStringList() << "/party/其他" << QList<int> { 0, 1, 2, 3 };
+    QTest::newRow("all left out") << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" } << QString()
+                                  << QList<int>();
+}
+
+void TestWinnerLists::eligible()
+{
+    QFETCH(QStringList, excluded);
+    QFETCH(QString, otherFolder);
+    QFETCH(QList<int>, eligible);
+
+    const QString folder = QStringLiteral("/party/照片/");
+    QSet<QString> keys;
+    for (const QString &name : excluded)
+        keys.insert(DrawPool::PhotoKey(QStringLiteral("/party/照片"), name));
+    if (!otherFolder.isEmpty())
+        keys.insert(DrawPool::PhotoKey(otherFolder, QStringLiteral("a.jpg")));
+    const QStringList photos { "a.jpg", "b.jpg", "c.jpg", "d.jpg" };
+    QCOMPARE(DrawPool::Eligible(folder, photos, keys), eligible);
+}
+
+void TestWinnerLists::drawDistinct_data()
+{
+    QTest::addColumn<int>("poolSize");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("avoid");
+
+    QTest::newRow("one of many") << 12 << 1 << 5;
+    QTest::newRow("several") << 12 << 5 << 0;
+    QTest::newRow("all but the one avoided") << 6 << 5 << 5;
+    QTest::newRow("all: the one avoided comes last") << 6 << 6 << 2;
+    QTest::newRow("more than the pool") << 4 << 9 << 1;
+    QTest::newRow("nothing avoided") << 5 << 5 << -1;
+    QTest::newRow("avoid past the pool") << 5 << 3 << 7;
+    QTest::newRow("pool of one") << 1 << 3 << 0;
+    QTest::newRow("empty pool") << 0 << 3 << -1;
+    QTest::newRow("none asked") << 5 << 0 << 1;
+    QTest::newRow("a few of a large pool") << 100000 << 50 << 99999;
+}
+
+void TestWinnerLists::drawDistinct()
+{
+    QFETCH(int, poolSize);
+    QFETCH(int, count);
+    QFETCH(int, avoid);
+
+    const int expected = std::max(0, std::min(count, poolSize));
+    const bool avoidable = avoid >= 0 && avoid < poolSize && poolSize > 1;
+    QRandomGenerator random(42);
+    for (int run = 0; run < 300; ++run) {
+        const QList<int> drawn = DrawPool::DrawDistinct(poolSize, count, avoid, random);
+        QCOMPARE(drawn.size(), expected);
+        QSet<int> seen;
+        for (int i = 0; i < drawn.size(); ++i) {
+            QVERIFY2(drawn[i] >= 0 && drawn[i] < poolSize, qPrintable(QString::number(drawn[i])));
+            QVERIFY(!seen.contains(drawn[i]));
+            seen.insert(drawn[i]);
+            // The avoided one only when nothing else is left: last, and only then.
+            if (avoidable && drawn[i] == avoid)
+                QCOMPARE(i, poolSize - 1);
+        }
+    }
+}
+
+void TestWinnerLists::drawDistinctIsUniform()
+{
+    // Three winners from ten with the one shown last avoided: at each of the three places every
+    // one of the other nine is equally likely.
+    constexpr int kPool = 10, kAvoid = 4, kCount = 3, kDraws = 27000;
+    QRandomGenerator random(2026);
+    QList<QList<int>> byPlace(kCount, QList<int>(kPool, 0));
+    for (int draw = 0; draw < kDraws; ++draw) {
+        const QList<int> drawn = DrawPool::DrawDistinct(kPool, kCount, kAvoid, random);
+        QCOMPARE(drawn.size(), kCount);
+        for (int place = 0; place < kCount; ++place)
+            ++byPlace[place][drawn[place]];
+    }
+    for (int place = 0; place < kCount; ++place) {
+        QCOMPARE(byPlace[place][kAvoid], 0);
+        QList<int> others = byPlace[place];
+        others.removeAt(kAvoid);
+        const double chi = ChiSquare(others);
+        QVERIFY2(chi < kChiSquare8At001,
+            qPrintable(QStringLiteral("place %1: chi-square %2").arg(place).arg(chi)));
+    }
+}
+
+void TestWinnerLists::winnersAreUniformOverTheEligible()
+{
+    // The draw as the window runs it: every tick picks uniformly from the pool, never the photo
+    // on show; the photo on show when the draw stops wins, and stays on show for the next draw.
+    const QString folder = QStringLiteral("/party/照片/");
+    QStringList photos;
+    for (int i = 1; i <= 12; ++i)
+        photos << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    const QList<int> excludedIndexes { 2, 6, 11 };
+    QSet<QString> excluded;
+    for (int i : excludedIndexes)
+        excluded.insert(DrawPool::PhotoKey(folder, photos[i]));
+    const QList<int> pool = DrawPool::Eligible(folder, photos, excluded);
+    QCOMPARE(pool.size(), 9);
+
+    QRandomGenerator random(20261217);
+    QList<int> wins(photos.size(), 0);
+    int last = -1;
+    for (int draw = 0; draw < 60000; ++draw) {
+        const int ticks = random.bounded(5, 61);
+        for (int tick = 0; tick < ticks; ++tick)
+            last = DrawLogic::DrawIndex(int(pool.size()), last, random);
+        ++wins[pool[last]];
+    }
+
+    QList<int> eligibleWins;
+    for (int i = 0; i < photos.size(); ++i) {
+        if (excludedIndexes.contains(i))
+            QCOMPARE(wins[i], 0);
+        else
+            eligibleWins << wins[i];
+    }
+    const double chi = ChiSquare(eligibleWins);
+    QVERIFY2(chi < kChiSquare8At001, qPrintable(QStringLiteral("chi-square %1").arg(chi)));
+}
+
+QTEST_GUILESS_MAIN(TestWinnerLists)
+#include "tst_winnerlists.moc"
