@@ -209,11 +209,7 @@ TPrizeList Read(const QString &fileName)
         list.problems << QStringLiteral("无法读取 %1：%2").arg(fileName, file.errorString());
         return list;
     }
-    if (file.size() > kMaxFileSize) {
-        list.problems << QStringLiteral("%1 太大（超过 1 MB），奖项未使用").arg(fileName);
-        return list;
-    }
-    // Read no more than the limit even if the file grows meanwhile.
+    // One byte past the limit is enough to tell that the file is too large.
     const QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
         list.problems << QStringLiteral("无法读取 %1：%2").arg(fileName, file.errorString());
