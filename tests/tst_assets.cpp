@@ -294,7 +294,9 @@ void TestAssets::toolbarIcons()
 void TestAssets::panelIcons()
 {
     const TPanelIcon kinds[] = { TPanelIcon::Default, TPanelIcon::Close, TPanelIcon::ChangeFolder,
-        TPanelIcon::ChangeBackground };
+        TPanelIcon::ChangeBackground, TPanelIcon::Add, TPanelIcon::Remove, TPanelIcon::MoveUp,
+        TPanelIcon::MoveDown, TPanelIcon::Choose, TPanelIcon::Redraw, TPanelIcon::Export,
+        TPanelIcon::NewParty };
     QSet<QByteArray> seen;
     for (TPanelIcon kind : kinds) {
         const QIcon icon = PanelIcon(kind);

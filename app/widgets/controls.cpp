@@ -258,6 +258,13 @@ TRzPageControl::TRzPageControl(QWidget *parent)
 
 QScrollArea *VerticalScrollPage(QWidget *page, int margin)
 {
+    // The page fills the visible part and grows no shorter than its children reach.
+    page->setMinimumHeight(page->childrenRect().bottom() + 1 + margin);
+    return VerticalScrollArea(page);
+}
+
+QScrollArea *VerticalScrollArea(QWidget *page)
+{
     auto *area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -266,8 +273,6 @@ QScrollArea *VerticalScrollPage(QWidget *page, int margin)
     area->setPalette(page->palette());
     area->viewport()->setPalette(page->palette());
     area->viewport()->setAutoFillBackground(true);
-    // The page fills the visible part and grows no shorter than its children reach.
-    page->setMinimumHeight(page->childrenRect().bottom() + 1 + margin);
     area->setWidgetResizable(true);
     area->setWidget(page);
     return area;

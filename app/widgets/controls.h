@@ -140,6 +140,9 @@ private:
 // that scrolls it vertically when it is shorter than its children reach (plus margin below them)
 // and is not seen otherwise. The area takes the page's background. Place the children before.
 QScrollArea *VerticalScrollPage(QWidget *page, int margin);
+// The same area for a page that a layout arranges: the layout's minimum size is how far the page
+// reaches.
+QScrollArea *VerticalScrollArea(QWidget *page);
 
 // The panel's buttons: one shared look, a small picture beside the caption.
 class TRzBitBtn : public QPushButton

@@ -233,10 +233,6 @@ void PanelChangeBackground(QPainter &p)
     p.drawPolygon(hills);
 }
 
-// In the order of TPanelIcon.
-const std::array<void (*)(QPainter &), 4> kPanel
-    = { PanelDefault, PanelClose, PanelChangeFolder, PanelChangeBackground };
-
 void FivePointStar(QPainter &p, QPointF centre, double radius, const QBrush &brush)
 {
     QPolygonF star;
@@ -256,6 +252,101 @@ void Sparkle(QPainter &p, QPointF centre, double radius, const QColor &colour)
     p.setBrush(colour);
     p.drawPolygon(star);
 }
+
+// A disc of colour with a white sign on it, like the close button's.
+void Disc(QPainter &p, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(50, 50), 45, 45);
+    p.setPen(RoundPen(Qt::white, 13));
+    p.setBrush(Qt::NoBrush);
+}
+
+void PanelAdd(QPainter &p)
+{
+    Disc(p, QColor(46, 150, 70));
+    p.drawLine(QPointF(50, 28), QPointF(50, 72));
+    p.drawLine(QPointF(28, 50), QPointF(72, 50));
+}
+
+void PanelRemove(QPainter &p)
+{
+    Disc(p, QColor(217, 58, 58));
+    p.drawLine(QPointF(28, 50), QPointF(72, 50));
+}
+
+// A broad arrow pointing up, or down when turned.
+void PanelArrow(QPainter &p, bool up)
+{
+    p.save();
+    if (!up) {
+        p.translate(50, 50);
+        p.rotate(180);
+        p.translate(-50, -50);
+    }
+    QPolygonF arrow;
+    arrow << QPointF(50, 6) << QPointF(92, 50) << QPointF(66, 50) << QPointF(66, 94)
+          << QPointF(34, 94) << QPointF(34, 50) << QPointF(8, 50);
+    p.setPen(RoundPen(QColor(20, 80, 160), 4));
+    p.setBrush(QColor(30, 111, 217));
+    p.drawPolygon(arrow);
+    p.restore();
+}
+
+void PanelMoveUp(QPainter &p)
+{
+    PanelArrow(p, true);
+}
+
+void PanelMoveDown(QPainter &p)
+{
+    PanelArrow(p, false);
+}
+
+// A tick: this prize next.
+void PanelChoose(QPainter &p)
+{
+    Disc(p, QColor(30, 111, 217));
+    QPolygonF tick;
+    tick << QPointF(27, 52) << QPointF(43, 68) << QPointF(73, 34);
+    p.drawPolyline(tick);
+}
+
+void PanelRedraw(QPainter &p)
+{
+    CircularArrow(p, QColor(230, 120, 20), 13, true);
+}
+
+// A sheet with a table on it and a green arrow leaving it.
+void PanelExport(QPainter &p)
+{
+    p.setPen(RoundPen(QColor(70, 90, 120), 5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6, 6, 62, 84));
+    p.setPen(RoundPen(QColor(120, 140, 170), 5));
+    for (int y : { 28, 46, 64 })
+        p.drawLine(QPointF(16, y), QPointF(58, y));
+    p.drawLine(QPointF(34, 18), QPointF(34, 80));
+    QPolygonF arrow;
+    arrow << QPointF(96, 64) << QPointF(70, 40) << QPointF(70, 54) << QPointF(44, 54)
+          << QPointF(44, 74) << QPointF(70, 74) << QPointF(70, 88);
+    p.setPen(RoundPen(QColor(30, 110, 50), 4));
+    p.setBrush(QColor(46, 150, 70));
+    p.drawPolygon(arrow);
+}
+
+// A golden star with a sparkle: the start of another party.
+void PanelNewParty(QPainter &p)
+{
+    FivePointStar(p, QPointF(44, 56), 42, QColor(255, 179, 0));
+    Sparkle(p, QPointF(82, 18), 16, QColor(229, 57, 53));
+}
+
+// In the order of TPanelIcon.
+const std::array<void (*)(QPainter &), 12> kPanel
+    = { PanelDefault, PanelClose, PanelChangeFolder, PanelChangeBackground, PanelAdd, PanelRemove,
+          PanelMoveUp, PanelMoveDown, PanelChoose, PanelRedraw, PanelExport, PanelNewParty };
 
 // The window icon: a snapshot on a festive red tile with the winner's star.
 void DrawApp(QPainter &p)

@@ -6,7 +6,21 @@
 // Pictures of the program, painted in code.
 
 enum class TToolbarIcon { Start, FullScreen, Options, Email, HomePage, Update, About };
-enum class TPanelIcon { Default, Close, ChangeFolder, ChangeBackground };
+enum class TPanelIcon {
+    Default,
+    Close,
+    ChangeFolder,
+    ChangeBackground,
+    // the winners page
+    Add,
+    Remove,
+    MoveUp,
+    MoveDown,
+    Choose,
+    Redraw,
+    Export,
+    NewParty
+};
 
 QIcon ToolbarIcon(TToolbarIcon kind); // 64 x 64 (also drawn sharp at 128 for HiDPI)
 QIcon PanelIcon(TPanelIcon kind); // 16 x 16

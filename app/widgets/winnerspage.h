@@ -71,13 +71,33 @@ signals:
     void NewPartyRequested();
 
 private:
+    QList<TPrize> PrizesInTable() const;
+    int SelectedPrize() const; // -1 when no row is selected
+    // Why the prize in row may not be called name, or an empty text when it may.
+    QString RefusedName(int row, const QString &name) const;
+    void ShowEditNote(const QString &text);
+    void AddPrize();
+    void RemovePrize();
+    void MovePrize(int by);
+    void UpdatePrizeButtons();
+    void UpdateWinnerButtons();
+
     QLabel *m_currentPrize = nullptr;
     QTableWidget *m_prizes = nullptr;
+    QPushButton *m_addPrize = nullptr;
+    QPushButton *m_removePrize = nullptr;
+    QPushButton *m_moveUp = nullptr;
+    QPushButton *m_moveDown = nullptr;
+    QPushButton *m_choosePrize = nullptr;
+    QLabel *m_editNote = nullptr; // why the last edit of a prize name was refused
+    QLabel *m_problems = nullptr; // the prize file's problems
     QCheckBox *m_exclude = nullptr;
+    QLabel *m_excludeNote = nullptr;
     QTableWidget *m_winners = nullptr;
     QPushButton *m_redraw = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_newParty = nullptr;
     QPlainTextEdit *m_report = nullptr;
     QList<TListedWinner> m_listed;
+    bool m_filling = false; // the page itself is changing the prize table
 };

@@ -1,0 +1,544 @@
+#include "widgets/winnerspage.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "widgets/controls.h"
+#include "widgets/icons.h"
+
+namespace
+{
+
+enum TPrizeColumn { kPrizeName, kPrizeCount, kPrizePerDraw };
+enum TWinnerColumn { kWinnerPrize, kWinnerName, kWinnerDepartment, kWinnerTime };
+
+const QString kUnsavedTip = QStringLiteral("尚未写入记录文件");
+
+// The 12-pixel font of the options panel's labels.
+QFont SmallFont()
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei") });
+    font.setPixelSize(12);
+    return font;
+}
+
+QLabel *SmallLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(SmallFont());
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *WarningLabel(QWidget *parent)
+{
+    QLabel *label = SmallLabel(QString(), parent);
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); }"));
+    label->hide();
+    return label;
+}
+
+// A table that asks for no more than its minimum height. The page's layout gives it what is left
+// over; a preferred height of its own would make the page scroll for rows that the table's own
+// scroll bar can show.
+class TPageTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override
+    {
+        return QSize(QTableWidget::sizeHint().width(), minimumHeight());
+    }
+};
+
+// A table of the page: small text, whole rows selected one at a time, no row numbers.
+QTableWidget *SmallTable(const QStringList &columns, QWidget *parent)
+{
+    auto *table = new TPageTable(0, int(columns.size()), parent);
+    table->setFont(SmallFont());
+    table->setHorizontalHeaderLabels(columns);
+    table->horizontalHeader()->setFont(SmallFont());
+    table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    return table;
+}
+
+// Two buttons side by side, or one across the width when second is null.
+void AddButtonRow(QGridLayout *grid, QPushButton *first, QPushButton *second)
+{
+    const int row = grid->rowCount();
+    if (second) {
+        grid->addWidget(first, row, 0);
+        grid->addWidget(second, row, 1);
+    } else {
+        grid->addWidget(first, row, 0, 1, 2);
+    }
+}
+
+// The time of day of a record's time ("2026-12-17T20:31:05+08:00" -> "20:31:05"), as it was
+// written, whatever the zone this computer is in now.
+QString ClockText(const QString &time)
+{
+    const QDateTime parsed = QDateTime::fromString(time, Qt::ISODate);
+    return parsed.isValid() ? parsed.time().toString(QStringLiteral("HH:mm:ss")) : time;
+}
+
+// The prize table's editors: a line for the name, spin boxes that take only the allowed numbers.
+class TPrizeDelegate : public QStyledItemDelegate
+{
+public:
+    using TAcceptName = std::function<bool(int row, const QString &name)>;
+
+    TPrizeDelegate(TAcceptName acceptName, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_acceptName(std::move(acceptName))
+    {
+    }
+
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        if (index.column() == kPrizeName) {
+            auto *line = new QLineEdit(parent);
+            line->setFrame(false);
+            return line;
+        }
+        auto *spin = new QSpinBox(parent);
+        spin->setRange(1, index.column() == kPrizeCount ? Prizes::kMaxCount : Prizes::kMaxPerDraw);
+        spin->setFrame(false);
+        // Arrows would leave no room for the digits in a column this narrow; the arrow keys and
+        // the wheel still step.
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return spin;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(index.data(Qt::EditRole).toString());
+        else if (auto *spin = qobject_cast<QSpinBox *>(editor))
+            spin->setValue(index.data(Qt::EditRole).toInt());
+    }
+
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            const QString name = line->text().trimmed();
+            if (m_acceptName(index.row(), name))
+                model->setData(index, name, Qt::EditRole);
+        } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+            // A number typed out of range never gets this far; a half-typed one goes back to the
+            // last whole value.
+            spin->interpretText();
+            model->setData(index, spin->value(), Qt::EditRole);
+        }
+    }
+
+private:
+    TAcceptName m_acceptName;
+};
+
+} // namespace
+
+TWinnersPage::TWinnersPage(QWidget *parent)
+    : QWidget(parent)
+{
+    // The page scrolls inside itself, so that it works in a window too short for all of it.
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette contentPalette = content->palette();
+    contentPalette.setColor(QPalette::Window, QColor(240, 240, 240));
+    content->setPalette(contentPalette);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(VerticalScrollArea(content));
+
+    auto *column = new QVBoxLayout(content);
+    // Everything fits the panel of a window of the default size without scrolling.
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
+    auto gap = [column] { column->addSpacing(4); };
+
+    auto *current = new QHBoxLayout;
+    current->setSpacing(2);
+    QLabel *currentCaption = SmallLabel(QStringLiteral("当前奖项："), content);
+    currentCaption->setWordWrap(false);
+    current->addWidget(currentCaption, 0, Qt::AlignTop);
+    m_currentPrize = new QLabel(QStringLiteral("没有奖项"), content);
+    QFont bold = m_currentPrize->font();
+    bold.setBold(true);
+    m_currentPrize->setFont(bold);
+    m_currentPrize->setWordWrap(true);
+    current->addWidget(m_currentPrize, 1);
+    column->addLayout(current);
+
+    m_prizes = SmallTable(
+        { QStringLiteral("奖项"), QStringLiteral("名额"), QStringLiteral("每次") }, content);
+    m_prizes->setToolTip(QStringLiteral("单击选中的格子或按 F2 修改；双击把奖项设为当前"));
+    // A double-click chooses the prize, so editing starts on a click into a selected cell.
+    m_prizes->setEditTriggers(
+        QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    m_prizes->setItemDelegate(new TPrizeDelegate(
+        [this](int row, const QString &name) {
+            const QString refused = RefusedName(row, name);
+            ShowEditNote(refused);
+            return refused.isEmpty();
+        },
+        m_prizes));
+    QHeaderView *prizeHeader = m_prizes->horizontalHeader();
+    prizeHeader->setSectionResizeMode(kPrizeName, QHeaderView::Stretch);
+    prizeHeader->setSectionResizeMode(kPrizeCount, QHeaderView::Fixed);
+    prizeHeader->setSectionResizeMode(kPrizePerDraw, QHeaderView::Fixed);
+    prizeHeader->resizeSection(kPrizeCount, 50);
+    prizeHeader->resizeSection(kPrizePerDraw, 38);
+    m_prizes->setMinimumHeight(104); // four prizes
+    column->addWidget(m_prizes, 1);
+
+    auto *prizeButtons = new QGridLayout;
+    prizeButtons->setSpacing(4);
+    m_addPrize = new TRzBitBtn(QStringLiteral("添加"), PanelIcon(TPanelIcon::Add), content);
+    m_removePrize = new TRzBitBtn(QStringLiteral("删除"), PanelIcon(TPanelIcon::Remove), content);
+    m_moveUp = new TRzBitBtn(QStringLiteral("上移"), PanelIcon(TPanelIcon::MoveUp), content);
+    m_moveDown = new TRzBitBtn(QStringLiteral("下移"), PanelIcon(TPanelIcon::MoveDown), content);
+    m_choosePrize
+        = new TRzBitBtn(QStringLiteral("设为当前"), PanelIcon(TPanelIcon::Choose), content);
+    m_choosePrize->setToolTip(QStringLiteral("下一次抽取选中的奖项"));
+    AddButtonRow(prizeButtons, m_addPrize, m_removePrize);
+    AddButtonRow(prizeButtons, m_moveUp, m_moveDown);
+    AddButtonRow(prizeButtons, m_choosePrize, nullptr);
+    column->addLayout(prizeButtons);
+
+    m_editNote = WarningLabel(content);
+    column->addWidget(m_editNote);
+    m_problems = WarningLabel(content);
+    column->addWidget(m_problems);
+    gap();
+
+    m_exclude = new QCheckBox(QStringLiteral("中奖者不再参加抽奖"), content);
+    column->addWidget(m_exclude);
+    m_excludeNote = SmallLabel(QStringLiteral("缺席者仍不再参加抽奖"), content);
+    m_excludeNote->setIndent(20); // under the box's caption, not its tick
+    m_excludeNote->hide();
+    column->addWidget(m_excludeNote);
+    gap();
+
+    m_winners = SmallTable({ QStringLiteral("奖项"), QStringLiteral("姓名"), QStringLiteral("部门"),
+                               QStringLiteral("时间") },
+        content);
+    m_winners->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_winners->setToolTip(QStringLiteral("本场的中奖者，最新的在上"));
+    QHeaderView *winnerHeader = m_winners->horizontalHeader();
+    winnerHeader->setSectionResizeMode(kWinnerName, QHeaderView::Stretch);
+    winnerHeader->setSectionResizeMode(kWinnerTime, QHeaderView::ResizeToContents);
+    winnerHeader->resizeSection(kWinnerPrize, 44);
+    winnerHeader->resizeSection(kWinnerDepartment, 44);
+    m_winners->setMinimumHeight(124); // five winners
+    column->addWidget(m_winners, 2);
+
+    auto *winnerButtons = new QGridLayout;
+    winnerButtons->setSpacing(4);
+    m_redraw = new TRzBitBtn(QStringLiteral("缺席重抽"), PanelIcon(TPanelIcon::Redraw), content);
+    m_redraw->setToolTip(QStringLiteral("选中的中奖者不在场：记为缺席，为同一奖项再抽一位"));
+    m_export = new TRzBitBtn(QStringLiteral("导出…"), PanelIcon(TPanelIcon::Export), content);
+    m_export->setToolTip(QStringLiteral("把中奖名单另存为 Excel 或 CSV 文件"));
+    m_newParty
+        = new TRzBitBtn(QStringLiteral("新的一场"), PanelIcon(TPanelIcon::NewParty), content);
+    m_newParty->setToolTip(QStringLiteral("把本场的记录存档，从空的中奖名单开始"));
+    AddButtonRow(winnerButtons, m_redraw, m_export);
+    AddButtonRow(winnerButtons, m_newParty, nullptr);
+    column->addLayout(winnerButtons);
+    gap();
+
+    column->addWidget(SmallLabel(QStringLiteral("名单核对："), content));
+    m_report = new QPlainTextEdit(content);
+    m_report->setReadOnly(true);
+    m_report->setFont(SmallFont());
+    m_report->setPlaceholderText(QStringLiteral("没有要报告的问题"));
+    // Three whole lines; more by scrolling.
+    m_report->setFixedHeight(3 * m_report->fontMetrics().lineSpacing()
+        + 2 * int(m_report->document()->documentMargin()) + 2 * m_report->frameWidth());
+    column->addWidget(m_report);
+
+    connect(m_prizes, &QTableWidget::itemChanged, this, [this] {
+        if (!m_filling)
+            emit PrizesEdited(PrizesInTable());
+    });
+    connect(m_prizes, &QTableWidget::itemSelectionChanged, this, [this] { UpdatePrizeButtons(); });
+    connect(m_prizes, &QTableWidget::cellDoubleClicked, this,
+        [this](int row) { emit PrizeChosen(row); });
+    connect(m_addPrize, &QPushButton::clicked, this, [this] { AddPrize(); });
+    connect(m_removePrize, &QPushButton::clicked, this, [this] { RemovePrize(); });
+    connect(m_moveUp, &QPushButton::clicked, this, [this] { MovePrize(-1); });
+    connect(m_moveDown, &QPushButton::clicked, this, [this] { MovePrize(1); });
+    connect(m_choosePrize, &QPushButton::clicked, this, [this] {
+        if (const int row = SelectedPrize(); row >= 0)
+            emit PrizeChosen(row);
+    });
+    connect(m_exclude, &QCheckBox::toggled, this, [this](bool on) {
+        m_excludeNote->setVisible(on);
+        emit ExcludeWinnersToggled(on);
+    });
+    connect(
+        m_winners, &QTableWidget::itemSelectionChanged, this, [this] { UpdateWinnerButtons(); });
+    connect(m_redraw, &QPushButton::clicked, this, [this] {
+        if (const int index = SelectedWinner(); index >= 0)
+            emit RedrawAbsent(index);
+    });
+    connect(m_export, &QPushButton::clicked, this, &TWinnersPage::ExportRequested);
+    connect(m_newParty, &QPushButton::clicked, this, &TWinnersPage::NewPartyRequested);
+
+    UpdatePrizeButtons();
+    UpdateWinnerButtons();
+}
+
+void TWinnersPage::SetCurrentPrize(const QString &text)
+{
+    m_currentPrize->setText(text);
+}
+
+void TWinnersPage::SetPrizes(
+    const QList<TPrize> &prizes, const QStringList &problems, std::optional<int> current)
+{
+    // Cells are rewritten in place rather than the table cleared: this may be the answer to an
+    // edit whose editor is still closing, and a value that did not change stays untouched.
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_prizes->setRowCount(int(prizes.size()));
+        QFont plain = m_prizes->font();
+        QFont bold = plain;
+        bold.setBold(true);
+        for (int row = 0; row < prizes.size(); ++row) {
+            const TPrize &prize = prizes[row];
+            const QVariant values[] = { prize.name, prize.count, prize.perDraw };
+            for (int column = kPrizeName; column <= kPrizePerDraw; ++column) {
+                QTableWidgetItem *item = m_prizes->item(row, column);
+                if (!item) {
+                    item = new QTableWidgetItem;
+                    if (column != kPrizeName)
+                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    m_prizes->setItem(row, column, item);
+                }
+                item->setData(Qt::EditRole, values[column]);
+                item->setFont(current == row ? bold : plain);
+            }
+        }
+    }
+    if (SelectedPrize() < 0 && current && *current >= 0 && *current < prizes.size())
+        m_prizes->selectRow(*current);
+    m_problems->setText(problems.join(QLatin1Char('\n')));
+    m_problems->setVisible(!problems.isEmpty());
+    UpdatePrizeButtons();
+}
+
+void TWinnersPage::SetExcludeWinners(bool on)
+{
+    {
+        const QSignalBlocker quiet(m_exclude);
+        m_exclude->setChecked(on);
+    }
+    m_excludeNote->setVisible(on);
+}
+
+void TWinnersPage::SetWinners(const QList<TListedWinner> &winners)
+{
+    m_listed = winners;
+    const QSignalBlocker quiet(m_winners);
+    m_winners->setRowCount(int(winners.size()));
+    for (int row = 0; row < winners.size(); ++row) {
+        const TListedWinner &winner = winners[row];
+        QString name = winner.row.name;
+        if (winner.absent)
+            name += QStringLiteral("(缺席)");
+        // The mark goes on the time, whose column is always wide enough: a long name is cut short.
+        QString clock = ClockText(winner.row.time);
+        if (winner.unsaved)
+            clock += QLatin1Char('*');
+        // The columns are narrow: the tip gives the whole of the row.
+        QStringList who = { winner.row.name, winner.row.department, winner.row.prize };
+        who.removeAll(QString());
+        QStringList tip = { who.join(QStringLiteral(" · ")) };
+        if (!winner.row.photo.isEmpty())
+            tip << QStringLiteral("照片：%1").arg(winner.row.photo);
+        if (!winner.row.time.isEmpty())
+            tip << QStringLiteral("时间：%1").arg(winner.row.time);
+        if (winner.absent)
+            tip << QStringLiteral("缺席");
+        if (winner.unsaved)
+            tip << kUnsavedTip;
+        const QString texts[] = { winner.row.prize, name, winner.row.department, clock };
+        for (int column = kWinnerPrize; column <= kWinnerTime; ++column) {
+            auto *item = new QTableWidgetItem(texts[column]);
+            item->setToolTip(tip.join(QLatin1Char('\n')));
+            if (winner.absent)
+                item->setForeground(QColor(150, 150, 150));
+            m_winners->setItem(row, column, item);
+        }
+    }
+    m_winners->clearSelection();
+    int newest = -1;
+    for (int row = 0; row < winners.size() && newest < 0; ++row)
+        if (!winners[row].absent)
+            newest = row;
+    if (newest >= 0)
+        m_winners->selectRow(newest);
+    else
+        m_winners->setCurrentItem(nullptr);
+    UpdateWinnerButtons();
+}
+
+void TWinnersPage::SetReport(const QStringList &lines)
+{
+    m_report->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+int TWinnersPage::SelectedWinner() const
+{
+    const QModelIndexList selected = m_winners->selectionModel()->selectedRows();
+    if (!selected.isEmpty() && selected.first().row() < m_listed.size())
+        return selected.first().row();
+    for (int index = 0; index < m_listed.size(); ++index)
+        if (!m_listed[index].absent)
+            return index;
+    return -1;
+}
+
+QList<TPrize> TWinnersPage::PrizesInTable() const
+{
+    QList<TPrize> prizes;
+    for (int row = 0; row < m_prizes->rowCount(); ++row) {
+        auto value = [&](int column) {
+            const QTableWidgetItem *item = m_prizes->item(row, column);
+            return item ? item->data(Qt::EditRole) : QVariant();
+        };
+        prizes.append({ value(kPrizeName).toString(), value(kPrizeCount).toInt(),
+            value(kPrizePerDraw).toInt() });
+    }
+    return prizes;
+}
+
+int TWinnersPage::SelectedPrize() const
+{
+    const QModelIndexList selected = m_prizes->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+QString TWinnersPage::RefusedName(int row, const QString &name) const
+{
+    if (name.isEmpty())
+        return QStringLiteral("奖项名称不能为空");
+    // The record counts a prize's winners by its name: two prizes of one name would share them.
+    for (int other = 0; other < m_prizes->rowCount(); ++other) {
+        const QTableWidgetItem *item = m_prizes->item(other, kPrizeName);
+        if (other != row && item && item->text() == name)
+            return QStringLiteral("已有奖项“%1”，奖项名称不能重复").arg(name);
+    }
+    return QString();
+}
+
+void TWinnersPage::ShowEditNote(const QString &text)
+{
+    m_editNote->setText(text);
+    m_editNote->setVisible(!text.isEmpty());
+}
+
+void TWinnersPage::AddPrize()
+{
+    QString name = QStringLiteral("新奖项");
+    for (int n = 2; !RefusedName(-1, name).isEmpty(); ++n)
+        name = QStringLiteral("新奖项%1").arg(n);
+    const int row = m_prizes->rowCount();
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_prizes->insertRow(row);
+        const QVariant values[] = { name, 1, 1 };
+        for (int column = kPrizeName; column <= kPrizePerDraw; ++column) {
+            auto *item = new QTableWidgetItem;
+            item->setData(Qt::EditRole, values[column]);
+            if (column != kPrizeName)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_prizes->setItem(row, column, item);
+        }
+    }
+    m_prizes->selectRow(row);
+    ShowEditNote(QString());
+    emit PrizesEdited(PrizesInTable());
+    // The operator names the new prize straight away.
+    const QModelIndex nameCell = m_prizes->model()->index(row, kPrizeName);
+    if (nameCell.isValid()) {
+        m_prizes->setCurrentIndex(nameCell);
+        m_prizes->edit(nameCell);
+    }
+}
+
+void TWinnersPage::RemovePrize()
+{
+    const int row = SelectedPrize();
+    if (row < 0)
+        return;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_prizes->removeRow(row);
+    }
+    if (m_prizes->rowCount() > 0)
+        m_prizes->selectRow(qMin(row, m_prizes->rowCount() - 1));
+    // The selection changed while the row was still there: the buttons go by what is left.
+    UpdatePrizeButtons();
+    ShowEditNote(QString());
+    emit PrizesEdited(PrizesInTable());
+}
+
+void TWinnersPage::MovePrize(int by)
+{
+    const int row = SelectedPrize(), target = row + by;
+    if (row < 0 || target < 0 || target >= m_prizes->rowCount())
+        return;
+    {
+        // The items move with their marks (the current prize's bold) to the other row.
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        for (int column = kPrizeName; column <= kPrizePerDraw; ++column) {
+            QTableWidgetItem *moving = m_prizes->takeItem(row, column);
+            QTableWidgetItem *other = m_prizes->takeItem(target, column);
+            m_prizes->setItem(row, column, other);
+            m_prizes->setItem(target, column, moving);
+        }
+    }
+    m_prizes->selectRow(target);
+    emit PrizesEdited(PrizesInTable());
+}
+
+void TWinnersPage::UpdatePrizeButtons()
+{
+    const int row = SelectedPrize();
+    m_removePrize->setEnabled(row >= 0);
+    m_choosePrize->setEnabled(row >= 0);
+    m_moveUp->setEnabled(row > 0);
+    m_moveDown->setEnabled(row >= 0 && row < m_prizes->rowCount() - 1);
+}
+
+void TWinnersPage::UpdateWinnerButtons()
+{
+    const int index = SelectedWinner();
+    m_redraw->setEnabled(index >= 0 && !m_listed[index].absent);
+}

@@ -1,0 +1,384 @@
+// The winners' export: the workbook read back cell by cell from its zip (the sheet, its strings
+// wherever the library put them, the header's bold, the column widths), the CSV file in the
+// record's own format, atomic replacement, and targets that cannot be written.
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "core/winnersexport.h"
+#include "core/winnersrecord.h"
+
+#include "testsupport.h"
+
+char *toString(const TWinnerRow &row)
+{
+    return QTest::toString(QStringList { row.time, row.prize, row.name, row.department, row.photo,
+        row.folder, row.status, QString::number(row.poolSize) }
+                               .join(u'|'));
+}
+
+namespace
+{
+
+const QStringList kHeader = { QStringLiteral("时间"), QStringLiteral("奖项"),
+    QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("照片"),
+    QStringLiteral("照片目录"), QStringLiteral("状态"), QStringLiteral("参与人数") };
+
+TWinnerRow Row(const QString &time, const QString &prize, const QString &name,
+    const QString &department, const QString &photo, const QString &status, int poolSize)
+{
+    return { time, prize, name, department, photo, QStringLiteral("/srv/年会/照片/"), status,
+        poolSize };
+}
+
+// Texts a spreadsheet or an XML writer could trip over: commas, quotes, markup characters, a
+// leading "=", an empty department.
+QList<TWinnerRow> SomeRows()
+{
+    return { Row(QStringLiteral("2026-12-17T20:31:05+08:00"), QStringLiteral("三等奖"),
+                 QStringLiteral("张三"), QStringLiteral("财务部"), QStringLiteral("zhang san.jpg"),
+                 kWon, 120),
+        Row(QStringLiteral("2026-12-17T20:35:10+08:00"), QStringLiteral("二等奖"),
+            QStringLiteral("李\"小\"四, Jr."), QString(), QStringLiteral("li<4>&.jpg"), kWon, 119),
+        Row(QStringLiteral("2026-12-17T20:36:00+08:00"), QStringLiteral("二等奖"),
+            QStringLiteral("=王五"), QStringLiteral("研发部 / 测试"), QStringLiteral("w5.jpg"),
+            kAbsent, 7) };
+}
+
+QByteArray Unzip(const QString &zip, const QString &member)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-p"), zip, member });
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return QByteArray();
+    return unzip.readAllStandardOutput();
+}
+
+struct TCell {
+    QString text; // the string, or the number as written
+    bool number = false;
+    int style = 0;
+};
+
+// Column and row of "B12": (1, 12).
+std::pair<int, int> CellPlace(const QString &reference)
+{
+    int column = 0, i = 0;
+    for (; i < reference.size() && reference[i].isLetter(); ++i)
+        column = column * 26 + (reference[i].unicode() - 'A' + 1);
+    return { column - 1, reference.mid(i).toInt() };
+}
+
+// The text of a string item, the reader at its start (<si> or <is>): its <t>, or the <t> of each
+// of its runs; phonetic hints are not part of it.
+QString StringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"t")
+            text += xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == u"rPh")
+            xml.skipCurrentElement();
+        else if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+    }
+    return text;
+}
+
+// The workbook as a reader sees it: sheet names, the first sheet's cells, bold styles, widths.
+struct TWorkbook {
+    QStringList sheets;
+    QHash<std::pair<int, int>, TCell> cells; // (column, row from 1)
+    QList<bool> boldStyles; // by style index
+    QHash<int, double> widths; // by column
+
+    static TWorkbook Read(const QString &zip)
+    {
+        TWorkbook book;
+        QXmlStreamReader workbook(Unzip(zip, QStringLiteral("xl/workbook.xml")));
+        while (workbook.readNext() != QXmlStreamReader::Invalid && !workbook.atEnd())
+            if (workbook.isStartElement() && workbook.name() == u"sheet")
+                book.sheets << workbook.attributes().value(QLatin1String("name")).toString();
+
+        // Shared strings are optional: the library may write every string inline.
+        QStringList shared;
+        QXmlStreamReader strings(Unzip(zip, QStringLiteral("xl/sharedStrings.xml")));
+        while (strings.readNext() != QXmlStreamReader::Invalid && !strings.atEnd())
+            if (strings.isStartElement() && strings.name() == u"si")
+                shared << StringItem(strings);
+
+        QXmlStreamReader sheet(Unzip(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
+        while (sheet.readNext() != QXmlStreamReader::Invalid && !sheet.atEnd()) {
+            if (sheet.isStartElement() && sheet.name() == u"col") {
+                const QXmlStreamAttributes a = sheet.attributes();
+                for (int c = a.value(QLatin1String("min")).toInt();
+                     c <= a.value(QLatin1String("max")).toInt(); ++c)
+                    book.widths[c - 1] = a.value(QLatin1String("width")).toDouble();
+            }
+            if (!sheet.isStartElement() || sheet.name() != u"c")
+                continue;
+            const QXmlStreamAttributes a = sheet.attributes();
+            const QString type = a.value(QLatin1String("t")).toString();
+            TCell cell;
+            cell.style = a.value(QLatin1String("s")).toInt();
+            cell.number = type.isEmpty() || type == u"n";
+            const auto place = CellPlace(a.value(QLatin1String("r")).toString());
+            while (sheet.readNextStartElement()) {
+                if (sheet.name() == u"v") {
+                    const QString value = sheet.readElementText();
+                    cell.text = type == u"s" ? shared.value(value.toInt()) : value;
+                } else if (sheet.name() == u"is") {
+                    cell.text = StringItem(sheet);
+                } else {
+                    sheet.skipCurrentElement();
+                }
+            }
+            book.cells.insert(place, cell);
+        }
+
+        QXmlStreamReader styles(Unzip(zip, QStringLiteral("xl/styles.xml")));
+        QList<bool> boldFonts;
+        bool inFonts = false, inCellXfs = false;
+        while (styles.readNext() != QXmlStreamReader::Invalid && !styles.atEnd()) {
+            const QStringView name = styles.name();
+            if (styles.isStartElement()) {
+                if (name == u"fonts")
+                    inFonts = true;
+                else if (name == u"cellXfs")
+                    inCellXfs = true;
+                else if (inFonts && name == u"font")
+                    boldFonts << false;
+                else if (inFonts && name == u"b" && !boldFonts.isEmpty())
+                    boldFonts.last() = true;
+                else if (inCellXfs && name == u"xf")
+                    book.boldStyles << boldFonts.value(
+                        styles.attributes().value(QLatin1String("fontId")).toInt());
+            } else if (styles.isEndElement()) {
+                if (name == u"fonts")
+                    inFonts = false;
+                else if (name == u"cellXfs")
+                    inCellXfs = false;
+            }
+        }
+        return book;
+    }
+
+    bool Bold(const TCell &cell) const { return boldStyles.value(cell.style); }
+};
+
+QStringList Files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class TestWinnersExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void workbook_data();
+    void workbook();
+    void workbookColumnWidths();
+    void workbookCutsOverlongTexts();
+    void csvIsTheRecordsFormat_data();
+    void csvIsTheRecordsFormat();
+    void replacesAnOldExport_data();
+    void replacesAnOldExport();
+    void unwritableTarget_data();
+    void unwritableTarget();
+};
+
+void TestWinnersExport::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty(),
+        "unzip is needed to read the workbook (scripts/setup installs it)");
+}
+
+void TestWinnersExport::workbook_data()
+{
+    QTest::addColumn<QList<TWinnerRow>>("rows");
+    QTest::newRow("three winners") << SomeRows();
+    QTest::newRow("nobody yet") << QList<TWinnerRow>();
+}
+
+void TestWinnersExport::workbook()
+{
+    QFETCH(QList<TWinnerRow>, rows);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("中奖名单.xlsx"));
+    QString error;
+    QVERIFY2(WinnersExport::WriteXlsx(target, rows, &error), qPrintable(error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(TestFiles::Read(target).left(2), QByteArray("PK"));
+
+    const TWorkbook book = TWorkbook::Read(target);
+    QCOMPARE(book.sheets, QStringList { QStringLiteral("中奖名单") });
+    for (int column = 0; column < kHeader.size(); ++column) {
+        const TCell cell = book.cells.value({ column, 1 });
+        QCOMPARE(cell.text, kHeader[column]);
+        QVERIFY2(book.Bold(cell), qPrintable(kHeader[column]));
+    }
+    for (int index = 0; index < rows.size(); ++index) {
+        const TWinnerRow &row = rows[index];
+        const QStringList texts
+            = { row.time, row.prize, row.name, row.department, row.photo, row.folder, row.status };
+        for (int column = 0; column < texts.size(); ++column) {
+            const TCell cell = book.cells.value({ column, index + 2 });
+            QCOMPARE(cell.text, texts[column]);
+            QVERIFY(!book.Bold(cell));
+            // a text that looks like a formula or a number stays a text
+            if (!texts[column].isEmpty())
+                QVERIFY2(!cell.number, qPrintable(texts[column]));
+        }
+        const TCell count = book.cells.value({ 7, index + 2 });
+        QVERIFY(count.number);
+        QCOMPARE(count.text.toDouble(), double(row.poolSize));
+    }
+    // nothing beyond the record's columns and rows
+    for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it) {
+        QVERIFY(it.key().first < kHeader.size());
+        QVERIFY(it.key().second <= rows.size() + 1);
+    }
+}
+
+// Each column wide enough for its longest text (a Chinese character is two digits wide), a long
+// folder path not wider than a screen.
+void TestWinnersExport::workbookColumnWidths()
+{
+    QList<TWinnerRow> rows = SomeRows();
+    rows[0].folder = QStringLiteral("/").repeated(300);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("widths.xlsx"));
+    QVERIFY(WinnersExport::WriteXlsx(target, rows));
+    const TWorkbook book = TWorkbook::Read(target);
+    QCOMPARE(book.widths.size(), kHeader.size());
+    QVERIFY(book.widths.value(0) >= QStringLiteral("2026-12-17T20:31:05+08:00").size());
+    QVERIFY(book.widths.value(1) >= 2 * QStringLiteral("三等奖").size());
+    QVERIFY(book.widths.value(7) >= 2 * QStringLiteral("参与人数").size());
+    QVERIFY(book.widths.value(5) <= 80);
+    QVERIFY(book.widths.value(5) > book.widths.value(6));
+}
+
+// A spreadsheet cell holds 32767 characters: a longer text is cut, the export still made.
+void TestWinnersExport::workbookCutsOverlongTexts()
+{
+    QList<TWinnerRow> rows = SomeRows();
+    rows[1].name = QStringLiteral("名").repeated(40000);
+    rows[1].department = QStringLiteral("x").repeated(32766) + QStringLiteral("\U0001F600");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("long.xlsx"));
+    QString error;
+    QVERIFY2(WinnersExport::WriteXlsx(target, rows, &error), qPrintable(error));
+    const TWorkbook book = TWorkbook::Read(target);
+    QCOMPARE(book.cells.value({ 2, 3 }).text, QStringLiteral("名").repeated(32767));
+    // a character is not cut in half
+    QCOMPARE(book.cells.value({ 3, 3 }).text, QStringLiteral("x").repeated(32766));
+    QCOMPARE(book.cells.value({ 2, 4 }).text, rows[2].name);
+}
+
+void TestWinnersExport::csvIsTheRecordsFormat_data()
+{
+    QTest::addColumn<QList<TWinnerRow>>("rows");
+    QTest::newRow("three winners") << SomeRows();
+    QTest::newRow("nobody yet") << QList<TWinnerRow>();
+}
+
+void TestWinnersExport::csvIsTheRecordsFormat()
+{
+    QFETCH(QList<TWinnerRow>, rows);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("中奖名单.csv"));
+    QString error;
+    QVERIFY2(WinnersExport::WriteCsv(target, rows, &error), qPrintable(error));
+
+    const QByteArray bytes = TestFiles::Read(target);
+    QByteArray expected = WinnersCsv::Header();
+    for (const TWinnerRow &row : rows)
+        expected += WinnersCsv::Line(row);
+    QCOMPARE(bytes, expected);
+    // and it reads back as the same rows, header first
+    QVERIFY(bytes.startsWith(QByteArray("\xEF\xBB\xBF") + kHeader.join(u',').toUtf8() + "\r\n"));
+    const WinnersCsv::TParsed parsed = WinnersCsv::Parse(bytes);
+    QCOMPARE(parsed.rows, rows);
+    QVERIFY(parsed.problems.isEmpty());
+}
+
+void TestWinnersExport::replacesAnOldExport_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::newRow("xlsx") << true;
+    QTest::newRow("csv") << false;
+}
+
+// The old file is replaced whole, and no temporary file is left beside it.
+void TestWinnersExport::replacesAnOldExport()
+{
+    QFETCH(bool, workbook);
+    QTemporaryDir dir;
+    const QString target
+        = dir.filePath(workbook ? QStringLiteral("list.xlsx") : QStringLiteral("list.csv"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+
+    const QList<TWinnerRow> rows = SomeRows();
+    QVERIFY(
+        workbook ? WinnersExport::WriteXlsx(target, rows) : WinnersExport::WriteCsv(target, rows));
+    QCOMPARE(Files(dir.path()), QStringList { QFileInfo(target).fileName() });
+    if (workbook)
+        QCOMPARE(TWorkbook::Read(target).cells.value({ 2, 4 }).text, QStringLiteral("=王五"));
+    else
+        QVERIFY(!TestFiles::Read(target).contains('x'));
+}
+
+void TestWinnersExport::unwritableTarget_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<QString>("place"); // in the test's folder, where "file" is a plain file
+
+    for (bool workbook : { true, false }) {
+        const char *kind = workbook ? "xlsx" : "csv";
+        QTest::addRow("%s under a file", kind) << workbook << "file/list";
+        QTest::addRow("%s in a missing folder", kind) << workbook << "missing/list";
+        QTest::addRow("%s over a folder", kind) << workbook << "folder";
+    }
+}
+
+void TestWinnersExport::unwritableTarget()
+{
+    QFETCH(bool, workbook);
+    QFETCH(QString, place);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+
+    const QString target = dir.filePath(place);
+    QString error;
+    const bool written = workbook ? WinnersExport::WriteXlsx(target, SomeRows(), &error)
+                                  : WinnersExport::WriteCsv(target, SomeRows(), &error);
+    QVERIFY(!written);
+    QCOMPARE(error, QStringLiteral("Unable to write to %1").arg(target));
+    // nothing else was touched or left behind
+    QCOMPARE(TestFiles::Read(dir.filePath(QStringLiteral("file"))), QByteArray("keep"));
+    QCOMPARE(Files(dir.path()), QStringList { QStringLiteral("file") });
+    QVERIFY(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
+}
+
+QTEST_MAIN(TestWinnersExport)
+#include "tst_winnersexport.moc"
