@@ -65,10 +65,12 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
     G_strBackgroundFile.clear();
 
     BuildLayout();
+    BuildWinnersPage();
     pnlPhoto->installEventFilter(this);
     m_photos = std::make_unique<TPhotoPipeline>();
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);
     ConnectHandlers();
+    ConnectWinnersPage();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
         if (window && window != windowHandle())
@@ -117,6 +119,11 @@ void TfrmMain::FormCreate()
     imgBMP->setToolTip(StageHint());
     tlstPictures.clear();
     G_bolStopRequested = false;
+
+    // The party so far, and its prizes: there before the photo folder, which may be missing.
+    m_recorded = m_record->Read().rows;
+    ReadPrizes();
+    RefreshWinners();
 
     const QString photoFolder = ConfiguredPhotoFolder();
     const QString backgroundPath = m_options->Text(TOption::BackgroundPath);

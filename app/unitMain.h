@@ -12,8 +12,12 @@
 #include "core/drawlogic.h"
 #include "core/inifile.h"
 #include "core/installation.h"
+#include "core/nameslist.h"
 #include "core/options.h"
+#include "core/prizes.h"
 #include "core/timer.h"
+#include "core/winnersrecord.h"
+#include "platform/filestamp.h"
 #include "widgets/controls.h"
 
 class QCheckBox;
@@ -24,9 +28,13 @@ class QToolButton;
 class IDialogs;
 class IDesktop;
 class ISound;
+class QLabel;
 class TDragClass;
 class TfrmAbout;
 class TPhotoPipeline;
+class TWinnersPage;
+class TWinnersRecord;
+struct TListedWinner;
 
 // What the window needs from the outside world; tests hand in their own.
 struct TMainServices {
@@ -71,6 +79,7 @@ enum class TDrawState { Idle, Drawing, Stopping };
 //   unitMainDraw.cpp        draw cycle
 //   unitMainDesign.cpp      design mode
 //   unitMainLinks.cpp       version text, About box, web links
+//   unitMainWinners.cpp     the party's record: winners, names, prizes, the winners page
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -178,6 +187,18 @@ public:
     void AddDesignControl(QWidget *control);
     void pnlPhotoMouseLeave();
 
+    // --- the party's record (unitMainWinners.cpp) ---
+    TWinnersPage *WinnersPage() const { return m_winnersPage; }
+    QLabel *PrizeLine() const { return m_prizeLine; }
+    // The library indexes a draw picks from: every photo, less the record's winners when they
+    // are left out.
+    const QList<int> &Pool() const { return m_pool; }
+    const TNamesList &Names() const { return m_names; }
+    const TPrizeList &PrizeList() const { return m_prizes; }
+    std::optional<int> CurrentPrize() const;
+    // Winners decided but not yet on disk (the record could not be written).
+    const QList<TWinnerRow> &UnsavedWinners() const { return m_unsaved; }
+
     // --- version, About box, links (unitMainLinks.cpp) ---
     QString GetVersionText(const QString &fileName) const;
     void tbEmailClick();
@@ -231,6 +252,25 @@ private:
     void EndDraw();
     void PrepareAhead(bool centre, bool natural);
     void StopForMissingFolder();
+
+    // the party's record (unitMainWinners.cpp)
+    void BuildWinnersPage();
+    void ConnectWinnersPage();
+    bool MayStartDraw(); // false, with the reason shown, when nothing may be drawn
+    void RecordWinners();
+    void WriteRecord(const QList<TWinnerRow> &rows);
+    void RebuildPool();
+    void ReadNames();
+    void ReadPrizes();
+    void RefreshWinners();
+    void PlacePrizeLine();
+    void PrizesEdited(const QList<TPrize> &prizes);
+    void PrizeChosen(int index);
+    void ExcludeWinnersToggled(bool on);
+    void RedrawAbsent(int index);
+    void ExportWinners();
+    void NewParty();
+    QString PhotoFolderKey() const;
     // The frame placed for the photo on show as the options say, and its picture prepared anew
     // for that place, after the stage or an option changed it while no draw runs.
     void PlacePhotoOnShow();
@@ -246,6 +286,21 @@ private:
     QString m_refreshKey; // the picture of the photo on show, prepared anew for its frame
     QRect m_designedFrame; // the placement restored at start or set with the drag handles
     bool m_featureReset = false; // the reset wrote the defaults: a close keeps them
+
+    // the party's record
+    std::unique_ptr<TWinnersRecord> m_record;
+    QList<TWinnerRow> m_recorded; // the record as read at start, and every row written since
+    QList<TWinnerRow> m_unsaved; // decided, not yet on disk
+    bool m_recordFailureShown = false;
+    TNamesList m_names;
+    TFileStamp m_namesStamp;
+    TPrizeList m_prizes;
+    std::optional<int> m_chosenPrize; // a prize the operator picked for the next draw
+    QList<int> m_pool;
+    QStringList m_skipped; // files of the folder that are no photos
+    QStringList m_unreadable; // photos that could not be read
+    TWinnersPage *m_winnersPage = nullptr;
+    QLabel *m_prizeLine = nullptr;
 
     TMainServices m_services;
     TInstallation m_installation;

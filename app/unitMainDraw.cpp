@@ -32,6 +32,8 @@ void TfrmMain::btnBeginClick()
                 this, DrawLogic::NoPhotosText(ConfiguredPhotoFolder()));
             return;
         }
+        if (!MayStartDraw())
+            return;
         // A start while the last draw is still slowing down starts afresh.
         G_bolStopRequested = false;
         m_reportedPhotos.clear();
@@ -161,6 +163,10 @@ void TfrmMain::ReportLoadFailure(const QString &photo)
     if (m_reportedPhotos.contains(photo))
         return;
     m_reportedPhotos.insert(photo);
+    if (!m_unreadable.contains(photo)) {
+        m_unreadable.append(photo);
+        RefreshWinners();
+    }
     const bool paused = tmr1->Paused();
     tmr1->Pause();
     m_services.dialogs->ShowMessage(
@@ -178,6 +184,7 @@ void TfrmMain::StopForMissingFolder()
     tmr1->SetInterval(uint32_t(std::max<int32_t>(0, G_intBaseInterval)));
     m_services.sound->Stop();
     StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
+    RecordWinners();
     m_services.dialogs->ShowMessage(
         this, QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
 }
@@ -188,21 +195,24 @@ void TfrmMain::EndDraw()
     G_bolStopRequested = false;
     tmr1->SetInterval(uint32_t(std::max<int32_t>(0, G_intBaseInterval)));
     m_services.sound->Stop();
+    // The winner is on disk before the fanfare, before anyone can lose it.
+    RecordWinners();
     if (ReadBool(Options::TOption::EndMusic))
         m_services.sound->PlayOnce(m_installation.SoundFile(QStringLiteral("result.wav")));
 }
 
 void TfrmMain::PrepareAhead(bool centre, bool natural)
 {
-    if (tlstPictures.isEmpty())
+    if (m_pool.isEmpty())
         return;
-    m_pickQueue.TopUp(
-        G_intLastIndex, m_library, int(tlstPictures.size()), kPicksAhead, DrawLogic::Random());
+    m_pickQueue.TopUp(int(m_pool.indexOf(G_intLastIndex)), m_library, int(m_pool.size()),
+        kPicksAhead, DrawLogic::Random());
     // Follow the frame through the coming ticks: each is placed for the photo before it.
     QRect frame = pnlPhoto->geometry();
     const QSize stage = bgMain->size();
-    for (int index : m_pickQueue.Picks()) {
-        const QString photo = strPicturesPath + Files::PathDelim() + tlstPictures.at(index);
+    for (int position : m_pickQueue.Picks()) {
+        const QString photo
+            = strPicturesPath + Files::PathDelim() + tlstPictures.at(m_pool.value(position));
         const TJpegHeader header = m_photos->Header(photo);
         if (!header.ok)
             continue;

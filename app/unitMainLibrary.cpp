@@ -15,16 +15,23 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
         return;
     // Throws for a missing folder.
     const Files::TFolderListing listing = Files::ListPhotoFolder(folder);
-    StatusBar->SetPanelText(
-        1, DrawLogic::PhotoCountText(listing.photos.size(), listing.skipped.size()));
-    StatusBar->SetPanelToolTip(1, listing.skipped.join(u'\n'));
     tlstPictures = listing.photos;
+    // The names list lives among the photos without being left out of anything.
+    m_skipped = listing.skipped;
+    m_skipped.removeIf([](const QString &name) {
+        return name.compare(NamesList::kFileName, Qt::CaseInsensitive) == 0;
+    });
+    StatusBar->SetPanelToolTip(1, m_skipped.join(u'\n'));
     strPicturesPath = folder;
     if (strPicturesPath.endsWith(Files::PathDelim()))
         strPicturesPath.chop(1);
     ++m_library;
     m_pickQueue.Clear();
     m_photos->DropQueued();
+    m_unreadable.clear();
+    ReadNames();
+    RebuildPool();
+    RefreshWinners();
     if (tlstPictures.isEmpty()) {
         m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
         return;
@@ -35,14 +42,19 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
 void TfrmMain::PickRandomPicture()
 {
     strLoadedImage.clear();
-    if (tlstPictures.isEmpty())
+    if (m_pool.isEmpty() || tlstPictures.isEmpty())
         return;
-    // A pick drawn ahead (so its photo could be decoded in time) is used when it was drawn from
-    // this library and this last index; otherwise draw now, by the same rule.
-    const std::optional<int> ahead = m_pickQueue.Take(G_intLastIndex, m_library);
-    const int index = ahead && *ahead < tlstPictures.size()
+    // Picks are drawn among the pool's positions (the whole library unless winners are left
+    // out). One drawn ahead (so its photo could be decoded in time) is used when it was drawn
+    // from this pool and this last photo; otherwise draw now, by the same rule.
+    const int last = int(m_pool.indexOf(G_intLastIndex));
+    const std::optional<int> ahead = m_pickQueue.Take(last, m_library);
+    const int position = ahead && *ahead < m_pool.size()
         ? *ahead
-        : DrawLogic::DrawIndex(int(tlstPictures.size()), G_intLastIndex, DrawLogic::Random());
+        : DrawLogic::DrawIndex(int(m_pool.size()), last, DrawLogic::Random());
+    const int index = m_pool.at(position);
+    if (index >= tlstPictures.size())
+        return;
     G_intLastIndex = index;
     strLoadedImage = tlstPictures.at(index);
     G_strCurrentPhoto = strPicturesPath + Files::PathDelim() + strLoadedImage;

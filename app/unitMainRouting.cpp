@@ -4,11 +4,13 @@
 #include "unitMain.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "drag/unitDrag.h"
 
@@ -85,6 +87,13 @@ bool TfrmMain::FilterKey(QObject *watched, QKeyEvent *event)
     if (!widget || widget != target || widget->window() != this)
         return false;
     const int key = event->key();
+    // Text fields (the prize names and counts on the winners page) take Space as text; the
+    // interval box is no text field, whatever it is built of.
+    const bool intervalBox = widget == cmbPhotoShowTimer || widget == cmbPhotoShowTimer->lineEdit();
+    if (!intervalBox
+        && (qobject_cast<QLineEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
+            || qobject_cast<QPlainTextEdit *>(widget)))
+        return false;
     Guarded([&] { FormKeyDown(key); });
     // Space has done its work; the control that had the focus must not act on it too.
     return key == Qt::Key_Space;

@@ -48,8 +48,14 @@ class FakeSound : public ISound
 {
 public:
     QStringList calls; // "loop <file>", "once <file>", "stop"
+    std::function<void()> whilePlayingOnce; // runs as a one-shot starts
     void PlayLooped(const QString &fileName) override { calls << "loop " + fileName; }
-    void PlayOnce(const QString &fileName) override { calls << "once " + fileName; }
+    void PlayOnce(const QString &fileName) override
+    {
+        calls << "once " + fileName;
+        if (whilePlayingOnce)
+            whilePlayingOnce();
+    }
     void Stop() override { calls << "stop"; }
 };
 

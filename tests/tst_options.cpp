@@ -304,8 +304,8 @@ void TestOptions::panelClosesThreeWaysAndComesBack()
     QCOMPARE(frm->bgMain->width(), stageOpen + kOptionsPanelWidth);
     QCOMPARE(frm->pnlPhoto->geometry(),
         QRect(HalfOf(frm->bgMain->width() - 300), HalfOf(frm->bgMain->height() - 200), 300, 200));
-    // The page stays in its control.
-    QCOMPARE(frm->pcOptions->count(), 1);
+    // The pages stay in their control: the options and the winners.
+    QCOMPARE(frm->pcOptions->count(), 2);
     QVERIFY(frm->pcOptions->currentWidget()->isAncestorOf(frm->tabDefault));
 
     QTest::mouseClick(frm->tbOptions, Qt::LeftButton);
@@ -313,8 +313,9 @@ void TestOptions::panelClosesThreeWaysAndComesBack()
     QCOMPARE(frm->pnlOptions->width(), kOptionsPanelWidth);
     QCOMPARE(frm->bgMain->width(), stageOpen);
     QCOMPARE(frm->pnlPhoto->x(), HalfOf(frm->bgMain->width() - 300));
-    QCOMPARE(frm->pcOptions->count(), 1);
+    QCOMPARE(frm->pcOptions->count(), 2);
     QCOMPARE(frm->pcOptions->tabText(0), QStringLiteral("选 项"));
+    QCOMPARE(frm->pcOptions->tabText(1), QStringLiteral("中奖名单"));
     QVERIFY(frm->tabDefault->isVisible());
     for (QWidget *control : { static_cast<QWidget *>(frm->cmbPhotoShowTimer),
              static_cast<QWidget *>(frm->chkAutoSaveFeature),

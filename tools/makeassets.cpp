@@ -447,12 +447,19 @@ void AddPhotoNoise(QImage &image, TRandom &random)
     }
 }
 
+// The name a card shows: its own, or a Latin one when it has none or no CJK font is at hand.
+QString NameOf(const TPhotoSpec &photo, int index, const QString &cjkFamily)
+{
+    const QString name = QString::fromUtf8(photo.name);
+    if (name.isEmpty() || cjkFamily.isEmpty())
+        return QStringLiteral("Participant %1").arg(index + 1, 2, 10, QLatin1Char('0'));
+    return name;
+}
+
 QImage DrawCard(const TPhotoSpec &photo, int index, const QString &cjkFamily, TRandom &random)
 {
     const int number = index + 1;
-    QString name = QString::fromUtf8(photo.name);
-    if (name.isEmpty() || cjkFamily.isEmpty())
-        name = QStringLiteral("Participant %1").arg(number, 2, 10, QLatin1Char('0'));
+    const QString name = NameOf(photo, index, cjkFamily);
 
     const double w = photo.width, h = photo.height;
     const double unit = std::min(w, h) / 100.0;
@@ -961,6 +968,23 @@ QByteArray Fanfare()
     return mix.Wav(0.85);
 }
 
+// The names list of the demo photos, as an organiser saves it from a spreadsheet: the name each
+// card shows, and a department.
+QByteArray NamesList(const QString &cjkFamily)
+{
+    const char *const departments[]
+        = { "市场部", "研发部", "财务部", "人事部", "销售部", "行政部" };
+    QByteArray csv("\xEF\xBB\xBF"
+                   "照片,姓名,部门\r\n");
+    int index = 0;
+    for (const TPhotoSpec &photo : kPhotos) {
+        const QString name = NameOf(photo, index, cjkFamily);
+        csv += QByteArray(photo.file) + ',' + name.toUtf8() + ',' + departments[index % 6] + "\r\n";
+        ++index;
+    }
+    return csv;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -979,6 +1003,7 @@ int main(int argc, char *argv[])
     int index = 0;
     for (const TPhotoSpec &photo : kPhotos)
         ok = WritePhoto(root + QStringLiteral("/photos"), photo, index++, cjk, random) && ok;
+    ok = WriteFile(root + QStringLiteral("/photos/names.csv"), NamesList(cjk)) && ok;
 
     QByteArray bmp;
     {

@@ -1,0 +1,349 @@
+// The party's record: every winner written to Records/winners.csv the moment the draw comes to
+// rest, names from the photo folder's list, the prize list, winners left out of later draws, and
+// the winners page of the options panel.
+
+#include "unitMain.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "core/drawpool.h"
+#include "core/winnersexport.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "widgets/winnerspage.h"
+
+namespace
+{
+
+const QString kPageTitle = QStringLiteral("中奖名单");
+
+// (prize, status) of every row, for the prize arithmetic.
+QList<std::pair<QString, QString>> PrizeRows(const QList<TWinnerRow> &rows)
+{
+    QList<std::pair<QString, QString>> result;
+    for (const TWinnerRow &row : rows)
+        result.append({ row.prize, row.status });
+    return result;
+}
+
+} // namespace
+
+void TfrmMain::BuildWinnersPage()
+{
+    m_winnersPage = new TWinnersPage;
+    pcOptions->addTab(m_winnersPage, kPageTitle);
+
+    // The prize on the stage: large enough to read from the back of a hall, above the photo,
+    // and no obstacle to the mouse that starts and stops the draw.
+    m_prizeLine = new QLabel(pnlRight);
+    m_prizeLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_prizeLine->setAlignment(Qt::AlignCenter);
+    m_prizeLine->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
+    m_prizeLine->hide();
+
+    m_record = std::make_unique<TWinnersRecord>(m_installation.WinnersFile());
+}
+
+void TfrmMain::ConnectWinnersPage()
+{
+    connect(m_winnersPage, &TWinnersPage::PrizesEdited, this,
+        [this](const QList<TPrize> &prizes) { Guarded([&] { PrizesEdited(prizes); }); });
+    connect(m_winnersPage, &TWinnersPage::PrizeChosen, this,
+        [this](int index) { Guarded([&] { PrizeChosen(index); }); });
+    connect(m_winnersPage, &TWinnersPage::ExcludeWinnersToggled, this,
+        [this](bool on) { Guarded([&] { ExcludeWinnersToggled(on); }); });
+    connect(m_winnersPage, &TWinnersPage::RedrawAbsent, this,
+        [this](int index) { Guarded([&] { RedrawAbsent(index); }); });
+    connect(m_winnersPage, &TWinnersPage::ExportRequested, this,
+        [this] { Guarded([&] { ExportWinners(); }); });
+    connect(m_winnersPage, &TWinnersPage::NewPartyRequested, this,
+        [this] { Guarded([&] { NewParty(); }); });
+}
+
+QString TfrmMain::PhotoFolderKey() const
+{
+    return strPicturesPath;
+}
+
+std::optional<int> TfrmMain::CurrentPrize() const
+{
+    if (m_prizes.prizes.isEmpty())
+        return std::nullopt;
+    if (m_chosenPrize && *m_chosenPrize < m_prizes.prizes.size())
+        return m_chosenPrize;
+    return Prizes::Current(m_prizes.prizes, Prizes::Filled(PrizeRows(m_recorded + m_unsaved)));
+}
+
+// The photos a draw may pick: all, or those without a winning row in this party's record.
+void TfrmMain::RebuildPool()
+{
+    QList<int> pool;
+    if (ReadBool(Options::TOption::ExcludeWinners)) {
+        QSet<QString> winners;
+        for (const TWinnerRow &row : m_recorded + m_unsaved)
+            if (row.status == kWon)
+                winners.insert(DrawPool::PhotoKey(row.folder, row.photo));
+        pool = DrawPool::Eligible(strPicturesPath, tlstPictures, winners);
+    } else {
+        pool.reserve(tlstPictures.size());
+        for (int i = 0; i < tlstPictures.size(); ++i)
+            pool.append(i);
+    }
+    if (pool != m_pool) {
+        m_pool = pool;
+        // Picks drawn ahead from the old pool must not be shown.
+        ++m_library;
+        m_pickQueue.Clear();
+    }
+    StatusBar->SetPanelText(1, DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size()));
+}
+
+void TfrmMain::ReadNames()
+{
+    const QString file = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
+    m_namesStamp = StampOf(file);
+    m_names = NamesList::Read(strPicturesPath);
+}
+
+void TfrmMain::ReadPrizes()
+{
+    m_prizes = Prizes::Read(m_installation.PrizesFile());
+    if (m_chosenPrize && *m_chosenPrize >= m_prizes.prizes.size())
+        m_chosenPrize.reset();
+}
+
+// The page, the stage's prize line and the status bar say what the record holds now.
+void TfrmMain::RefreshWinners()
+{
+    if (!m_winnersPage)
+        return;
+    const QList<TWinnerRow> all = m_recorded + m_unsaved;
+    QList<TListedWinner> listed;
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        const TWinnerRow &row = all.at(i);
+        if (row.status != kWon)
+            continue;
+        TListedWinner winner;
+        winner.row = row;
+        winner.unsaved = i >= m_recorded.size();
+        for (qsizetype j = i + 1; j < all.size(); ++j)
+            if (all.at(j).status == kAbsent && all.at(j).photo == row.photo
+                && all.at(j).folder == row.folder && all.at(j).prize == row.prize)
+                winner.absent = true;
+        listed.append(winner);
+    }
+    m_winnersPage->SetWinners(listed);
+    m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
+
+    const std::optional<int> current = CurrentPrize();
+    m_winnersPage->SetPrizes(m_prizes.prizes, m_prizes.problems, current);
+    QString prizeText;
+    if (current) {
+        const TPrize &prize = m_prizes.prizes.at(*current);
+        const int filled = Prizes::Filled(PrizeRows(all)).value(prize.name);
+        prizeText = QStringLiteral("%1  %2 / %3").arg(prize.name).arg(filled).arg(prize.count);
+    } else if (!m_prizes.prizes.isEmpty()) {
+        prizeText = QStringLiteral("所有奖项已抽完");
+    }
+    m_winnersPage->SetCurrentPrize(
+        m_prizes.prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
+    m_prizeLine->setText(prizeText);
+    m_prizeLine->setVisible(!prizeText.isEmpty());
+    PlacePrizeLine();
+    StatusBar->SetPanelToolTip(2, prizeText);
+
+    QStringList report;
+    for (const QString &problem : m_prizes.problems)
+        report << QStringLiteral("奖项文件 ") + problem;
+    if (m_names.present) {
+        for (const QString &problem : m_names.problems)
+            report << QStringLiteral("名单 ") + problem;
+        for (const QString &photo : NamesList::PhotosWithoutName(m_names, tlstPictures))
+            report << QStringLiteral("没有姓名的照片：") + photo;
+        for (const QString &photo : NamesList::NamesWithoutPhoto(m_names, tlstPictures))
+            report << QStringLiteral("没有照片的姓名：") + photo;
+    }
+    for (const QString &file : m_skipped)
+        report << QStringLiteral("未参加的文件：") + file;
+    for (const QString &photo : m_unreadable)
+        report << QStringLiteral("无法读取的照片：") + photo;
+    m_winnersPage->SetReport(report);
+}
+
+void TfrmMain::PlacePrizeLine()
+{
+    if (!m_prizeLine || !m_prizeLine->isVisible())
+        return;
+    // 56 pixels of text on a 1080-line stage, in proportion on others.
+    QFont font = m_prizeLine->font();
+    font.setPixelSize(std::max(20, bgMain->height() * 56 / 1080));
+    font.setBold(true);
+    m_prizeLine->setFont(font);
+    const QSize text = m_prizeLine->sizeHint() + QSize(font.pixelSize(), font.pixelSize() / 3);
+    m_prizeLine->setGeometry(
+        (bgMain->width() - text.width()) / 2, font.pixelSize() / 3, text.width(), text.height());
+    m_prizeLine->raise();
+}
+
+// Before a start: the names list follows its file, and a draw needs something to draw from and
+// a prize to draw for.
+bool TfrmMain::MayStartDraw()
+{
+    const QString namesFile = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
+    if (!(StampOf(namesFile) == m_namesStamp)) {
+        ReadNames();
+        RefreshWinners();
+    }
+    if (!m_prizes.prizes.isEmpty() && !CurrentPrize()) {
+        m_services.dialogs->ShowMessage(this, QStringLiteral("所有奖项已抽完"));
+        return false;
+    }
+    if (m_pool.isEmpty() && !tlstPictures.isEmpty()) {
+        m_services.dialogs->ShowMessage(this, QStringLiteral("所有照片都已中奖"));
+        return false;
+    }
+    return true;
+}
+
+// The draw has come to rest: the photo on show won. It is on disk before anything else happens.
+void TfrmMain::RecordWinners()
+{
+    if (m_photoOnShow.isEmpty())
+        return;
+    const QString fileName = QFileInfo(m_photoOnShow).fileName();
+    const TPerson person = NamesList::PersonFor(m_names, fileName);
+    const std::optional<int> prize = CurrentPrize();
+    TWinnerRow row;
+    row.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
+    row.prize = prize ? m_prizes.prizes.at(*prize).name : QString();
+    row.name = person.name;
+    row.department = person.department;
+    row.photo = fileName;
+    row.folder = strPicturesPath;
+    row.status = kWon;
+    row.poolSize = int(m_pool.size());
+    WriteRecord({ row });
+    // The prize the operator picked was for this draw; the next follows the list again.
+    m_chosenPrize.reset();
+    RebuildPool();
+    RefreshWinners();
+}
+
+// Writes rows, with any that waited for the record since it last failed. A failure is told once
+// until a write succeeds again; the rows wait, listed as unsaved.
+void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
+{
+    const QList<TWinnerRow> pending = m_unsaved + rows;
+    QString error;
+    if (m_record->Append(pending, &error)) {
+        m_recorded += pending;
+        m_unsaved.clear();
+        m_recordFailureShown = false;
+        return;
+    }
+    m_unsaved = pending;
+    if (!m_recordFailureShown) {
+        m_recordFailureShown = true;
+        m_services.dialogs->ShowError(this, error);
+    }
+}
+
+void TfrmMain::PrizesEdited(const QList<TPrize> &prizes)
+{
+    QString error;
+    if (!Prizes::Write(m_installation.PrizesFile(), prizes, &error))
+        m_services.dialogs->ShowError(this, error);
+    ReadPrizes();
+    RefreshWinners();
+}
+
+void TfrmMain::PrizeChosen(int index)
+{
+    if (index >= 0 && index < m_prizes.prizes.size())
+        m_chosenPrize = index;
+    RefreshWinners();
+}
+
+void TfrmMain::ExcludeWinnersToggled(bool on)
+{
+    m_options->SetBool(Options::TOption::ExcludeWinners, on);
+    RebuildPool();
+    RefreshWinners();
+}
+
+// The winner at index of the page's list did not come: a later row says so, and a draw starts
+// for the same prize. The absent person stays out of the draws when winners are left out.
+void TfrmMain::RedrawAbsent(int index)
+{
+    if (DrawState() != TDrawState::Idle)
+        return;
+    const QList<TWinnerRow> all = m_recorded + m_unsaved;
+    int seen = -1;
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        if (all.at(i).status != kWon || ++seen != index)
+            continue;
+        TWinnerRow absent = all.at(i);
+        absent.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
+        absent.status = kAbsent;
+        WriteRecord({ absent });
+        for (int p = 0; p < m_prizes.prizes.size(); ++p)
+            if (m_prizes.prizes.at(p).name == absent.prize)
+                m_chosenPrize = p;
+        RebuildPool();
+        RefreshWinners();
+        btnBeginClick();
+        return;
+    }
+}
+
+void TfrmMain::ExportWinners()
+{
+    const QString suggested = m_installation.RecordsFolder() + Files::PathDelim()
+        + QStringLiteral("中奖名单-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const std::optional<QString> chosen = m_services.dialogs->SaveFile(
+        this, suggested, QStringLiteral("Excel 工作簿与 CSV (*.xlsx *.csv)"));
+    if (!chosen)
+        return;
+    QString base = *chosen;
+    for (const QString &suffix : { QStringLiteral(".xlsx"), QStringLiteral(".csv") })
+        if (base.endsWith(suffix, Qt::CaseInsensitive))
+            base.chop(suffix.size());
+    const QList<TWinnerRow> rows = m_recorded + m_unsaved;
+    QString error;
+    if (!WinnersExport::WriteCsv(base + QStringLiteral(".csv"), rows, &error)
+        || !WinnersExport::WriteXlsx(base + QStringLiteral(".xlsx"), rows, &error)) {
+        m_services.dialogs->ShowError(this, error);
+        return;
+    }
+    m_services.dialogs->ShowMessage(this,
+        QStringLiteral("中奖名单已导出：\r\n") + base + QStringLiteral(".xlsx\r\n") + base
+            + QStringLiteral(".csv"));
+}
+
+void TfrmMain::NewParty()
+{
+    if (DrawState() != TDrawState::Idle)
+        return;
+    if (!m_services.dialogs->Confirm(
+            this, QStringLiteral("开始新的一场？\r\n当前的中奖记录将存档，新的一场从空记录开始。")))
+        return;
+    // Winners still waiting for the record go into it before it is archived.
+    if (!m_unsaved.isEmpty()) {
+        WriteRecord({});
+        if (!m_unsaved.isEmpty())
+            return; // the error box has said why
+    }
+    QString archived, error;
+    if (!m_record->Archive(QDateTime::currentDateTime(), &archived, &error)) {
+        m_services.dialogs->ShowError(this, error);
+        return;
+    }
+    m_recorded.clear();
+    m_chosenPrize.reset();
+    RebuildPool();
+    RefreshWinners();
+}

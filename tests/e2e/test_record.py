@@ -1,0 +1,77 @@
+"""The party's record with the real program: winners named from a names list saved in GB18030,
+nobody drawn twice, the record intact after a kill -9, and a start once everyone has won."""
+
+import csv
+import io
+import os
+import time
+
+import tavel
+
+PEOPLE = {
+    "participant_01.jpg": ("张伟", "市场部"),
+    "participant_02.jpg": ("李娜", "研发部"),
+    "participant_04.jpg": ("王芳", "财务部"),
+}
+
+
+def read_record(install):
+    """The rows of Records/winners.csv as dictionaries, or [] while there is none."""
+    path = install.path("Records", "winners.csv")
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
+    text = data[3:].decode("utf-8")
+    return list(csv.DictReader(io.StringIO(text, newline="")))
+
+
+class Record(tavel.TestCase):
+    def draw(self, app, install, rows):
+        app.key("space")
+        time.sleep(0.6)
+        app.key("space")
+        tavel.wait_until(lambda: len(read_record(install)) == rows, 15, "row %d of the record" % rows)
+
+    def test_names_exclusion_kill_and_restart(self):
+        install = self.install(photos=[tavel.dist_path("photos", name) for name in PEOPLE])
+        names = "照片,姓名,部门\r\n" + "".join("%s,%s,%s\r\n" % (f, *p) for f, p in PEOPLE.items())
+        with open(install.path("photos", "names.csv"), "wb") as f:
+            f.write(names.encode("gb18030"))
+        install.write_text("Setting/OPTIONS.INI", "[General]\nbolExcludeWinners=True\nbolBkMusic=False\n")
+
+        app = self.start(install)
+        self.draw(app, install, 1)
+        self.draw(app, install, 2)
+        # Killed without a chance to save anything: both winners are on disk.
+        app.kill()
+        rows = read_record(install)
+        self.assertEqual(len(rows), 2)
+        for row in rows:
+            self.assertEqual((row["姓名"], row["部门"]), PEOPLE[row["照片"]])
+            self.assertEqual(row["状态"], "中奖")
+            self.assertEqual(row["照片目录"], install.photos_dir)
+        self.assertNotEqual(rows[0]["照片"], rows[1]["照片"])
+        self.assertEqual([r["参与人数"] for r in rows], ["3", "2"])
+
+        # After the restart the two stay out: the third draw can only be the third person.
+        app = self.start(install)
+        self.draw(app, install, 3)
+        rows = read_record(install)
+        self.assertEqual(sorted(r["照片"] for r in rows), sorted(PEOPLE))
+        self.assertEqual(rows[2]["参与人数"], "1")
+
+        # Everyone has won: a start says so in a box and draws nothing.
+        app.key("space")
+        tavel.wait_until(lambda: len(app.windows()) > 1, 15, "the box that everyone has won")
+        app.key("Return", wid=max(w for w in app.windows() if w != app.wid))
+        tavel.wait_until(lambda: len(app.windows()) == 1, 15, "the box to close")
+        time.sleep(0.5)
+        self.assertEqual(len(read_record(install)), 3)
+        self.assertTrue(app.running())
+        self.assertEqual(app.close(), 0)
+
+
+if __name__ == "__main__":
+    tavel.main()

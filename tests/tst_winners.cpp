@@ -1,0 +1,276 @@
+// The party's record through the real window: winners on disk before the fanfare, names from the
+// folder's list, prizes that advance by themselves, nobody winning twice, an absent winner
+// redrawn, a record that cannot be written, a new party, the export.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringEncoder>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/winnersrecord.h"
+#include "widgets/winnerspage.h"
+#include "windowsupport.h"
+
+namespace
+{
+
+std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
+{
+    auto frm = StartManual(install);
+    frm->show();
+    if (!QTest::qWaitForWindowExposed(frm.get()))
+        qFatal("the main window was not exposed");
+    return frm;
+}
+
+// Draws once, to rest, and returns the photo on show.
+QString DrawOnce(TfrmMain &frm)
+{
+    frm.btnBeginClick();
+    Tick(frm);
+    Tick(frm);
+    frm.btnBeginClick();
+    Tick(frm);
+    return frm.PhotoOnShow();
+}
+
+QList<TWinnerRow> Recorded(TestInstall &install)
+{
+    return WinnersCsv::Parse(TestFiles::Read(install.Path("Records/winners.csv"))).rows;
+}
+
+// Three photos and a names list saved the way a spreadsheet on a Chinese Windows saves it.
+void AddNamedPhotos(TestInstall &install)
+{
+    install.AddDefaults(3);
+    QStringEncoder gb18030("GB18030");
+    TestFiles::Write(install.Path("photos/names.csv"),
+        gb18030(QStringLiteral("照片,姓名,部门\r\np01.jpg,张伟,市场部\r\np02.jpg,李娜,研发部\r\n"
+                               "p03.jpg,\"王, 芳\",财务部\r\n")));
+}
+
+} // namespace
+
+class TestWinners : public QObject
+{
+    Q_OBJECT
+private slots:
+    void winnerIsOnDiskBeforeTheFanfare();
+    void nobodyWinsTwice();
+    void prizesAdvanceByThemselves();
+    void unwritableRecordLosesNothing();
+    void absentWinnerIsRedrawn();
+    void spaceInATextFieldIsText();
+    void newPartyArchivesTheRecord();
+    void exportWritesBothFiles();
+};
+
+void TestWinners::winnerIsOnDiskBeforeTheFanfare()
+{
+    TestInstall install;
+    AddNamedPhotos(install);
+    install.WriteOptions("[General]\nbolEndMusic=True\n");
+    QList<TWinnerRow> atFanfare;
+    install.sound.whilePlayingOnce = [&] { atFanfare = Recorded(install); };
+    auto frm = StartManual(install);
+    QCOMPARE(frm->Names().encoding, QStringLiteral("GB18030"));
+
+    const QString winner = DrawOnce(*frm);
+    QCOMPARE(atFanfare.size(), 1);
+    const TWinnerRow &row = atFanfare.first();
+    const QString file = QFileInfo(winner).fileName();
+    QCOMPARE(row.photo, file);
+    QCOMPARE(row.folder, frm->strPicturesPath);
+    QCOMPARE(row.status, QStringLiteral("中奖"));
+    QCOMPARE(row.poolSize, 3);
+    QCOMPARE(row.prize, QString());
+    const QHash<QString, std::pair<QString, QString>> people {
+        { "p01.jpg", { "张伟", "市场部" } },
+        { "p02.jpg", { "李娜", "研发部" } },
+        { "p03.jpg", { "王, 芳", "财务部" } },
+    };
+    QCOMPARE(std::make_pair(row.name, row.department), people.value(file));
+    QVERIFY(QDateTime::fromString(row.time, Qt::ISODate).isValid());
+    // The file opens in a spreadsheet: a byte-order mark, the header, CRLF.
+    const QByteArray bytes = TestFiles::Read(install.Path("Records/winners.csv"));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.contains("\r\n"));
+    QVERIFY(QString::fromUtf8(bytes).contains(
+        QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数")));
+}
+
+void TestWinners::nobodyWinsTwice()
+{
+    TestInstall install;
+    AddNamedPhotos(install);
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    QSet<QString> winners;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(frm->Pool().size(), 3 - i);
+        QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:%1张").arg(3 - i));
+        winners.insert(DrawOnce(*frm));
+        QCOMPARE(Recorded(install).last().poolSize, 3 - i);
+    }
+    QCOMPARE(winners.size(), 3);
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("message"), QStringList { QStringLiteral("所有照片都已中奖") });
+
+    // After a restart (a crash, say) the record still leaves them out.
+    frm.reset();
+    auto again = StartManual(install);
+    QVERIFY(again->Pool().isEmpty());
+    again->btnBeginClick();
+    QCOMPARE(again->DrawState(), TDrawState::Idle);
+
+    // Unticked, everyone draws again; the box writes the key.
+    again->WinnersPage()->ExcludeBox()->click();
+    QVERIFY(install.OptionsText().contains("bolExcludeWinners=False"));
+    QCOMPARE(again->Pool().size(), 3);
+}
+
+void TestWinners::prizesAdvanceByThemselves()
+{
+    TestInstall install;
+    install.AddDefaults(6);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=2\n[2]\nName=一等奖\nCount=1\n").toUtf8());
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  0 / 2"));
+    QVERIFY(!frm->PrizeLine()->isHidden());
+    DrawOnce(*frm);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  1 / 2"));
+    DrawOnce(*frm);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
+    DrawOnce(*frm);
+    QStringList prizes;
+    for (const TWinnerRow &row : Recorded(install))
+        prizes << row.prize;
+    QCOMPARE(prizes, QStringList({ "三等奖", "三等奖", "一等奖" }));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("所有奖项已抽完"));
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("message"), QStringList { QStringLiteral("所有奖项已抽完") });
+}
+
+void TestWinners::unwritableRecordLosesNothing()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    // A file where the record's folder should be: nothing can be written under it.
+    TestFiles::Write(install.Path("Records"), "in the way");
+    auto frm = StartManual(install);
+    const QString first = DrawOnce(*frm);
+    const QString second = DrawOnce(*frm);
+    // Told once, with the path; both winners kept, marked unsaved.
+    QCOMPARE(install.dialogs.Texts("error").size(), 1);
+    QVERIFY(
+        install.dialogs.Texts("error").first().startsWith(QStringLiteral("Unable to write to")));
+    QCOMPARE(frm->UnsavedWinners().size(), 2);
+    QCOMPARE(frm->WinnersPage()->WinnersTable()->rowCount(), 2);
+
+    // Mended: the next winner goes to disk with the two that waited, in order.
+    QVERIFY(QFile::remove(install.Path("Records")));
+    const QString third = DrawOnce(*frm);
+    QVERIFY(frm->UnsavedWinners().isEmpty());
+    QStringList photos;
+    for (const TWinnerRow &row : Recorded(install))
+        photos << row.folder + '/' + row.photo;
+    QCOMPARE(photos, QStringList({ first, second, third }));
+    QCOMPARE(install.dialogs.Texts("error").size(), 1);
+}
+
+void TestWinners::absentWinnerIsRedrawn()
+{
+    TestInstall install;
+    install.AddDefaults(4);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=二等奖\nCount=1\n[2]\nName=一等奖\nCount=1\n").toUtf8());
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    const QString absent = DrawOnce(*frm);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
+
+    frm->WinnersPage()->RedrawButton()->click(); // the newest winner by default
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 1"));
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    const QList<TWinnerRow> rows = Recorded(install);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1).status, QStringLiteral("缺席"));
+    QCOMPARE(rows.at(1).folder + '/' + rows.at(1).photo, absent);
+    QCOMPARE(rows.at(2).prize, QStringLiteral("二等奖"));
+    QVERIFY(rows.at(2).folder + '/' + rows.at(2).photo != absent); // still left out
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
+}
+
+void TestWinners::spaceInATextFieldIsText()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = ShowWindow(install);
+    frm->pcOptions->setCurrentWidget(frm->WinnersPage());
+    // A text field on the page (as a prize name's editor is): Space goes to it as text.
+    QLineEdit field(frm->WinnersPage());
+    field.show();
+    field.setFocus();
+    QTRY_VERIFY(field.hasFocus());
+    QTest::keyClicks(&field, "a b");
+    QCOMPARE(field.text(), QStringLiteral("a b"));
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    // Elsewhere Space still starts the draw.
+    frm->chkBkMusic->setFocus();
+    QTest::keyClick(frm->chkBkMusic, Qt::Key_Space);
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+}
+
+void TestWinners::newPartyArchivesTheRecord()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    DrawOnce(*frm);
+    QCOMPARE(frm->Pool().size(), 2);
+
+    install.dialogs.confirmAnswer = false;
+    frm->WinnersPage()->NewPartyButton()->click();
+    QCOMPARE(Recorded(install).size(), 1);
+
+    install.dialogs.confirmAnswer = true;
+    frm->WinnersPage()->NewPartyButton()->click();
+    QVERIFY(!QFile::exists(install.Path("Records/winners.csv")));
+    const QStringList archives
+        = QDir(install.Path("Records")).entryList({ "winners-*.csv" }, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    QCOMPARE(frm->Pool().size(), 3);
+    QCOMPARE(frm->WinnersPage()->WinnersTable()->rowCount(), 0);
+    DrawOnce(*frm);
+    QCOMPARE(Recorded(install).size(), 1);
+}
+
+void TestWinners::exportWritesBothFiles()
+{
+    TestInstall install;
+    AddNamedPhotos(install);
+    auto frm = StartManual(install);
+    DrawOnce(*frm);
+    DrawOnce(*frm);
+    install.dialogs.saveAnswer = install.Path("out/party.xlsx");
+    QDir().mkpath(install.Path("out"));
+    frm->WinnersPage()->ExportButton()->click();
+    QCOMPARE(TestFiles::Read(install.Path("out/party.csv")),
+        TestFiles::Read(install.Path("Records/winners.csv")));
+    QVERIFY(TestFiles::Read(install.Path("out/party.xlsx")).startsWith("PK"));
+}
+
+QTEST_MAIN(TestWinners)
+#include "tst_winners.moc"
