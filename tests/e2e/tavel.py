@@ -234,6 +234,15 @@ def colour_share(image, rgb, tolerance=12):
     return 1.0 - image.differing_fraction(solid, tolerance)
 
 
+def focused_window():
+    return int(_run("xdotool", "getwindowfocus").strip() or 0)
+
+
+def press(*keys):
+    """Sends keys to whichever window has the keyboard focus."""
+    _run("xdotool", "key", *keys)
+
+
 def bounding_box(image, rgb, tolerance=24, of_colour=False):
     """(x, y, width, height) of the pixels of image that are not the colour rgb (that are, with
     of_colour), to two pixels, or None when there are none."""

@@ -64,9 +64,10 @@ class Record(tavel.TestCase):
 
         # Everyone has won: a start says so in a box and draws nothing.
         app.key("space")
-        tavel.wait_until(lambda: len(app.windows()) > 1, 15, "the box that everyone has won")
-        app.key("Return", wid=max(w for w in app.windows() if w != app.wid))
-        tavel.wait_until(lambda: len(app.windows()) == 1, 15, "the box to close")
+        app.wait_window("^tavelmira$", timeout=15)  # a message box has the program's name
+        tavel.wait_until(lambda: tavel.focused_window() != app.wid, 15, "the box to take the focus")
+        tavel.press("Return")  # the box has the focus
+        tavel.wait_until(lambda: not app.windows("^tavelmira$"), 15, "the box to close")
         time.sleep(0.5)
         self.assertEqual(len(read_record(install)), 3)
         self.assertTrue(app.running())
