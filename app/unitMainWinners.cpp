@@ -98,7 +98,6 @@ void TfrmMain::RebuildPool()
         ++m_library;
         m_pickQueue.Clear();
     }
-    StatusBar->SetPanelText(1, DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size()));
 }
 
 void TfrmMain::ReadNames()
@@ -153,7 +152,11 @@ void TfrmMain::RefreshWinners()
     m_prizeLine->setText(prizeText);
     m_prizeLine->setVisible(!prizeText.isEmpty());
     PlacePrizeLine();
-    StatusBar->SetPanelToolTip(2, prizeText);
+    // The photos the next draw picks from, and the prize it is for.
+    QString count = DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size());
+    if (!prizeText.isEmpty())
+        count += QStringLiteral("  ") + prizeText;
+    StatusBar->SetPanelText(1, count);
 
     QStringList report;
     for (const QString &problem : m_prizes.problems)

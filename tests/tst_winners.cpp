@@ -144,6 +144,7 @@ void TestWinners::prizesAdvanceByThemselves()
     auto frm = StartManual(install);
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  0 / 2"));
     QVERIFY(!frm->PrizeLine()->isHidden());
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:6张  三等奖  0 / 2"));
     DrawOnce(*frm);
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  1 / 2"));
     DrawOnce(*frm);
