@@ -255,7 +255,8 @@ def bounding_box(image, rgb, tolerance=24, of_colour=False):
                 ys.append(y)
     if not xs:
         return None
-    return min(xs), min(ys), max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
+    x, y = min(xs), min(ys)
+    return x, y, min(max(xs) + 2, image.width) - x, min(max(ys) + 2, image.height) - y
 
 
 def dist_path(*parts):

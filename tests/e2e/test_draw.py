@@ -65,10 +65,15 @@ class Draw(tavel.TestCase):
         x, y = stage_point(app)
         app.click(x, y, button=3)
         time.sleep(0.6)
-        a = app.screenshot()
-        time.sleep(0.3)
-        b = app.screenshot()
-        self.assertGreater(a.differing_fraction(b), 0.0005, "the draw should be running")
+        # The stage changes while the draw runs (the first photos of a cold folder may take a
+        # moment to decode on a busy machine).
+        shots = [app.screenshot()]
+
+        def changed():
+            shots.append(app.screenshot())
+            return shots[-2].differing_fraction(shots[-1]) > 0.0005
+
+        tavel.wait_until(changed, 10, "the draw to run", interval=0.3)
         app.click(x, y, button=3)
         time.sleep(0.8)
         c = app.screenshot()
