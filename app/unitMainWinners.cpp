@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <algorithm>
+
 #include "core/drawpool.h"
 #include "core/winnersexport.h"
 #include "platform/dialogs.h"
@@ -92,7 +94,9 @@ void TfrmMain::RebuildPool()
         for (int i = 0; i < tlstPictures.size(); ++i)
             pool.append(i);
     }
-    if (pool != m_pool) {
+    // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
+    // empty list that never held anything.
+    if (!std::ranges::equal(pool, m_pool)) {
         m_pool = pool;
         // Picks drawn ahead from the old pool must not be shown.
         ++m_library;
