@@ -172,6 +172,7 @@ private slots:
     void nameEditor_data();
     void nameEditor();
     void addPrize();
+    void editorOpenWhenThePageGoes();
     void removeAndMove_data();
     void removeAndMove();
     void choosePrize();
@@ -546,6 +547,19 @@ void TestWinnersPage::addPrize()
     QVERIFY(shown.Commit(line));
     QCOMPARE(Emitted(edited).last().name, QStringLiteral("Bonus"));
     QVERIFY(!refusal->isVisible());
+}
+
+// The window may close with an editor open: the page's end drops the edit rather than sending it
+// from a page that is no longer whole.
+void TestWinnersPage::editorOpenWhenThePageGoes()
+{
+    auto *shown = new TShownPage;
+    QSignalSpy edited(&shown->page, &TWinnersPage::PrizesEdited);
+    auto *line = qobject_cast<QLineEdit *>(shown->OpenEditor(0, 0));
+    QVERIFY(line);
+    QTest::keyClicks(line, "Late");
+    delete shown;
+    QVERIFY(edited.isEmpty());
 }
 
 void TestWinnersPage::removeAndMove_data()

@@ -141,9 +141,14 @@ public:
             spin->setValue(index.data(Qt::EditRole).toInt());
     }
 
+    // From now on an edit is dropped, not written.
+    void Forget() { m_acceptName = nullptr; }
+
     void setModelData(
         QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (!m_acceptName)
+            return;
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             const QString name = line->text().trimmed();
             if (m_acceptName(index.row(), name))
@@ -311,6 +316,13 @@ TWinnersPage::TWinnersPage(QWidget *parent)
 
     UpdatePrizeButtons();
     UpdateWinnerButtons();
+}
+
+TWinnersPage::~TWinnersPage()
+{
+    // An editor still open commits when the focus leaves it, which happens as the page's children
+    // go, after this page has stopped being one: that edit is dropped.
+    static_cast<TPrizeDelegate *>(m_prizes->itemDelegate())->Forget();
 }
 
 void TWinnersPage::SetCurrentPrize(const QString &text)

@@ -34,6 +34,7 @@ class TWinnersPage : public QWidget
     Q_OBJECT
 public:
     explicit TWinnersPage(QWidget *parent = nullptr);
+    ~TWinnersPage() override;
 
     // "三等奖  3 / 10", or a text such as "没有奖项" without a prize list.
     void SetCurrentPrize(const QString &text);
