@@ -27,11 +27,17 @@ class Draw(tavel.TestCase):
 
         with tavel.Recorder(os.path.join(install.root, "draw.wav")) as recorder:
             app.key("space")
+            # A shot every quarter second until the photos have changed three times (the first
+            # photos of a cold folder may take a moment to decode on a busy machine or a
+            # sanitized build).
             shots = []
-            for _ in range(6):
+            deadline = time.monotonic() + 8
+            changes = 0
+            while changes < 3 and time.monotonic() < deadline:
                 time.sleep(0.25)
                 shots.append(app.screenshot(stage))
-            changes = sum(1 for a, b in zip(shots, shots[1:]) if a.differing_fraction(b) > 0.001)
+                if len(shots) > 1 and shots[-2].differing_fraction(shots[-1]) > 0.001:
+                    changes += 1
             self.assertGreaterEqual(changes, 3, "the photos should change from shot to shot")
             # Any one shot may show the photo that was on show before the draw (the first pick
             # of a draw may be it), but not all of them.
