@@ -252,6 +252,24 @@ QByteArray WithValue(
     return result;
 }
 
+QList<TSection> Sections(const QByteArray &content)
+{
+    QList<TSection> sections;
+    qsizetype bodyStart = -1;
+    for (const Line &line : SplitLines(content)) {
+        const Entry entry = Classify(content, line);
+        if (entry.kind != Kind::Section)
+            continue;
+        if (!sections.isEmpty())
+            sections.last().body = content.sliced(bodyStart, line.begin - bodyStart);
+        sections.append({ FromStored(entry.name), {} });
+        bodyStart = line.next;
+    }
+    if (!sections.isEmpty())
+        sections.last().body = content.sliced(bodyStart);
+    return sections;
+}
+
 std::optional<int> ToInteger(const QString &text)
 {
     const QString trimmed = TrimmedName(text);

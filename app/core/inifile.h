@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -44,4 +45,12 @@ QByteArray WithValue(
     const QByteArray &content, const QString &section, const QString &key, const QString &value);
 // Converts an INI integer text; nullopt when it is not a whole number in range.
 std::optional<int> ToInteger(const QString &text);
+
+// A section header and the lines after it, up to the next header.
+struct TSection {
+    QString name; // as written between the brackets, trimmed
+    QByteArray body;
+};
+// Every section header in file order, repeated ones too, recognised as Lookup recognises them.
+QList<TSection> Sections(const QByteArray &content);
 } // namespace IniText

@@ -26,55 +26,6 @@ constexpr qint64 kMaxFileSize = 1024 * 1024;
 
 constexpr QByteArrayView kBom("\xEF\xBB\xBF");
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-QByteArrayView Trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && IsBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && IsBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
-struct Section {
-    QString name; // as written between the brackets, trimmed
-    QByteArray body; // its lines after the header
-};
-
-// The sections in file order, recognised as IniText does: a line that starts with '[' (blanks
-// aside) and holds a ']' later on.
-QList<Section> SplitSections(const QByteArray &content)
-{
-    QList<Section> sections;
-    const qsizetype size = content.size();
-    qsizetype pos = content.startsWith(kBom) ? kBom.size() : 0;
-    qsizetype bodyStart = -1;
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && content[end] != '\n' && content[end] != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < size)
-            next += content[next] == '\r' && next + 1 < size && content[next + 1] == '\n' ? 2 : 1;
-        const QByteArrayView line = Trimmed(QByteArrayView(content).sliced(pos, end - pos));
-        const qsizetype close = line.indexOf(']');
-        if (line.startsWith('[') && close > 0) {
-            if (!sections.isEmpty())
-                sections.last().body = content.sliced(bodyStart, pos - bodyStart);
-            sections.append({ QString::fromUtf8(Trimmed(line.sliced(1, close - 1))), {} });
-            bodyStart = next;
-        }
-        pos = next;
-    }
-    if (!sections.isEmpty())
-        sections.last().body = content.sliced(bodyStart);
-    return sections;
-}
-
 // The file as UTF-8: as it is when it is UTF-8 already, else decoded from GB18030 (what Notepad
 // saves as "ANSI" on a Chinese Windows). nullopt when it is neither.
 std::optional<QByteArray> AsUtf8(const QByteArray &bytes)
@@ -162,7 +113,7 @@ TPrizeList Parse(const QByteArray &bytes)
     // By number, so that the drawing order does not depend on the order of the sections.
     QMap<int, std::pair<QString, TPrize>> byNumber; // the section as written, its prize
     QSet<int> seen;
-    for (const Section &section : SplitSections(*content)) {
+    for (const IniText::TSection &section : IniText::Sections(*content)) {
         const std::optional<int> number = IniText::ToInteger(section.name);
         if (!number || *number < 1) {
             list.problems << Problem(section.name, QStringLiteral("节名不是 1 以上的整数"));
