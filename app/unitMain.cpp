@@ -66,6 +66,7 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
 
     BuildLayout();
     BuildWinnersPage();
+    BuildStage();
     pnlPhoto->installEventFilter(this);
     m_photos = std::make_unique<TPhotoPipeline>();
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);

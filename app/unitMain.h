@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,8 @@ class IDesktop;
 class ISound;
 class QLabel;
 class TDragClass;
+class TNamePlate;
+class TWinnerGrid;
 class TfrmAbout;
 class TPhotoPipeline;
 class TWinnersPage;
@@ -80,6 +84,7 @@ enum class TDrawState { Idle, Drawing, Stopping };
 //   unitMainDesign.cpp      design mode
 //   unitMainLinks.cpp       version text, About box, web links
 //   unitMainWinners.cpp     the party's record: winners, names, prizes, the winners page
+//   unitMainStage.cpp       the stage for a hall: name plates, several winners at once, blank
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -137,7 +142,7 @@ public:
     void FormActivate();
     bool FormClose(); // false when the close was stopped by an error
     void FormDestroy();
-    void FormKeyDown(int key);
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void bgMainClick();
     void bgMainMouseDown(TMouseButton button);
     void imgBMPDblClick();
@@ -199,6 +204,14 @@ public:
     // Winners decided but not yet on disk (the record could not be written).
     const QList<TWinnerRow> &UnsavedWinners() const { return m_unsaved; }
 
+    // --- the stage for a hall (unitMainStage.cpp) ---
+    TNamePlate *NamePlateWidget() const { return m_namePlate; }
+    TWinnerGrid *Grid() const { return m_grid; }
+    QWidget *Blank() const { return m_blank; }
+    // Winners the next draw takes: the current prize's draw size, no more than the pool holds.
+    int NextDrawSize() const;
+    bool NamesShown() const; // the folder has a names list and the names box is on
+
     // --- version, About box, links (unitMainLinks.cpp) ---
     QString GetVersionText(const QString &fileName) const;
     void tbEmailClick();
@@ -210,7 +223,8 @@ public:
     const TMainServices &Services() const { return m_services; }
     TPhotoPipeline &Photos() { return *m_photos; }
     TDrawState DrawState() const;
-    bool TickWaiting() const { return m_waiting.has_value(); } // a tick waits for its photo
+    // A tick waits for its photos.
+    bool TickWaiting() const { return m_waiting.has_value() || m_gridWaiting.has_value(); }
     // The photo whose picture the frame shows: after a photo that could not be loaded the frame
     // keeps the picture before it, while G_strCurrentPhoto names the one that failed. Empty
     // before the first picture.
@@ -251,6 +265,7 @@ private:
     void ReportLoadFailure(const QString &photo);
     void EndDraw();
     void PrepareAhead(bool centre, bool natural);
+    void SlowDownOrEnd(); // after a tick's photos are shown, once the stop was asked for
     void StopForMissingFolder();
 
     // the party's record (unitMainWinners.cpp)
@@ -277,6 +292,32 @@ private:
     void RefreshPicture();
     QString ConfiguredPhotoFolder() const;
 
+    // the stage for a hall (unitMainStage.cpp)
+    struct TGridTick {
+        QStringList photos; // one per tile
+        QList<TDecodeRequest> requests;
+        QList<TDecodedPicture> pictures;
+        QSet<QString> pending; // keys of the pictures still being prepared
+    };
+    void BuildStage();
+    void ShowNamesToggled(bool on);
+    QString PlateText(const QString &photo) const;
+    void PlaceNamePlate();
+    void PlaceStage();
+    void ToggleBlank();
+    int StageTop() const; // the prize line's lower edge, or 0
+    void StartGrid(int tiles);
+    void HideGrid();
+    void LayoutGrid();
+    QList<int> DrawGridPicks() const; // library indexes for the tiles of a tick
+    QList<int> GridPicks(); // the next tick's tiles
+    void GridTick();
+    bool GridPhotoReady(const QString &key, const TDecodedPicture &picture);
+    void FinishGridTick(const TGridTick &tick);
+    void PrepareGridAhead();
+    void RefreshGridPictures();
+    QStringList GridPhotosOnShow() const;
+
     DrawLogic::TPickQueue m_pickQueue;
     uint64_t m_library = 0; // changes with every photo folder loaded
     std::optional<TTick> m_waiting; // a tick whose photo is still being decoded
@@ -301,6 +342,16 @@ private:
     QStringList m_unreadable; // photos that could not be read
     TWinnersPage *m_winnersPage = nullptr;
     QLabel *m_prizeLine = nullptr;
+
+    // the stage for a hall
+    TNamePlate *m_namePlate = nullptr;
+    TWinnerGrid *m_grid = nullptr;
+    QWidget *m_blank = nullptr;
+    int m_gridTiles = 0; // the tiles of the draw running or on show; 0: the single frame
+    std::optional<TGridTick> m_gridWaiting;
+    std::deque<QList<int>> m_gridAhead; // tiles drawn ahead, for m_gridAheadLibrary
+    uint64_t m_gridAheadLibrary = 0;
+    QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
 
     TMainServices m_services;
     TInstallation m_installation;

@@ -11,6 +11,12 @@ void TfrmMain::chkDesignModeClick()
     pnlPhoto->SetDesignLook(chkDesignMode->isChecked());
     if (chkDesignMode->isChecked()) {
         m_options->SetBool(Options::TOption::DesignMode, true);
+        // The single frame is what design mode places: a grid of winners at rest gives way.
+        if (m_gridTiles > 0 && DrawState() == TDrawState::Idle) {
+            HideGrid();
+            pnlPhoto->show();
+            PlaceNamePlate();
+        }
         return;
     }
     imgBMP->show();

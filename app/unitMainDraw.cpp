@@ -34,6 +34,11 @@ void TfrmMain::btnBeginClick()
         }
         if (!MayStartDraw())
             return;
+        // Several winners at once take the stage as a grid; one takes the single frame.
+        if (const int tiles = NextDrawSize(); tiles > 1)
+            StartGrid(tiles);
+        else
+            HideGrid();
         // A start while the last draw is still slowing down starts afresh.
         G_bolStopRequested = false;
         m_reportedPhotos.clear();
@@ -53,7 +58,10 @@ void TfrmMain::btnBeginClick()
         tbStart->setChecked(true);
         cmbPhotoShowTimer->setEnabled(false);
         tmr1->SetInterval(DrawLogic::IntervalFromText(m_options->Text(TOption::PhotoShowTimer)));
-        PrepareAhead(ReadBool(TOption::PhotoCenter), ReadBool(TOption::PhotoDefaultSize));
+        if (m_gridTiles > 0)
+            PrepareGridAhead();
+        else
+            PrepareAhead(ReadBool(TOption::PhotoCenter), ReadBool(TOption::PhotoDefaultSize));
     } else {
         // The photos flash on until the tick sees the request (and, with the slow-down, after).
         G_bolStopRequested = true;
@@ -70,6 +78,10 @@ void TfrmMain::btnBeginClick()
 
 void TfrmMain::tmr1Timer()
 {
+    if (m_gridTiles > 0) {
+        GridTick();
+        return;
+    }
     if (m_waiting)
         return; // the last tick still waits for its photo
     PickRandomPicture();
@@ -103,6 +115,8 @@ void TfrmMain::ShowPick()
 // Called by the pipeline for every photo it has prepared.
 void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 {
+    if (GridPhotoReady(key, picture))
+        return;
     if (key == m_refreshKey) {
         m_refreshKey.clear();
         if (DrawState() == TDrawState::Idle && picture.ok)
@@ -135,19 +149,24 @@ void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
                                        : std::nullopt));
     // The image fills the frame (a hidden window gets no resize events to follow it by).
     imgBMP->setGeometry(pnlPhoto->rect());
-    if (G_bolStopRequested) {
-        if (!ReadBool(Options::TOption::SlowResultPhoto)) {
-            EndDraw();
-        } else {
-            const DrawLogic::TSlowDown step
-                = DrawLogic::SlowDownStep(tmr1->Interval(), G_intBaseInterval);
-            tmr1->SetInterval(step.interval);
-            if (step.end)
-                EndDraw();
-        }
-    }
+    PlaceNamePlate();
+    SlowDownOrEnd();
     if (tmr1->Enabled())
         PrepareAhead(tick.centre, tick.natural);
+}
+
+void TfrmMain::SlowDownOrEnd()
+{
+    if (!G_bolStopRequested)
+        return;
+    if (!ReadBool(Options::TOption::SlowResultPhoto)) {
+        EndDraw();
+        return;
+    }
+    const DrawLogic::TSlowDown step = DrawLogic::SlowDownStep(tmr1->Interval(), G_intBaseInterval);
+    tmr1->SetInterval(step.interval);
+    if (step.end)
+        EndDraw();
 }
 
 void TfrmMain::ReportLoadFailure(const QString &photo)

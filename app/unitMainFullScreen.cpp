@@ -78,6 +78,7 @@ void TfrmMain::FormResize()
     // Keep the winner in the middle of a stage that grew or shrank, and within it.
     PlacePhotoOnShow();
     PlacePrizeLine();
+    PlaceStage();
 }
 
 void TfrmMain::PlacePhotoOnShow()

@@ -86,6 +86,7 @@ QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
     case TOption::BackgroundPath:
     case TOption::PhotoShowTimer:
     case TOption::ExcludeWinners:
+    case TOption::ShowNames:
         break;
     }
     return nullptr;

@@ -14,13 +14,56 @@
 
 #include "drag/unitDrag.h"
 
-void TfrmMain::FormKeyDown(int key)
+namespace
 {
-    if (key == Qt::Key_Escape) {
+// What a key does in the window. A presenter's clicker sends PageDown and PageUp (some Right and
+// Left) for its two buttons, F5 for "start show", and B or "." to blank the screen.
+enum class TKeyCommand { None, LeaveFullScreen, StartStop, EnterFullScreen, Blank };
+
+TKeyCommand CommandOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Escape)
+        return TKeyCommand::LeaveFullScreen;
+    if (key == Qt::Key_Space)
+        return TKeyCommand::StartStop;
+    // The clicker's keys come bare; with Ctrl or Alt they are someone's shortcut.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return TKeyCommand::None;
+    switch (key) {
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        return TKeyCommand::StartStop;
+    case Qt::Key_F5:
+        return TKeyCommand::EnterFullScreen;
+    case Qt::Key_B:
+    case Qt::Key_Period:
+        return TKeyCommand::Blank;
+    default:
+        return TKeyCommand::None;
+    }
+}
+} // namespace
+
+void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (CommandOf(key, modifiers)) {
+    case TKeyCommand::LeaveFullScreen:
         SetFullScreen(false);
-    } else if (key == Qt::Key_Space) {
+        break;
+    case TKeyCommand::StartStop:
         btnNoFocus->setFocus(Qt::OtherFocusReason);
         btnBeginClick();
+        break;
+    case TKeyCommand::EnterFullScreen:
+        SetFullScreen(true);
+        break;
+    case TKeyCommand::Blank:
+        ToggleBlank();
+        break;
+    case TKeyCommand::None:
+        break;
     }
 }
 
@@ -66,8 +109,10 @@ void TfrmMain::FollowStageSize(QObject *watched, QEvent *event)
 {
     // What the operator sets with the drag handles is the frame's designed placement.
     if (watched == pnlPhoto && (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        && chkDesignMode->isChecked() && DrawState() == TDrawState::Idle)
+        && chkDesignMode->isChecked() && DrawState() == TDrawState::Idle) {
         m_designedFrame = pnlPhoto->geometry();
+        Guarded([this] { PlaceNamePlate(); });
+    }
     if (event->type() != QEvent::Resize)
         return;
     if (watched == pnlRight) {
@@ -94,9 +139,11 @@ bool TfrmMain::FilterKey(QObject *watched, QKeyEvent *event)
         && (qobject_cast<QLineEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget)))
         return false;
-    Guarded([&] { FormKeyDown(key); });
-    // Space has done its work; the control that had the focus must not act on it too.
-    return key == Qt::Key_Space;
+    Guarded([&] { FormKeyDown(key, event->modifiers()); });
+    // The command has done its work; the control that had the focus must not act on the key too
+    // (Esc keeps its meaning for an open list or box).
+    const TKeyCommand command = CommandOf(key, event->modifiers());
+    return command != TKeyCommand::None && command != TKeyCommand::LeaveFullScreen;
 }
 
 // The interval box changes only by a pick with the mouse from its list.
@@ -111,10 +158,11 @@ bool TfrmMain::FilterIntervalBox(QObject *watched, QEvent *event)
         // The open list holds the keyboard, but the box still has the focus: Space and Esc close
         // the list and keep their meaning for the window.
         if (list) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            const auto *keyEvent = static_cast<QKeyEvent *>(event);
+            const int key = keyEvent->key();
             if (key == Qt::Key_Space || key == Qt::Key_Escape) {
                 cmbPhotoShowTimer->hidePopup();
-                Guarded([&] { FormKeyDown(key); });
+                Guarded([&] { FormKeyDown(key, keyEvent->modifiers()); });
             }
         }
         return true;

@@ -140,6 +140,7 @@ void TfrmMain::RefreshWinners()
     }
     m_winnersPage->SetWinners(listed);
     m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
+    m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), m_names.present);
 
     const std::optional<int> current = CurrentPrize();
     m_winnersPage->SetPrizes(m_prizes.prizes, m_prizes.problems, current);
@@ -156,6 +157,7 @@ void TfrmMain::RefreshWinners()
     m_prizeLine->setText(prizeText);
     m_prizeLine->setVisible(!prizeText.isEmpty());
     PlacePrizeLine();
+    PlaceStage();
     // The photos the next draw picks from, and the prize it is for.
     QString count = DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size());
     if (!prizeText.isEmpty())
@@ -182,7 +184,7 @@ void TfrmMain::RefreshWinners()
 
 void TfrmMain::PlacePrizeLine()
 {
-    if (!m_prizeLine || !m_prizeLine->isVisible())
+    if (!m_prizeLine || m_prizeLine->isHidden())
         return;
     // 56 pixels of text on a 1080-line stage, in proportion on others.
     QFont font = m_prizeLine->font();
@@ -215,24 +217,33 @@ bool TfrmMain::MayStartDraw()
     return true;
 }
 
-// The draw has come to rest: the photo on show won. It is on disk before anything else happens.
+// The draw has come to rest: the photo on show won, or every photo of the grid. They are on disk,
+// in one write, before anything else happens.
 void TfrmMain::RecordWinners()
 {
-    if (m_photoOnShow.isEmpty())
-        return;
-    const QString fileName = QFileInfo(m_photoOnShow).fileName();
-    const TPerson person = NamesList::PersonFor(m_names, fileName);
+    const QStringList photos = m_gridTiles > 0 ? GridPhotosOnShow() : QStringList { m_photoOnShow };
     const std::optional<int> prize = CurrentPrize();
-    TWinnerRow row;
-    row.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
-    row.prize = prize ? m_prizes.prizes.at(*prize).name : QString();
-    row.name = person.name;
-    row.department = person.department;
-    row.photo = fileName;
-    row.folder = strPicturesPath;
-    row.status = kWon;
-    row.poolSize = int(m_pool.size());
-    WriteRecord({ row });
+    const QString time = WinnersCsv::TimeText(QDateTime::currentDateTime());
+    QList<TWinnerRow> rows;
+    for (const QString &photo : photos) {
+        if (photo.isEmpty())
+            continue;
+        const QString fileName = QFileInfo(photo).fileName();
+        const TPerson person = NamesList::PersonFor(m_names, fileName);
+        TWinnerRow row;
+        row.time = time;
+        row.prize = prize ? m_prizes.prizes.at(*prize).name : QString();
+        row.name = person.name;
+        row.department = person.department;
+        row.photo = fileName;
+        row.folder = strPicturesPath;
+        row.status = kWon;
+        row.poolSize = int(m_pool.size());
+        rows.append(row);
+    }
+    if (rows.isEmpty())
+        return;
+    WriteRecord(rows);
     // The prize the operator picked was for this draw; the next follows the list again.
     m_chosenPrize.reset();
     RebuildPool();

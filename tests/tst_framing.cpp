@@ -17,6 +17,11 @@ private slots:
     void pictureCentredInItsFrame();
     void requestCoversWhatIsOnTheStage_data();
     void requestCoversWhatIsOnTheStage();
+    void namePlateUnderTheFrame_data();
+    void namePlateUnderTheFrame();
+    void gridFitsEveryStage_data();
+    void gridFitsEveryStage();
+    void gridUsesTheStage();
 };
 
 void TestFraming::naturalSizeFitsTheStage_data()
@@ -138,6 +143,109 @@ void TestFraming::requestCoversWhatIsOnTheStage()
         QVERIFY(request.visible.isEmpty());
     else
         QCOMPARE(request.visible, visible);
+}
+
+void TestFraming::namePlateUnderTheFrame_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<QSize>("plate");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("room below: under the frame, centred") << QRect(560, 240, 800,
+        600) << QSize(1920, 1080) << QSize(400, 72) << 0 << QRect(760, 852, 400, 72);
+    QTest::newRow("frame reaches the bottom: over its lower edge") << QRect(555, 0, 810,
+        1080) << QSize(1920, 1080) << QSize(400, 72) << 0 << QRect(760, 996, 400, 72);
+    QTest::newRow("frame below the stage") << QRect(100, 900, 400, 600) << QSize(1024, 768)
+                                           << QSize(300, 51) << 0 << QRect(150, 709, 300, 51);
+    QTest::newRow("frame at the left edge: plate within the stage") << QRect(-300, 100, 400,
+        300) << QSize(1024, 768) << QSize(300, 51) << 0 << QRect(0, 408, 300, 51);
+    QTest::newRow("frame at the right edge") << QRect(900, 100, 400, 300) << QSize(1024, 768)
+                                             << QSize(300, 51) << 0 << QRect(724, 408, 300, 51);
+    QTest::newRow("plate wider than the stage") << QRect(0, 0, 300, 200) << QSize(320, 240)
+                                                << QSize(500, 24) << 0 << QRect(0, 204, 320, 24);
+    QTest::newRow("never over the prize line") << QRect(0, 0, 320, 240) << QSize(320, 240)
+                                               << QSize(200, 24) << 230 << QRect(60, 230, 200, 24);
+}
+
+void TestFraming::namePlateUnderTheFrame()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QSize, stage);
+    QFETCH(QSize, plate);
+    QFETCH(int, top);
+    QFETCH(QRect, expected);
+    QCOMPARE(Framing::NamePlateRect(frame, stage, plate, top), expected);
+}
+
+void TestFraming::gridFitsEveryStage_data()
+{
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<int>("count");
+    const QList<QSize> stages = { QSize(1024, 768), QSize(1280, 720), QSize(1366, 768),
+        QSize(1280, 1024), QSize(1690, 1013), QSize(1920, 1080), QSize(1920, 1200),
+        QSize(2560, 1440), QSize(3840, 2160), QSize(1080, 1920) };
+    for (const QSize &stage : stages)
+        for (int count : { 2, 3, 4, 5, 6, 7, 10, 12, 20, 33, 50 })
+            QTest::addRow("%dx%d, %d", stage.width(), stage.height(), count) << stage << count;
+}
+
+// Every cell inside the stage below the prize line, none over another, every tile of the
+// designed shape, every plate under its tile and as high as asked.
+void TestFraming::gridFitsEveryStage()
+{
+    QFETCH(QSize, stage);
+    QFETCH(int, count);
+    const int top = stage.height() / 10; // the prize line
+    const int plate = Framing::NamePlateHeight(stage);
+    const QList<Framing::TGridCell> cells
+        = Framing::GridCells(stage, top, count, QSize(800, 600), plate);
+    QCOMPARE(cells.size(), count);
+    const QRect area(0, top, stage.width(), stage.height() - top);
+    for (int i = 0; i < cells.size(); ++i) {
+        const Framing::TGridCell &cell = cells.at(i);
+        QVERIFY2(!cell.photo.isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY(area.contains(cell.photo.united(cell.plate)));
+        QCOMPARE(cell.plate.top(), cell.photo.bottom() + 1);
+        QCOMPARE(cell.plate.width(), cell.photo.width());
+        QCOMPARE(cell.plate.height(), plate);
+        // 4:3 within the rounding of one pixel.
+        QVERIFY(std::abs(cell.photo.width() * 3 - cell.photo.height() * 4) <= 4);
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!cells.at(j)
+                          .photo.united(cells.at(j).plate)
+                          .intersects(cell.photo.united(cell.plate)),
+                qPrintable(QStringLiteral("cells %1 and %2").arg(j).arg(i)));
+    }
+}
+
+void TestFraming::gridUsesTheStage()
+{
+    // Four on a full-HD stage: two rows of two give larger tiles than one row of four, and the
+    // block stands in the middle both ways.
+    const QList<Framing::TGridCell> four
+        = Framing::GridCells(QSize(1920, 1080), 0, 4, QSize(800, 600), 72);
+    QCOMPARE(four.at(0).photo.top(), four.at(1).photo.top());
+    QVERIFY(four.at(2).photo.top() > four.at(0).plate.bottom());
+    QCOMPARE(four.at(0).photo.size(), QSize(588, 441));
+    QVERIFY(std::abs(four.at(0).photo.left() - (1919 - four.at(3).photo.right())) <= 1);
+    QVERIFY(std::abs(four.at(0).photo.top() - (1079 - four.at(3).plate.bottom())) <= 1);
+    // On a stage twice as wide, one row of four.
+    const QList<Framing::TGridCell> row
+        = Framing::GridCells(QSize(3840, 1080), 0, 4, QSize(800, 600), 72);
+    QCOMPARE(row.at(0).photo.top(), row.at(3).photo.top());
+    // Five in rows of three and two: the short row centred under the long one.
+    const QList<Framing::TGridCell> five
+        = Framing::GridCells(QSize(1024, 768), 0, 5, QSize(800, 600), 36);
+    QCOMPARE(five.at(3).photo.top(), five.at(4).photo.top());
+    QVERIFY(five.at(3).photo.top() > five.at(0).photo.bottom());
+    const int longMiddle = (five.at(0).photo.left() + five.at(2).photo.right()) / 2;
+    const int shortMiddle = (five.at(3).photo.left() + five.at(4).photo.right()) / 2;
+    QVERIFY(std::abs(longMiddle - shortMiddle) <= 1);
+    // A stage with no room left for a tile places nothing over anything.
+    for (const Framing::TGridCell &cell :
+        Framing::GridCells(QSize(100, 60), 50, 3, QSize(4, 3), 40))
+        QVERIFY(cell.photo.isEmpty() && cell.plate.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFraming)

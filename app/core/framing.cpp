@@ -1,5 +1,7 @@
 #include "core/framing.h"
 
+#include <algorithm>
+
 namespace Framing
 {
 
@@ -42,6 +44,77 @@ TDecodeRequest RequestFor(
     const QRect onStage = QRect(QPoint(0, 0), stage).translated(-picture);
     request.visible = QRect(QPoint(0, 0), request.drawSize).intersected(onStage);
     return request;
+}
+
+int NamePlateTextPixels(const QSize &stage)
+{
+    return std::max(16, stage.height() * 48 / 1080);
+}
+
+int NamePlateHeight(const QSize &stage)
+{
+    return NamePlateTextPixels(stage) * 3 / 2;
+}
+
+QRect NamePlateRect(const QRect &frame, const QSize &stage, const QSize &plate, int top)
+{
+    const int width = std::min(plate.width(), stage.width());
+    const int gap = plate.height() / 6;
+    int y = frame.bottom() + 1 + gap;
+    if (y + plate.height() > stage.height())
+        y = std::max(0, stage.height() - plate.height() - gap);
+    y = std::max(y, top);
+    const int x = std::clamp(frame.center().x() + 1 - width / 2, 0, stage.width() - width);
+    return QRect(x, y, width, plate.height());
+}
+
+QList<TGridCell> GridCells(
+    const QSize &stage, int top, int count, const QSize &tile, int plateHeight)
+{
+    QList<TGridCell> cells;
+    if (count <= 0)
+        return cells;
+    const QSize aspect = tile.isEmpty() ? QSize(4, 3) : tile;
+    const int gap = std::max(2, stage.height() / 60);
+    const int areaTop = std::max(0, top);
+    const int areaHeight = std::max(0, stage.height() - areaTop);
+    // The columns that give the largest tile; on a tie, the fewer rows.
+    QSize best(0, 0);
+    int bestColumns = 1;
+    for (int columns = 1; columns <= count; ++columns) {
+        const int rows = (count + columns - 1) / columns;
+        const int cellWidth = (stage.width() - gap * (columns + 1)) / columns;
+        const int photoHeight = (areaHeight - gap * (rows + 1)) / rows - plateHeight;
+        if (cellWidth <= 0 || photoHeight <= 0)
+            continue;
+        const QSize fitted = aspect.scaled(QSize(cellWidth, photoHeight), Qt::KeepAspectRatio);
+        if (qint64(fitted.width()) * fitted.height() > qint64(best.width()) * best.height()) {
+            best = fitted;
+            bestColumns = columns;
+        }
+    }
+    if (best.isEmpty())
+        bestColumns = std::max(1, count);
+    const int columns = bestColumns;
+    const int rows = (count + columns - 1) / columns;
+    const int cellHeight = best.height() + plateHeight;
+    const int blockHeight = rows * cellHeight + (rows - 1) * gap;
+    const int y0 = areaTop + std::max(0, (areaHeight - blockHeight) / 2);
+    for (int row = 0; row < rows; ++row) {
+        const int inRow = std::min(columns, count - row * columns);
+        const int rowWidth = inRow * best.width() + (inRow - 1) * gap;
+        const int x0 = std::max(0, (stage.width() - rowWidth) / 2);
+        for (int column = 0; column < inRow; ++column) {
+            TGridCell cell;
+            const int x = x0 + column * (best.width() + gap);
+            const int y = y0 + row * (cellHeight + gap);
+            cell.photo = QRect(x, y, best.width(), best.height());
+            cell.plate
+                = best.isEmpty() ? QRect() : QRect(x, y + best.height(), best.width(), plateHeight);
+            cells.append(cell);
+        }
+    }
+    return cells;
 }
 
 } // namespace Framing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -40,5 +41,30 @@ QPoint PictureOffset(const QSize &box, const QSize &drawn);
 // kept, centred), of which only the part over the stage is needed.
 TDecodeRequest RequestFor(
     const QString &fileName, const QSize &natural, const QRect &frame, const QSize &stage);
+
+// The name plate: the text height that reads from the back of a hall (48 pixels on a 1080-line
+// stage, in proportion on others, never below 16), and the plate's height around it.
+int NamePlateTextPixels(const QSize &stage);
+int NamePlateHeight(const QSize &stage);
+
+// Where a plate of size `plate` stands for a photo in `frame`: centred under it, or over its
+// lower edge where the frame reaches the stage's bottom, within the stage's width and never above
+// `top` (the prize line's lower edge).
+QRect NamePlateRect(const QRect &frame, const QSize &stage, const QSize &plate, int top);
+
+// One place of a grid of winners: the photo's tile and the name plate under it.
+struct TGridCell {
+    QRect photo;
+    QRect plate;
+    bool operator==(const TGridCell &) const = default;
+};
+
+// count cells for the part of the stage below `top`, as large as they go: tiles of the aspect
+// `tile` (the designed frame's), each with a plate of plateHeight under it, in rows and columns
+// chosen for the largest tile, a short last row centred, gaps between cells and around them.
+// Nothing reaches outside that part of the stage and no two cells overlap; a stage too small for
+// tiles gives cells of empty photos.
+QList<TGridCell> GridCells(
+    const QSize &stage, int top, int count, const QSize &tile, int plateHeight);
 
 } // namespace Framing

@@ -34,6 +34,8 @@ constexpr TOptionInfo kTable[] = {
     // Written when the box on the winners page changes; absent means False.
     { TOption::ExcludeWinners, "bolExcludeWinners", TKind::Bool, TDefaultFrom::Text, "False", false,
         false },
+    // Written when the names box on the winners page changes; absent means True.
+    { TOption::ShowNames, "bolShowNames", TKind::Bool, TDefaultFrom::Text, "True", false, false },
 };
 
 } // namespace
@@ -72,7 +74,11 @@ QString DefaultValue(TOption option, const TInstallation &installation)
 
 QString TOptions::Text(TOption option) const
 {
-    return m_file.ReadString(kSection, Key(option), QString());
+    // A key a new file is created with reads empty when an edit took it out, as it always has;
+    // the others are absent until the operator first changes them, and absent means their default.
+    const TOptionInfo &info = Info(option);
+    return m_file.ReadString(
+        kSection, Key(option), info.createdWithFile ? QString() : QLatin1String(info.defaultText));
 }
 
 bool TOptions::Bool(TOption option) const

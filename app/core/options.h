@@ -26,6 +26,7 @@ enum class TOption {
     AutoSaveFeature,
     DesignMode,
     ExcludeWinners,
+    ShowNames,
 };
 
 enum class TKind {

@@ -247,6 +247,10 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     m_excludeNote->setIndent(20); // under the box's caption, not its tick
     m_excludeNote->hide();
     column->addWidget(m_excludeNote);
+    m_showNames = new QCheckBox(QStringLiteral("舞台上显示姓名"), content);
+    m_showNames->setToolTip(QStringLiteral("照片下方显示名单中的姓名和部门"));
+    m_showNames->hide();
+    column->addWidget(m_showNames);
     gap();
 
     m_winners = SmallTable({ QStringLiteral("奖项"), QStringLiteral("姓名"), QStringLiteral("部门"),
@@ -305,6 +309,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
         m_excludeNote->setVisible(on);
         emit ExcludeWinnersToggled(on);
     });
+    connect(m_showNames, &QCheckBox::toggled, this, [this](bool on) { emit ShowNamesToggled(on); });
     connect(
         m_winners, &QTableWidget::itemSelectionChanged, this, [this] { UpdateWinnerButtons(); });
     connect(m_redraw, &QPushButton::clicked, this, [this] {
@@ -371,6 +376,13 @@ void TWinnersPage::SetExcludeWinners(bool on)
         m_exclude->setChecked(on);
     }
     m_excludeNote->setVisible(on);
+}
+
+void TWinnersPage::SetShowNames(bool on, bool namesListed)
+{
+    const QSignalBlocker quiet(m_showNames);
+    m_showNames->setChecked(on);
+    m_showNames->setVisible(namesListed);
 }
 
 void TWinnersPage::SetWinners(const QList<TListedWinner> &winners)

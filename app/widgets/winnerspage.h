@@ -43,6 +43,9 @@ public:
         const QList<TPrize> &prizes, const QStringList &problems, std::optional<int> current);
     // Sets the box without emitting ExcludeWinnersToggled.
     void SetExcludeWinners(bool on);
+    // Sets the names box without emitting ShowNamesToggled; it is there only when the photo
+    // folder has a names list.
+    void SetShowNames(bool on, bool namesListed);
     // Newest first. The selection falls on the newest winner that is not absent.
     void SetWinners(const QList<TListedWinner> &winners);
     // Lines of the report (names-list problems, photos without a name, names without a photo,
@@ -54,6 +57,7 @@ public:
 
     // The page's controls, for the window's key routing and for tests.
     QCheckBox *ExcludeBox() const { return m_exclude; }
+    QCheckBox *ShowNamesBox() const { return m_showNames; }
     QTableWidget *WinnersTable() const { return m_winners; }
     QTableWidget *PrizeTable() const { return m_prizes; }
     QPushButton *RedrawButton() const { return m_redraw; }
@@ -66,6 +70,7 @@ signals:
     // The operator picked another prize for the next draw.
     void PrizeChosen(int index);
     void ExcludeWinnersToggled(bool on);
+    void ShowNamesToggled(bool on);
     // "缺席重抽" for the winner at this index of the list last set.
     void RedrawAbsent(int index);
     void ExportRequested();
@@ -94,6 +99,7 @@ private:
     QLabel *m_problems = nullptr; // the prize file's problems
     QCheckBox *m_exclude = nullptr;
     QLabel *m_excludeNote = nullptr;
+    QCheckBox *m_showNames = nullptr;
     QTableWidget *m_winners = nullptr;
     QPushButton *m_redraw = nullptr;
     QPushButton *m_export = nullptr;

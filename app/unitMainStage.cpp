@@ -1,0 +1,335 @@
+// The stage for a hall: the name plate under the photo, several winners at once in a grid, and
+// the blank screen a presenter's clicker asks for.
+//
+// A draw of several winners shows one tile per winner. At each tick every tile takes a different
+// photo of the pool, all prepared on the workers at the tile's size before any is shown; the
+// tiles come to rest together by the single frame's slow-down, and the record takes all of them
+// in one write.
+
+#include "unitMain.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include "core/drawpool.h"
+#include "media/photopipeline.h"
+#include "platform/files.h"
+#include "widgets/nameplate.h"
+#include "widgets/winnergrid.h"
+#include "widgets/winnerspage.h"
+
+namespace
+{
+constexpr int kGridTicksAhead = 2;
+} // namespace
+
+void TfrmMain::BuildStage()
+{
+    m_grid = new TWinnerGrid(pnlRight);
+    m_namePlate = new TNamePlate(pnlRight);
+    // The blank screen covers the stage, prize line and all, and lets the mouse through.
+    m_blank = new QWidget(pnlRight);
+    m_blank->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_blank->setAutoFillBackground(true);
+    QPalette black = m_blank->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_blank->setPalette(black);
+    m_blank->hide();
+    connect(m_winnersPage, &TWinnersPage::ShowNamesToggled, this,
+        [this](bool on) { Guarded([&] { ShowNamesToggled(on); }); });
+}
+
+bool TfrmMain::NamesShown() const
+{
+    return m_names.present && m_options->Bool(Options::TOption::ShowNames);
+}
+
+int TfrmMain::NextDrawSize() const
+{
+    const std::optional<int> current = CurrentPrize();
+    if (!current)
+        return 1;
+    const TPrize &prize = m_prizes.prizes.at(*current);
+    int filled = 0;
+    for (const TWinnerRow &row : m_recorded + m_unsaved)
+        if (row.prize == prize.name)
+            filled += row.status == kWon ? 1 : row.status == kAbsent ? -1 : 0;
+    return std::clamp(Prizes::NextDrawSize(prize, filled), 1, std::max(1, int(m_pool.size())));
+}
+
+void TfrmMain::ShowNamesToggled(bool on)
+{
+    m_options->SetBool(Options::TOption::ShowNames, on);
+    RefreshWinners();
+}
+
+QString TfrmMain::PlateText(const QString &photo) const
+{
+    if (photo.isEmpty())
+        return QString();
+    const TPerson person = NamesList::PersonFor(m_names, QFileInfo(photo).fileName());
+    return NamePlate::Text(person.name, person.department);
+}
+
+int TfrmMain::StageTop() const
+{
+    return m_prizeLine && !m_prizeLine->isHidden() ? m_prizeLine->geometry().bottom() + 1 : 0;
+}
+
+// The plate of the single frame follows the photo on show and the frame's place.
+void TfrmMain::PlaceNamePlate()
+{
+    if (!m_namePlate)
+        return;
+    const QString text = PlateText(m_photoOnShow);
+    if (!NamesShown() || m_gridTiles > 0 || pnlPhoto->isHidden() || text.isEmpty()) {
+        m_namePlate->hide();
+        return;
+    }
+    m_namePlate->SetText(text);
+    const QSize plate = m_namePlate->PlateSize(bgMain->size());
+    m_namePlate->setGeometry(
+        Framing::NamePlateRect(pnlPhoto->geometry(), bgMain->size(), plate, StageTop()));
+    m_namePlate->show();
+    m_namePlate->raise();
+    if (!m_blank->isHidden())
+        m_blank->raise();
+}
+
+// The stage's own widgets follow a change of the stage, the prize line or the names box.
+void TfrmMain::PlaceStage()
+{
+    LayoutGrid();
+    RefreshGridPictures();
+    PlaceNamePlate();
+    m_blank->setGeometry(pnlRight->rect());
+    if (!m_blank->isHidden())
+        m_blank->raise();
+}
+
+void TfrmMain::ToggleBlank()
+{
+    m_blank->setGeometry(pnlRight->rect());
+    m_blank->setVisible(m_blank->isHidden());
+    m_blank->raise();
+}
+
+// The grid takes the stage from the single frame for a draw of several winners.
+void TfrmMain::StartGrid(int tiles)
+{
+    m_gridTiles = tiles;
+    m_gridWaiting.reset();
+    m_gridAhead.clear();
+    pnlPhoto->hide();
+    m_namePlate->hide();
+    LayoutGrid();
+    for (int i = 0; i < tiles; ++i)
+        m_grid->SetTile(i, QString(), TDecodedPicture());
+    m_grid->show();
+    m_grid->raise();
+    if (!m_prizeLine->isHidden())
+        m_prizeLine->raise();
+    if (!m_blank->isHidden())
+        m_blank->raise();
+}
+
+void TfrmMain::HideGrid()
+{
+    if (m_gridTiles == 0)
+        return;
+    m_gridTiles = 0;
+    m_gridWaiting.reset();
+    m_gridAhead.clear();
+    m_gridRefresh.clear();
+    m_grid->hide();
+    m_grid->SetCells({}, 0);
+}
+
+void TfrmMain::LayoutGrid()
+{
+    if (m_gridTiles == 0)
+        return;
+    const QSize stage = bgMain->size();
+    const QSize tile = m_designedFrame.isEmpty() ? QSize(800, 600) : m_designedFrame.size();
+    const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
+    m_grid->setGeometry(bgMain->geometry());
+    const QList<Framing::TGridCell> cells
+        = Framing::GridCells(stage, StageTop(), m_gridTiles, tile, plate);
+    if (cells != m_grid->Cells())
+        m_grid->SetCells(cells, Framing::NamePlateTextPixels(stage));
+    m_grid->SetPlatesVisible(NamesShown());
+}
+
+// Different photos for every tile, never a photo that could not be read in this draw.
+QList<int> TfrmMain::DrawGridPicks() const
+{
+    QList<int> candidates;
+    candidates.reserve(m_pool.size());
+    for (int index : m_pool)
+        if (index < tlstPictures.size()
+            && !m_reportedPhotos.contains(
+                strPicturesPath + Files::PathDelim() + tlstPictures.at(index)))
+            candidates.append(index);
+    QList<int> picks;
+    for (int position :
+        DrawPool::DrawDistinct(int(candidates.size()), m_gridTiles, -1, DrawLogic::Random()))
+        picks.append(candidates.at(position));
+    return picks;
+}
+
+// The tiles drawn ahead for this library, else drawn now.
+QList<int> TfrmMain::GridPicks()
+{
+    if (!m_gridAhead.empty() && m_gridAheadLibrary == m_library) {
+        const QList<int> picks = m_gridAhead.front();
+        m_gridAhead.pop_front();
+        return picks;
+    }
+    m_gridAhead.clear();
+    return DrawGridPicks();
+}
+
+void TfrmMain::GridTick()
+{
+    if (m_gridWaiting)
+        return; // the last tick still waits for its photos
+    LayoutGrid();
+    const QList<int> picks = GridPicks();
+    TGridTick tick;
+    for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
+        const QString photo = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
+        const TJpegHeader header = m_photos->Header(photo);
+        TDecodeRequest request;
+        TDecodedPicture picture;
+        if (header.ok) {
+            request = Framing::RequestFor(
+                photo, header.uprightSize, m_grid->Cells().at(i).photo, bgMain->size());
+            if (const TDecodedPicture *prepared = m_photos->Prepared(request))
+                picture = *prepared;
+            else
+                tick.pending.insert(TPhotoPipeline::KeyOf(request));
+        } else {
+            picture.error = header.error;
+        }
+        tick.photos.append(photo);
+        tick.requests.append(request);
+        tick.pictures.append(picture);
+    }
+    if (tick.pending.isEmpty()) {
+        FinishGridTick(tick);
+        return;
+    }
+    m_gridWaiting = tick;
+    tmr1->Pause();
+    for (const TDecodeRequest &request : tick.requests)
+        if (tick.pending.contains(TPhotoPipeline::KeyOf(request)))
+            m_photos->Request(request, true);
+}
+
+// A picture the pipeline has prepared, for a waiting grid tick or a tile at rest; false when it
+// is for neither.
+bool TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture)
+{
+    if (const auto refresh = m_gridRefresh.find(key); refresh != m_gridRefresh.end()) {
+        const int tile = refresh.value();
+        m_gridRefresh.erase(refresh);
+        if (DrawState() == TDrawState::Idle && picture.ok && tile < m_grid->Count())
+            m_grid->SetTile(tile, m_grid->Tile(tile).photo, picture);
+        return true;
+    }
+    if (!m_gridWaiting || !m_gridWaiting->pending.remove(key))
+        return false;
+    for (int i = 0; i < m_gridWaiting->requests.size(); ++i)
+        if (TPhotoPipeline::KeyOf(m_gridWaiting->requests.at(i)) == key)
+            m_gridWaiting->pictures[i] = picture;
+    if (!m_gridWaiting->pending.isEmpty())
+        return true;
+    const TGridTick tick = *m_gridWaiting;
+    m_gridWaiting.reset();
+    Guarded([&] { FinishGridTick(tick); });
+    tmr1->Resume();
+    return true;
+}
+
+void TfrmMain::FinishGridTick(const TGridTick &tick)
+{
+    StatusBar->SetPanelText(2,
+        QStringLiteral("照片位置: ") + strPicturesPath
+            + QStringLiteral("（%1 张）").arg(tick.photos.size()));
+    QStringList failed;
+    for (int i = 0; i < tick.photos.size(); ++i) {
+        if (tick.pictures.at(i).ok) {
+            m_grid->SetTile(i, tick.photos.at(i), tick.pictures.at(i));
+            m_grid->SetPlate(i, PlateText(tick.photos.at(i)));
+        } else {
+            failed.append(tick.photos.at(i)); // the tile keeps the photo it showed
+        }
+    }
+    for (const QString &photo : failed) {
+        ReportLoadFailure(photo);
+        if (DrawState() == TDrawState::Idle)
+            return; // the folder went away and the draw has stopped
+    }
+    SlowDownOrEnd();
+    if (tmr1->Enabled())
+        PrepareGridAhead();
+}
+
+void TfrmMain::PrepareGridAhead()
+{
+    if (m_gridAheadLibrary != m_library) {
+        m_gridAhead.clear();
+        m_gridAheadLibrary = m_library;
+    }
+    while (int(m_gridAhead.size()) < kGridTicksAhead)
+        m_gridAhead.push_back(DrawGridPicks());
+    for (const QList<int> &picks : m_gridAhead)
+        for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
+            const QString photo
+                = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
+            const TJpegHeader header = m_photos->Header(photo);
+            if (header.ok)
+                m_photos->Request(Framing::RequestFor(photo, header.uprightSize,
+                                      m_grid->Cells().at(i).photo, bgMain->size()),
+                    false);
+        }
+}
+
+// At rest, after the stage changed: every tile's photo prepared anew for its cell.
+void TfrmMain::RefreshGridPictures()
+{
+    m_gridRefresh.clear();
+    if (m_gridTiles == 0 || DrawState() != TDrawState::Idle)
+        return;
+    for (int i = 0; i < m_grid->Count(); ++i) {
+        const QString &photo = m_grid->Tile(i).photo;
+        if (photo.isEmpty())
+            continue;
+        const TJpegHeader header = m_photos->Header(photo);
+        if (!header.ok)
+            continue;
+        const TDecodeRequest request = Framing::RequestFor(
+            photo, header.uprightSize, m_grid->Cells().at(i).photo, bgMain->size());
+        if (request.drawSize == m_grid->Tile(i).picture.drawSize
+            && request.visible == m_grid->Tile(i).picture.area)
+            continue;
+        if (const TDecodedPicture *picture = m_photos->Prepared(request)) {
+            m_grid->SetTile(i, photo, *picture);
+            continue;
+        }
+        m_gridRefresh.insert(TPhotoPipeline::KeyOf(request), i);
+        m_photos->Request(request, true);
+    }
+}
+
+// The photos the grid's tiles rest on, each once.
+QStringList TfrmMain::GridPhotosOnShow() const
+{
+    QStringList photos;
+    for (int i = 0; i < m_grid->Count(); ++i) {
+        const QString &photo = m_grid->Tile(i).photo;
+        if (!photo.isEmpty() && !photos.contains(photo))
+            photos.append(photo);
+    }
+    return photos;
+}

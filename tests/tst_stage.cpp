@@ -1,0 +1,247 @@
+// The stage for a hall through the real window: several winners at once in a grid, the name plate
+// under the photo, and the keys of a presenter's clicker.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/winnersrecord.h"
+#include "widgets/nameplate.h"
+#include "widgets/winnergrid.h"
+#include "widgets/winnerspage.h"
+#include "windowsupport.h"
+
+namespace
+{
+
+QList<TWinnerRow> Recorded(TestInstall &install)
+{
+    return WinnersCsv::Parse(TestFiles::Read(install.Path("Records/winners.csv"))).rows;
+}
+
+// count photos p01.jpg... and a names list naming each: "姓名N" of "部门N".
+void AddNamedPhotos(TestInstall &install, int count)
+{
+    install.AddDefaults(count);
+    QByteArray names = "照片,姓名,部门\r\n";
+    for (int i = 1; i <= count; ++i)
+        names += QStringLiteral("p%1.jpg,姓名%2,部门%2\r\n")
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(i)
+                     .toUtf8();
+    TestFiles::Write(install.Path("photos/names.csv"), names);
+}
+
+QString PlateOf(const QString &photo)
+{
+    const QString number = QFileInfo(photo).baseName().mid(1).replace(QRegularExpression("^0"), "");
+    return NamePlate::Text(QStringLiteral("姓名") + number, QStringLiteral("部门") + number);
+}
+
+QStringList TilePhotos(TfrmMain &frm)
+{
+    QStringList photos;
+    for (int i = 0; i < frm.Grid()->Count(); ++i)
+        photos << frm.Grid()->Tile(i).photo;
+    return photos;
+}
+
+std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
+{
+    auto frm = StartManual(install);
+    frm->show();
+    if (!QTest::qWaitForWindowExposed(frm.get()))
+        qFatal("the main window was not exposed");
+    frm->activateWindow();
+    return frm;
+}
+
+} // namespace
+
+class TestStage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gridDrawsSeveralWinnersAtOnce();
+    void namePlateFollowsThePhotoOnShow();
+    void clickerKeys_data();
+    void clickerKeys();
+    void clickerKeysAreTextInATextField();
+};
+
+void TestStage::gridDrawsSeveralWinnersAtOnce()
+{
+    TestInstall install;
+    AddNamedPhotos(install, 9);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=6\nPerDraw=4\n[2]\nName=一等奖\nCount=1\n")
+            .toUtf8());
+    install.WriteOptions("[General]\nbolExcludeWinners=True\nbolEndMusic=True\n");
+    QList<TWinnerRow> atFanfare;
+    install.sound.whilePlayingOnce = [&] { atFanfare = Recorded(install); };
+    auto frm = StartManual(install);
+
+    frm->btnBeginClick();
+    QCOMPARE(frm->Grid()->Count(), 4);
+    QVERIFY(frm->Grid()->isVisibleTo(frm.get()));
+    QVERIFY(!frm->pnlPhoto->isVisibleTo(frm.get()));
+    // Every tick shows four different photos, each named on its plate.
+    for (int tick = 0; tick < 4; ++tick) {
+        Tick(*frm);
+        const QStringList photos = TilePhotos(*frm);
+        QCOMPARE(QSet<QString>(photos.begin(), photos.end()).size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(frm->Grid()->Tile(i).picture.ok);
+            QCOMPARE(frm->Grid()->Tile(i).plate, PlateOf(photos.at(i)));
+        }
+    }
+    QVERIFY(frm->Grid()->PlatesVisible());
+    for (const Framing::TGridCell &cell : frm->Grid()->Cells())
+        QVERIFY(frm->bgMain->rect().contains(cell.photo.united(cell.plate)));
+    QVERIFY(frm->Grid()->Cells().first().photo.top() > frm->PrizeLine()->geometry().bottom());
+
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    // All four on disk before the fanfare, as the tiles rest on them.
+    QCOMPARE(atFanfare.size(), 4);
+    const QStringList winners = TilePhotos(*frm);
+    for (int i = 0; i < 4; ++i) {
+        const TWinnerRow &row = atFanfare.at(i);
+        QCOMPARE(row.photo, QFileInfo(winners.at(i)).fileName());
+        QCOMPARE(row.prize, QStringLiteral("三等奖"));
+        QCOMPARE(NamePlate::Text(row.name, row.department), PlateOf(winners.at(i)));
+        QCOMPARE(row.time, atFanfare.first().time);
+    }
+    QCOMPARE(frm->Pool().size(), 5);
+
+    // The last draw of the prize takes only the two slots left, from those who have not won.
+    frm->btnBeginClick();
+    QCOMPARE(frm->Grid()->Count(), 2);
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    QList<TWinnerRow> rows = Recorded(install);
+    QCOMPARE(rows.size(), 6);
+    QSet<QString> photos;
+    for (const TWinnerRow &row : rows)
+        photos.insert(row.photo);
+    QCOMPARE(photos.size(), 6);
+
+    // One winner: the single frame again, named on its own plate.
+    frm->btnBeginClick();
+    QVERIFY(!frm->Grid()->isVisibleTo(frm.get()));
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    QVERIFY(frm->pnlPhoto->isVisibleTo(frm.get()));
+    rows = Recorded(install);
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.last().prize, QStringLiteral("一等奖"));
+    QCOMPARE(rows.last().photo, QFileInfo(frm->PhotoOnShow()).fileName());
+}
+
+void TestStage::namePlateFollowsThePhotoOnShow()
+{
+    TestInstall install;
+    AddNamedPhotos(install, 3);
+    auto frm = StartManual(install);
+    QVERIFY(frm->WinnersPage()->ShowNamesBox()->isVisibleTo(frm->WinnersPage()));
+    QVERIFY(frm->WinnersPage()->ShowNamesBox()->isChecked());
+    frm->btnBeginClick();
+    for (int tick = 0; tick < 3; ++tick) {
+        Tick(*frm);
+        QVERIFY(frm->NamePlateWidget()->isVisibleTo(frm.get()));
+        QCOMPARE(frm->NamePlateWidget()->Text(), PlateOf(frm->PhotoOnShow()));
+        // Under the frame, or over its lower edge when the frame reaches the stage's bottom.
+        const QRect plate = frm->NamePlateWidget()->geometry();
+        QVERIFY(frm->bgMain->rect().contains(plate));
+        QVERIFY(plate.top() > frm->pnlPhoto->geometry().top());
+        const int middle = std::clamp(frm->pnlPhoto->geometry().center().x(), plate.width() / 2,
+            frm->bgMain->width() - plate.width() / 2 - 1);
+        QVERIFY(std::abs(plate.center().x() - middle) <= 1);
+        QVERIFY(plate.height() >= 16);
+    }
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->NamePlateWidget()->Text(), PlateOf(frm->PhotoOnShow()));
+    // The new key is written only when the operator changes the box.
+    QVERIFY(!install.OptionsText().contains("bolShowNames"));
+    frm->WinnersPage()->ShowNamesBox()->click();
+    QVERIFY(!frm->NamePlateWidget()->isVisibleTo(frm.get()));
+    QVERIFY(install.OptionsText().contains("bolShowNames=False"));
+    frm->WinnersPage()->ShowNamesBox()->click();
+    QVERIFY(frm->NamePlateWidget()->isVisibleTo(frm.get()));
+
+    // Without a names list there is no plate and no box.
+    TestInstall plain;
+    plain.AddDefaults(2);
+    auto other = StartManual(plain);
+    other->btnBeginClick();
+    Tick(*other);
+    QVERIFY(!other->NamePlateWidget()->isVisibleTo(other.get()));
+    QVERIFY(!other->WinnersPage()->ShowNamesBox()->isVisibleTo(other->WinnersPage()));
+}
+
+void TestStage::clickerKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown);
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp);
+    QTest::newRow("Right") << int(Qt::Key_Right);
+    QTest::newRow("Left") << int(Qt::Key_Left);
+}
+
+// Each of the clicker's keys starts and stops the draw wherever the focus is; F5 enters full
+// screen; B and "." blank the stage and bring it back.
+void TestStage::clickerKeys()
+{
+    QFETCH(int, key);
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = ShowWindow(install);
+    frm->chkBkMusic->setFocus();
+    QTRY_VERIFY(frm->chkBkMusic->hasFocus());
+    QTest::keyClick(frm->chkBkMusic, Qt::Key(key));
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(frm->DrawState(), TDrawState::Stopping);
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    // A key with Ctrl held is someone else's shortcut.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QVERIFY(frm->Blank()->isVisibleTo(frm.get()));
+    QCOMPARE(frm->Blank()->geometry(), frm->pnlRight->rect());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+    QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QVERIFY(!frm->StatusBar->isVisibleTo(frm.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(frm->StatusBar->isVisibleTo(frm.get()));
+}
+
+void TestStage::clickerKeysAreTextInATextField()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = ShowWindow(install);
+    frm->pcOptions->setCurrentWidget(frm->WinnersPage());
+    QLineEdit field(frm->WinnersPage());
+    field.show();
+    field.setFocus();
+    QTRY_VERIFY(field.hasFocus());
+    QTest::keyClicks(&field, "b.");
+    for (Qt::Key key : { Qt::Key_PageDown, Qt::Key_Left, Qt::Key_F5 })
+        QTest::keyClick(&field, key);
+    QCOMPARE(field.text(), QStringLiteral("b."));
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
+    QVERIFY(frm->StatusBar->isVisibleTo(frm.get()));
+}
+
+QTEST_MAIN(TestStage)
+#include "tst_stage.moc"
