@@ -193,6 +193,13 @@ bool TfrmMain::event(QEvent *event)
             Guarded([this] { FormActivate(); });
         }
         break;
+    case QEvent::WindowStateChange:
+        // The window manager has let go of full screen, having put back what it kept from before.
+        if (m_restoreGeometry && !isFullScreen()) {
+            RestoreGeometry();
+            m_restoreGeometry = false;
+        }
+        break;
     default:
         break;
     }

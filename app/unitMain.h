@@ -175,6 +175,7 @@ public:
     void ToolButton5Click();
     void bgMainDblClick();
     void FormResize();
+    void RestoreGeometry();
 
     // --- photo library (unitMainLibrary.cpp) ---
     void LoadPictureFolder(const QString &folder);
@@ -358,6 +359,8 @@ private:
     std::unique_ptr<Options::TOptions> m_options;
     std::unique_ptr<TPhotoPipeline> m_photos;
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
+    QRect m_geometryBeforeFullScreen;
+    bool m_restoreGeometry = false; // a window state change puts the geometry above back
     bool m_shown = false;
     bool m_otherWindowWasActive = true;
 };

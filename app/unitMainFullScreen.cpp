@@ -32,13 +32,17 @@ void SetFlag(QWidget *window, Qt::WindowType flag, bool on)
 void TfrmMain::SetFullScreen(bool bolFullScreen)
 {
     if (bolFullScreen) {
-        if (!isFullScreen())
+        if (!isFullScreen()) {
             m_stateBeforeFullScreen = windowState() & ~Qt::WindowFullScreen;
+            m_geometryBeforeFullScreen = geometry();
+        }
+        m_restoreGeometry = false;
         CoolBar->hide();
         StatusBar->hide();
         SetFlag(this, Qt::FramelessWindowHint, true);
         pnlOptions->setFixedWidth(0);
         Taskbar::Hide();
+        // The screen the window is on: with a projector beside a laptop, the one it was taken to.
         const QRect screenArea
             = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
         setGeometry(screenArea);
@@ -55,12 +59,25 @@ void TfrmMain::SetFullScreen(bool bolFullScreen)
         SetFlag(this, Qt::FramelessWindowHint, false);
         Taskbar::Show();
         SetFlag(this, Qt::WindowStaysOnTopHint, false);
-        if (wasFullScreen)
+        if (wasFullScreen) {
+            // A window that was neither maximized nor minimized goes back to its place and size,
+            // once the window manager has let go of full screen (it would put back the screen's
+            // area it was given).
+            m_restoreGeometry
+                = !(m_stateBeforeFullScreen & (Qt::WindowMaximized | Qt::WindowMinimized));
             setWindowState(m_stateBeforeFullScreen);
+            RestoreGeometry();
+        }
     }
     if (QLayout *layout = centralWidget()->layout())
         layout->activate();
     FormResize();
+}
+
+void TfrmMain::RestoreGeometry()
+{
+    if (m_restoreGeometry && !isFullScreen() && m_geometryBeforeFullScreen.isValid())
+        setGeometry(m_geometryBeforeFullScreen);
 }
 
 void TfrmMain::ToolButton5Click()

@@ -19,6 +19,8 @@ A test file looks like this:
 """
 
 import array
+import csv
+import io
 import math
 import os
 import select
@@ -282,6 +284,21 @@ def screen_rect():
     return Rect(0, 0, int(values["Width"]), int(values["Height"]))
 
 
+# --- the party's record ----------------------------------------------------------------------
+
+
+def read_record(install):
+    """The rows of Records/winners.csv as dictionaries, or [] while there is none."""
+    path = install.path("Records", "winners.csv")
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
+    text = data[3:].decode("utf-8")
+    return list(csv.DictReader(io.StringIO(text, newline="")))
+
+
 # --- a display without a window manager -------------------------------------------------------
 
 
@@ -336,6 +353,111 @@ def use_bare_display(test, width=1920, height=1080):
     # Registered before the programs that the test starts on it, so it runs after they ended.
     test.addCleanup(stop)
     os.environ["DISPLAY"] = display
+    return display
+
+
+# --- a display with two monitors ---------------------------------------------------------------
+
+_DUMMY_CONF = """
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1200
+  EndSubSection
+EndSection
+"""
+
+# The second monitor: a projector of 1280 x 1024 right of a 1920 x 1080 laptop screen.
+SECOND_MONITOR = Rect(1920, 0, 1280, 1024)
+
+
+def use_two_monitors(test):
+    """Starts a private X server with two monitors side by side (Xorg's dummy driver: Xvfb shows
+    Qt only one screen) and openbox on it, and points DISPLAY at it until test ends. The first
+    monitor is 1920 x 1080 at 0,0 and primary; the second is SECOND_MONITOR. Skips the test when
+    Xorg, its dummy driver or the rights to start it are missing."""
+    xorg = shutil.which("Xorg")
+    driver = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
+    if xorg is None or not os.path.exists(driver) or not shutil.which("xrandr"):
+        test.skipTest("Xorg with the dummy driver is not installed")
+    if os.geteuid() != 0:
+        test.skipTest("Xorg needs root rights here")
+    folder = tempfile.mkdtemp(prefix="xorg-")
+    with open(os.path.join(folder, "dummy.conf"), "w") as f:
+        f.write(_DUMMY_CONF)
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        [xorg, "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp", "+extension", "RANDR",
+         "-config", os.path.join(folder, "dummy.conf"), "-logfile", os.path.join(folder, "xorg.log")],
+        pass_fds=(write_end,),
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        start_new_session=True,
+        cwd=folder,
+    )
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            os.close(read_end)
+            server.kill()
+            server.wait()
+            raise AssertionError("Xorg did not start; its log is in " + folder)
+        number += chunk
+    os.close(read_end)
+    display = ":" + number.decode().strip()
+    previous = os.environ.get("DISPLAY")
+    manager = None
+
+    def stop():
+        if previous is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = previous
+        for process in (manager, server):
+            if process is None:
+                continue
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    test.addCleanup(stop)
+    os.environ["DISPLAY"] = display
+    _run("xrandr", "--newmode", "P1280", "109.00", "1280", "1368", "1496", "1712", "1024", "1027",
+         "1034", "1063", "-hsync", "+vsync")
+    _run("xrandr", "--addmode", "DUMMY1", "P1280")
+    _run("xrandr", "--output", "DUMMY0", "--mode", "1920x1080", "--pos", "0x0", "--primary",
+         "--output", "DUMMY1", "--mode", "P1280", "--pos", "1920x0")
+    manager = subprocess.Popen(
+        ["openbox", "--sm-disable"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, start_new_session=True,
+    )
+    wait_until(
+        lambda: subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"],
+                               capture_output=True, text=True).stdout.count("window id") > 0,
+        15, "openbox to start")
     return display
 
 

@@ -1,9 +1,6 @@
 """The party's record with the real program: winners named from a names list saved in GB18030,
 nobody drawn twice, the record intact after a kill -9, and a start once everyone has won."""
 
-import csv
-import io
-import os
 import time
 
 import tavel
@@ -15,24 +12,12 @@ PEOPLE = {
 }
 
 
-def read_record(install):
-    """The rows of Records/winners.csv as dictionaries, or [] while there is none."""
-    path = install.path("Records", "winners.csv")
-    if not os.path.exists(path):
-        return []
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
-    text = data[3:].decode("utf-8")
-    return list(csv.DictReader(io.StringIO(text, newline="")))
-
-
 class Record(tavel.TestCase):
     def draw(self, app, install, rows):
         app.key("space")
         time.sleep(0.6)
         app.key("space")
-        tavel.wait_until(lambda: len(read_record(install)) == rows, 15, "row %d of the record" % rows)
+        tavel.wait_until(lambda: len(tavel.read_record(install)) == rows, 15, "row %d of the record" % rows)
 
     def test_names_exclusion_kill_and_restart(self):
         install = self.install(photos=[tavel.dist_path("photos", name) for name in PEOPLE])
@@ -46,7 +31,7 @@ class Record(tavel.TestCase):
         self.draw(app, install, 2)
         # Killed without a chance to save anything: both winners are on disk.
         app.kill()
-        rows = read_record(install)
+        rows = tavel.read_record(install)
         self.assertEqual(len(rows), 2)
         for row in rows:
             self.assertEqual((row["姓名"], row["部门"]), PEOPLE[row["照片"]])
@@ -58,7 +43,7 @@ class Record(tavel.TestCase):
         # After the restart the two stay out: the third draw can only be the third person.
         app = self.start(install)
         self.draw(app, install, 3)
-        rows = read_record(install)
+        rows = tavel.read_record(install)
         self.assertEqual(sorted(r["照片"] for r in rows), sorted(PEOPLE))
         self.assertEqual(rows[2]["参与人数"], "1")
 
@@ -69,7 +54,7 @@ class Record(tavel.TestCase):
         tavel.press("Return")  # the box has the focus
         tavel.wait_until(lambda: not app.windows("^tavelmira$"), 15, "the box to close")
         time.sleep(0.5)
-        self.assertEqual(len(read_record(install)), 3)
+        self.assertEqual(len(tavel.read_record(install)), 3)
         self.assertTrue(app.running())
         self.assertEqual(app.close(), 0)
 
