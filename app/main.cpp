@@ -17,7 +17,9 @@ const char kHelp[]
       "\n"
       "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
       "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
-      "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable.\n"
+      "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable;\n"
+      "an installed program (in a bin folder beside share/tavelmira/) keeps them in the user's\n"
+      "data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).\n"
       "\n"
       "  --help      show this text\n"
       "  --version   show the version of this executable\n";
