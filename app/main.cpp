@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "buildinfo.h"
 #include "core/qttranslation.h"
 #include "core/versiontext.h"
 #include "unitMain.h"
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication application(argc, argv);
+    // Lets the desktop match the window with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVEL_APP_ID));
     QTranslator qtTexts;
     QtTranslation::Install(qtTexts, QtTranslation::Folders(QCoreApplication::applicationDirPath()));
     const TMainServices services = SystemServices();
