@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "buildinfo.h"
 #include "core/qttranslation.h"
 #include "core/versiontext.h"
 #include "unitMain.h"
@@ -17,7 +18,9 @@ const char kHelp[]
       "\n"
       "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
       "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
-      "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable.\n"
+      "Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable;\n"
+      "an installed program (in a bin folder beside share/tavelmira/) keeps them in the user's\n"
+      "data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).\n"
       "\n"
       "  --help      show this text\n"
       "  --version   show the version of this executable\n";
@@ -41,6 +44,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication application(argc, argv);
+    // Lets the desktop match the window with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVEL_APP_ID));
     QTranslator qtTexts;
     QtTranslation::Install(qtTexts, QtTranslation::Folders(QCoreApplication::applicationDirPath()));
     const TMainServices services = SystemServices();

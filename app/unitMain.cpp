@@ -112,6 +112,9 @@ void TfrmMain::FormCreate()
     btnBegin->setText(QStringLiteral("Begin"));
     G_strDefaultPhotosPath = m_installation.DefaultPhotosFolder();
     G_strDefaultBackground = m_installation.DefaultBackground();
+    // An installed program keeps Setting/ in the user's data folder, which a new user lacks.
+    if (!Files::DirectoryExists(m_installation.DataFolder()))
+        Files::CreatePath(m_installation.DataFolder());
     if (!Files::DirectoryExists(m_installation.SettingFolder()))
         Files::CreateDir(m_installation.SettingFolder());
     if (!Files::FileExists(m_installation.OptionsFile()))

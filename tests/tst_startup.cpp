@@ -3,12 +3,37 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/errors.h"
+#include "widgets/winnerspage.h"
 #include "windowsupport.h"
+
+namespace
+{
+
+// Every file and folder below root with its size and modification time, to see that nothing
+// was written there.
+QStringList TreeOf(const QString &root)
+{
+    QStringList tree;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        tree << QStringLiteral("%1 %2 %3")
+                    .arg(info.filePath())
+                    .arg(info.size())
+                    .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    tree.sort();
+    return tree;
+}
+
+} // namespace
 
 class TestStartup : public QObject
 {
@@ -26,6 +51,7 @@ private slots:
     void spaceMovesFocusAndStartsOnce();
     void escapeLeavesFullScreenAlways();
     void rightDoubleClickStartsAndStops();
+    void installedProgramWritesOnlyInTheUsersFolder();
 };
 
 void TestStartup::firstStartWritesDefaults()
@@ -260,6 +286,60 @@ void TestStartup::rightDoubleClickStartsAndStops()
     QTest::mouseRelease(frm->bgMain, Qt::RightButton, {}, at);
     QCOMPARE(frm->btnBegin->text(), QStringLiteral("Begin"));
     QVERIFY(G_bolStopRequested);
+}
+
+// Installed in <prefix>/bin with its files in <prefix>/share/tavelmira, which a user cannot
+// write to: the settings, the record and the export go to the user's data folder, made at the
+// first start with its parents; photos, background and sounds come from the shared folder.
+void TestStartup::installedProgramWritesOnlyInTheUsersFolder()
+{
+    TestInstall install;
+    const QString share = install.Path("usr/share/tavelmira/");
+    for (int i = 1; i <= 3; ++i)
+        TestFiles::WriteJpeg(share + QStringLiteral("photos/p%1.jpg").arg(i), 40 + i, 30);
+    QImage background(64, 48, QImage::Format_RGB32);
+    background.fill(Qt::darkGreen);
+    QVERIFY(QDir().mkpath(share + "Background"));
+    QVERIFY(background.save(share + "Background/bg.bmp", "BMP"));
+    QVERIFY(QDir().mkpath(install.Path("usr/bin")));
+    install.exePath = install.Path("usr/bin/tavelmira");
+    const QStringList shipped = TreeOf(install.Path("usr"));
+
+    const QByteArray xdgBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(install.Path("home/.local/share")));
+    const QString data = install.Path("home/.local/share/tavelmira/");
+    {
+        auto frm = StartManual(install);
+        QVERIFY2(
+            install.dialogs.boxes.isEmpty(), qPrintable(install.dialogs.Texts("error").join('|')));
+        QCOMPARE(TestFiles::Read(data + "Setting/OPTIONS.INI"), DefaultOptionsText(share));
+        QCOMPARE(frm->strPicturesPath, share + "photos");
+        QCOMPARE(frm->tlstPictures.size(), 3);
+        QCOMPARE(frm->bgMain->Picture().size(), QSize(64, 48));
+
+        frm->btnBeginClick();
+        Tick(*frm);
+        frm->btnBeginClick();
+        Tick(*frm);
+        QCOMPARE(install.sound.calls,
+            QStringList({ "loop " + share + "Sounds/music.wav", "stop",
+                "once " + share + "Sounds/result.wav" }));
+        QVERIFY(
+            TestFiles::Read(data + "Records/winners.csv").contains(frm->strLoadedImage.toUtf8()));
+
+        frm->WinnersPage()->ExportButton()->click(); // the fake dialog answers Cancel
+        QVERIFY2(install.dialogs.lastSuggested.startsWith(data + "Records/"),
+            qPrintable(install.dialogs.lastSuggested));
+
+        frm->show();
+        QVERIFY(frm->close());
+        QVERIFY(QFile::exists(data + "Setting/FEATURE.INI"));
+    }
+    if (xdgBefore.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgBefore);
+    QCOMPARE(TreeOf(install.Path("usr")), shipped);
 }
 
 QTEST_MAIN(TestStartup)

@@ -19,6 +19,7 @@ struct TestInstall {
     FakeDialogs dialogs;
     FakeSound sound;
     FakeDesktop desktop;
+    QString exePath; // empty: tavelmira directly in the folder
 
     QString Folder() const { return dir.path() + QLatin1Char('/'); }
     QString Path(const QString &relative) const { return Folder() + relative; }
@@ -47,7 +48,7 @@ struct TestInstall {
     TMainServices Services()
     {
         TMainServices services;
-        services.exePath = Path("tavelmira");
+        services.exePath = exePath.isEmpty() ? Path("tavelmira") : exePath;
         services.dialogs = &dialogs;
         services.sound = &sound;
         services.desktop = &desktop;

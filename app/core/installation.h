@@ -3,20 +3,38 @@
 #include <QString>
 
 // The installation's files, all found from the executable's folder whatever the current folder
-// is, so the folder can be copied anywhere:
+// is. Two layouts:
+//
+// A portable folder (the build's dist/, the Windows zip), which can be copied anywhere: everything
+// lies beside the executable.
 //   Setting/OPTIONS.INI, Setting/FEATURE.INI   the settings files
 //   photos/                                     the default photo folder
 //   Background/bg.bmp                           the default stage background
 //   Sounds/music.wav, Sounds/result.wav         the draw's music and the result sound
 //   Records/winners.csv                         the party's record of winners
 //   Setting/PRIZES.INI                          the optional prize list
+//
+// An installed program (a package, `cmake --install`): the executable lies in a folder named
+// bin with share/tavelmira/ beside that folder. The bundled photos/, Background/ and Sounds/ are
+// read from <prefix>/share/tavelmira/, which the user cannot write to; Setting/ and Records/,
+// everything the program writes, go to the user's data folder, <data home>/tavelmira/
+// ($XDG_DATA_HOME, by default ~/.local/share).
 class TInstallation
 {
 public:
-    // executablePath: the running executable's full path.
+    // executablePath: the running executable's full path; the user's data home is the system's.
     explicit TInstallation(const QString &executablePath = QString());
+    // The same with the user's data home given; an empty one leaves everything beside the
+    // executable.
+    TInstallation(const QString &executablePath, const QString &userDataHome);
 
-    const QString &Folder() const { return m_folder; } // with its trailing separator
+    bool Installed() const { return m_installed; }
+    // Where the bundled photos/, Background/ and Sounds/ are, with its trailing separator.
+    const QString &AssetFolder() const { return m_assetFolder; }
+    // Where Setting/ and Records/ are, with its trailing separator. It may not exist yet for an
+    // installed program: the start-up makes it.
+    const QString &DataFolder() const { return m_dataFolder; }
+
     QString SettingFolder() const; // without a trailing separator
     QString OptionsFile() const;
     QString FeatureFile() const;
@@ -28,5 +46,7 @@ public:
     QString PrizesFile() const; // Setting/PRIZES.INI
 
 private:
-    QString m_folder;
+    bool m_installed = false;
+    QString m_assetFolder;
+    QString m_dataFolder;
 };

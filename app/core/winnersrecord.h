@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// The party's record of winners: Records/winners.csv beside the executable. Every winner is
-// appended and flushed to disk the moment the draw comes to rest; earlier rows are never
+// The party's record of winners: Records/winners.csv in the data folder (TInstallation). Every
+// winner is appended and flushed to disk the moment the draw comes to rest; earlier rows are never
 // rewritten. The file opens in a spreadsheet on a Chinese Windows with a double-click: UTF-8 with
 // a byte-order mark, CRLF line ends, RFC 4180 quoting, one header line:
 //   时间,奖项,姓名,部门,照片,照片目录,状态,参与人数

@@ -23,6 +23,11 @@ bool CreateDir(const QString &path)
     return !path.isEmpty() && QDir().mkdir(path);
 }
 
+bool CreatePath(const QString &path)
+{
+    return !path.isEmpty() && QDir().mkpath(path);
+}
+
 bool HasJpegExtension(QStringView name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');

@@ -29,6 +29,7 @@ QString ComparablePath(const QString &path);
 bool DirectoryExists(const QString &path);
 bool FileExists(const QString &path);
 bool CreateDir(const QString &path); // one level; false on failure
+bool CreatePath(const QString &path); // with every missing folder above it; false on failure
 
 // What a photo folder holds, by name (no folder), each list sorted.
 struct TFolderListing {

@@ -387,9 +387,22 @@ QIcon PanelIcon(TPanelIcon kind)
     return PaintIcon({ 16, 32 }, kPanel[size_t(kind)]);
 }
 
+QList<int> AppIconSizes()
+{
+    return { 16, 24, 32, 48, 64, 128, 256 };
+}
+
+QImage AppIconPicture(int size)
+{
+    return PaintImage(size, DrawApp);
+}
+
 QIcon AppIcon()
 {
-    return PaintIcon({ 16, 24, 32, 48, 64, 128, 256 }, DrawApp);
+    QIcon icon;
+    for (int size : AppIconSizes())
+        icon.addPixmap(QPixmap::fromImage(AppIconPicture(size)));
+    return icon;
 }
 
 // A trophy with sparkles, for the About box.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 
 // Pictures of the program, painted in code.
@@ -25,4 +27,7 @@ enum class TPanelIcon {
 QIcon ToolbarIcon(TToolbarIcon kind); // 64 x 64 (also drawn sharp at 128 for HiDPI)
 QIcon PanelIcon(TPanelIcon kind); // 16 x 16
 QIcon AppIcon(); // the window icon
+// The window icon's sizes and the picture at one of them: also the desktop's icon theme files.
+QList<int> AppIconSizes();
+QImage AppIconPicture(int size);
 QPixmap AboutPicture(); // 103 x 116, transparent background

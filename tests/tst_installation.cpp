@@ -1,0 +1,180 @@
+// Where the program finds its files: everything beside the executable in a portable folder; the
+// bundled files under <prefix>/share/tavelmira and the user's own files in the user's data folder
+// when the program is installed in <prefix>/bin.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/inifile.h"
+#include "core/installation.h"
+#include "core/options.h"
+#include "testsupport.h"
+
+namespace
+{
+
+// The root, in the platform's spelling with its trailing separator, followed by relative.
+QString Under(const QTemporaryDir &root, const QString &relative)
+{
+    return QDir::toNativeSeparators(root.path() + u'/' + relative);
+}
+
+} // namespace
+
+class TestInstallation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layoutFollowsTheExecutablesFolder_data();
+    void layoutFollowsTheExecutablesFolder();
+    void dataFolderComesFromXdgDataHome();
+    void installedDefaultsPointAtTheBundledFiles();
+};
+
+void TestInstallation::layoutFollowsTheExecutablesFolder_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made under the temporary root
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("dataHome"); // empty: none known
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("assets");
+    QTest::addColumn<QString>("data");
+
+    const QStringList prefix { "prefix/bin", "prefix/share/tavelmira" };
+    QTest::newRow("portable folder")
+        << QStringList { "dist", "home/.local/share" } << QStringList() << "dist/tavelmira"
+        << "home/.local/share" << false << "dist/"
+        << "dist/";
+    QTest::newRow("installed prefix") << prefix << QStringList() << "prefix/bin/tavelmira"
+                                      << "home/.local/share" << true << "prefix/share/tavelmira/"
+                                      << "home/.local/share/tavelmira/";
+    QTest::newRow("data home not made yet")
+        << prefix << QStringList() << "prefix/bin/tavelmira"
+        << "fresh/home/data" << true << "prefix/share/tavelmira/"
+        << "fresh/home/data/tavelmira/";
+    QTest::newRow("data home with a trailing separator")
+        << prefix << QStringList() << "prefix/bin/tavelmira"
+        << "home/data/" << true << "prefix/share/tavelmira/"
+        << "home/data/tavelmira/";
+    QTest::newRow("no data home known") << prefix << QStringList() << "prefix/bin/tavelmira"
+                                        << "" << false << "prefix/bin/"
+                                        << "prefix/bin/";
+    QTest::newRow("bin without share")
+        << QStringList { "prefix/bin" } << QStringList() << "prefix/bin/tavelmira"
+        << "home" << false << "prefix/bin/"
+        << "prefix/bin/";
+    QTest::newRow("share without the program's folder")
+        << QStringList { "prefix/bin", "prefix/share/other" } << QStringList()
+        << "prefix/bin/tavelmira"
+        << "home" << false << "prefix/bin/"
+        << "prefix/bin/";
+    QTest::newRow("share/tavelmira is a file")
+        << QStringList { "prefix/bin", "prefix/share" } << QStringList { "prefix/share/tavelmira" }
+        << "prefix/bin/tavelmira"
+        << "home" << false << "prefix/bin/"
+        << "prefix/bin/";
+    QTest::newRow("share beside a folder not named bin")
+        << QStringList { "prefix/app", "prefix/share/tavelmira" } << QStringList()
+        << "prefix/app/tavelmira"
+        << "home" << false << "prefix/app/"
+        << "prefix/app/";
+    QTest::newRow("bin below the share folder's level")
+        << QStringList { "prefix/bin/bin", "prefix/share/tavelmira" } << QStringList()
+        << "prefix/bin/bin/tavelmira"
+        << "home" << false << "prefix/bin/bin/"
+        << "prefix/bin/bin/";
+}
+
+void TestInstallation::layoutFollowsTheExecutablesFolder()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QString, executable);
+    QFETCH(QString, dataHome);
+    QFETCH(bool, installed);
+    QFETCH(QString, assets);
+    QFETCH(QString, data);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &folder : folders)
+        QVERIFY(QDir(root.path()).mkpath(folder));
+    for (const QString &file : files)
+        TestFiles::Write(root.filePath(file), "not a folder");
+
+    const TInstallation installation(
+        root.filePath(executable), dataHome.isEmpty() ? QString() : root.filePath(dataHome));
+    QCOMPARE(installation.Installed(), installed);
+    QCOMPARE(installation.AssetFolder(), Under(root, assets));
+    QCOMPARE(installation.DataFolder(), Under(root, data));
+
+    // What the program only reads comes from the asset folder; what it writes goes to the data
+    // folder.
+    const QString sep = QString(QDir::separator());
+    QCOMPARE(installation.DefaultPhotosFolder(), Under(root, assets + "photos/"));
+    QCOMPARE(installation.DefaultBackground(), Under(root, assets + "Background/bg.bmp"));
+    QCOMPARE(installation.SoundFile("music.wav"), Under(root, assets + "Sounds/music.wav"));
+    QCOMPARE(installation.SettingFolder(), Under(root, data + "Setting"));
+    QCOMPARE(installation.OptionsFile(), Under(root, data + "Setting/OPTIONS.INI"));
+    QCOMPARE(installation.FeatureFile(), Under(root, data + "Setting/FEATURE.INI"));
+    QCOMPARE(installation.PrizesFile(), Under(root, data + "Setting/PRIZES.INI"));
+    QCOMPARE(installation.RecordsFolder(), Under(root, data + "Records"));
+    QCOMPARE(installation.WinnersFile(), Under(root, data + "Records/winners.csv"));
+    QVERIFY(!installation.RecordsFolder().endsWith(sep));
+}
+
+void TestInstallation::dataFolderComesFromXdgDataHome()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("prefix/bin"));
+    QVERIFY(QDir(root.path()).mkpath("prefix/share/tavelmira"));
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath("xdg")));
+    const TInstallation installation(root.filePath("prefix/bin/tavelmira"));
+    if (before.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", before);
+    QVERIFY(installation.Installed());
+    QCOMPARE(installation.DataFolder(), Under(root, "xdg/tavelmira/"));
+}
+
+// The options file that the first start writes for an installed program: the same nine lines,
+// in the user's folder, naming the bundled photos and background.
+void TestInstallation::installedDefaultsPointAtTheBundledFiles()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+    QVERIFY(QDir(root.path()).mkpath("usr/share/tavelmira"));
+    const TInstallation installation(root.filePath("usr/bin/tavelmira"), root.filePath("home"));
+    QVERIFY(QDir().mkpath(installation.SettingFolder()));
+    TIniFile file(installation.OptionsFile());
+    Options::TOptions(file).WriteDefaults(installation);
+
+    const QString share = Under(root, "usr/share/tavelmira/");
+    const QByteArray expected = QStringLiteral("[General]\n"
+                                               "bolSlowResultPhoto=False\n"
+                                               "strPhotosPath=%1photos%2\n"
+                                               "strBackgroundPath=%1Background%2bg.bmp\n"
+                                               "strPhotoShowTimer=50\n"
+                                               "bolPhotoCenter=True\n"
+                                               "bolEndMusic=True\n"
+                                               "bolBkMusic=True\n"
+                                               "bolPhotoDefaultSize=True\n"
+                                               "bolAutoSaveFeature=True\n")
+                                    .arg(share, QDir::separator())
+                                    .toUtf8();
+    QByteArray written = TestFiles::Read(root.filePath("home/tavelmira/Setting/OPTIONS.INI"));
+    written.replace("\r\n", "\n");
+    QCOMPARE(written, expected);
+    QCOMPARE(QDir(root.filePath("usr/share/tavelmira"))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestInstallation)
+#include "tst_installation.moc"
