@@ -172,11 +172,17 @@ void TestPreparedStore::roundTrip()
     QVERIFY(!store.Load(key));
     QString error;
     QVERIFY2(store.Save(key, decoded, &error), qPrintable(error));
-    QCOMPARE(store.Bytes(), QFileInfo(store.PathOf(PreparedEntry::FileName(key))).size());
+    const QString path = store.PathOf(PreparedEntry::FileName(key));
+    QCOMPARE(store.Bytes(), QFileInfo(path).size());
+    // The file's time is its last use, which the next start orders the entries by.
+    auto secondsAgo
+        = [&] { return QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()); };
+    QVERIFY2(qAbs(secondsAgo()) < 60, qPrintable(QString::number(secondsAgo())));
 
     const std::optional<TDecodedPicture> kept = store.Load(key);
     QVERIFY(kept);
     QCOMPARE(Mismatch(*kept, decoded), QString());
+    QVERIFY2(qAbs(secondsAgo()) < 60, qPrintable(QString::number(secondsAgo())));
 
     // The next start finds it without decoding the photo.
     TPreparedStore next(cache);

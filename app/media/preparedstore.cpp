@@ -74,9 +74,11 @@ void TPreparedStore::Scan()
         if (fileError || !it->is_regular_file(fileError))
             continue;
         if (entry) {
-            m_entries.insert(name, { bytes, time });
+            // A time in the future (a clock set wrong once) would stay the newest for ever.
+            const TTime lastUse = std::min(time, now);
+            m_entries.insert(name, { bytes, lastUse });
             m_bytes += bytes;
-            m_lastUse = std::max(m_lastUse, time);
+            m_lastUse = std::max(m_lastUse, lastUse);
         } else if (now - time > kLeftoverAge) {
             fs::remove(it->path(), fileError);
         }

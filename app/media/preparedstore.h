@@ -65,7 +65,7 @@ private:
     mutable QMutex m_mutex; // guards everything below
     QHash<QString, TEntry> m_entries; // by file name
     qint64 m_bytes = 0;
-    TTime m_lastUse;
+    TTime m_lastUse = TTime::min(); // the clock's epoch is not the calendar's
     bool m_enabled = false;
     bool m_writable = false;
     QString m_problem;
