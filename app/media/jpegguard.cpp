@@ -138,12 +138,18 @@ bool OpenFile(TJob &job, const QString &fileName, QString &error)
     return true;
 }
 
+jpeg_error_mgr *UseErrorManager(TErrorManager &err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = ErrorExit;
+    err.pub.output_message = OutputMessage;
+    err.pub.emit_message = EmitMessage;
+    return &err.pub;
+}
+
 void CreateDecompressor(TJob &job, const QByteArray *data)
 {
-    job.cinfo.err = jpeg_std_error(&job.err.pub);
-    job.err.pub.error_exit = ErrorExit;
-    job.err.pub.output_message = OutputMessage;
-    job.err.pub.emit_message = EmitMessage;
+    job.cinfo.err = UseErrorManager(job.err);
     job.progress.progress_monitor = CheckScans;
 
     jpeg_create_decompress(&job.cinfo);

@@ -52,15 +52,23 @@ struct TJob {
     QString Warning() const { return QString::fromLocal8Bit(err.warning); }
 };
 
-// Runs one step of libjpeg calls; false when the library gave up (its text is in job.err.message).
+// Runs one step of libjpeg calls; false when the library gave up (its text is in err.message).
 // The step must not hold objects with destructors across a library call.
-template <typename Step> bool Guarded(TJob &job, Step &&step)
+template <typename Step> bool Guarded(TErrorManager &err, Step &&step)
 {
-    if (setjmp(job.err.jump))
+    if (setjmp(err.jump))
         return false;
     step();
     return true;
 }
+template <typename Step> bool Guarded(TJob &job, Step &&step)
+{
+    return Guarded(job.err, step);
+}
+
+// Makes err the library's error manager, for a compressor or a decompressor: an error jumps back
+// to Guarded(), the first warning is kept, trace messages are dropped.
+jpeg_error_mgr *UseErrorManager(TErrorManager &err);
 
 // Opens the file the job reads from; false with `error` set when it cannot be read.
 bool OpenFile(TJob &job, const QString &fileName, QString &error);
