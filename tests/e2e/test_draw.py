@@ -31,7 +31,7 @@ class Draw(tavel.TestCase):
             # photos of a cold folder may take a moment to decode on a busy machine or a
             # sanitized build).
             shots = []
-            deadline = time.monotonic() + 8
+            deadline = time.monotonic() + 20
             changes = 0
             while changes < 3 and time.monotonic() < deadline:
                 time.sleep(0.25)
