@@ -173,7 +173,8 @@ void TestStage::namePlateFollowsThePhotoOnShow()
     frm->WinnersPage()->ShowNamesBox()->click();
     QVERIFY(frm->NamePlateWidget()->isVisibleTo(frm.get()));
 
-    // Without a names list there is no plate and no box.
+    // Without a names list there is no plate and no box (one window at a time, as in the program).
+    frm.reset();
     TestInstall plain;
     plain.AddDefaults(2);
     auto other = StartManual(plain);

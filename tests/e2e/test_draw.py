@@ -81,11 +81,18 @@ class Draw(tavel.TestCase):
 
         tavel.wait_until(changed, 10, "the draw to run", interval=0.3)
         app.click(x, y, button=3)
-        time.sleep(0.8)
-        c = app.screenshot()
-        time.sleep(0.5)
-        d = app.screenshot()
-        self.assertLess(c.differing_fraction(d), 0.0005, "the draw should have come to rest")
+        # The stop counts at the next tick, which may still wait for a cold photo: the stage comes
+        # to rest within seconds, and stays so.
+        rest = [app.screenshot()]
+
+        def rested():
+            time.sleep(0.5)
+            rest.append(app.screenshot())
+            return rest[-2].differing_fraction(rest[-1]) < 0.0005
+
+        tavel.wait_until(rested, 15, "the draw to come to rest", interval=0)
+        time.sleep(1)
+        self.assertLess(rest[-1].differing_fraction(app.screenshot()), 0.0005, "the draw should stay at rest")
 
 
 if __name__ == "__main__":
