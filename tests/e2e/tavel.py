@@ -353,7 +353,20 @@ def use_bare_display(test, width=1920, height=1080):
     # Registered before the programs that the test starts on it, so it runs after they ended.
     test.addCleanup(stop)
     os.environ["DISPLAY"] = display
+    _wait_for_display(display, server)
     return display
+
+
+def _wait_for_display(display, server):
+    """Waits until a client can open display (the server has said it is ready; on a busy machine
+    the first connection may still be refused for a moment)."""
+
+    def answers():
+        if server.poll() is not None:
+            raise AssertionError("the X server of %s ended (exit code %s)" % (display, server.returncode))
+        return subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0
+
+    wait_until(answers, 15, "the X server of %s to answer" % display, interval=0.2)
 
 
 # --- a display with two monitors ---------------------------------------------------------------
@@ -445,6 +458,7 @@ def use_two_monitors(test):
 
     test.addCleanup(stop)
     os.environ["DISPLAY"] = display
+    _wait_for_display(display, server)
     _run("xrandr", "--newmode", "P1280", "109.00", "1280", "1368", "1496", "1712", "1024", "1027",
          "1034", "1063", "-hsync", "+vsync")
     _run("xrandr", "--addmode", "DUMMY1", "P1280")
