@@ -15,9 +15,11 @@ constexpr int kMaxHeaders = 8192;
 
 // Runs on a worker: values in, values out. The stamp is taken before and after reading, so a file
 // replaced while it was read is not taken for either version. With a store, the picture kept for
-// this very file and request is taken instead of a decode, and a decode is kept for the next time.
-template <class TCounts>
-TPreparedPicture Prepare(const TDecodeRequest &request, TPreparedStore *store, TCounts &counts)
+// this very file and request is taken instead of a decode, and a decode is handed to keep for the
+// next time.
+template <class TCounts, class TKeep>
+TPreparedPicture Prepare(
+    const TDecodeRequest &request, TPreparedStore *store, TCounts &counts, const TKeep &keep)
 {
     TPreparedPicture prepared;
     TPreparedKey key;
@@ -36,7 +38,7 @@ TPreparedPicture Prepare(const TDecodeRequest &request, TPreparedStore *store, T
     if (!(StampOf(request.fileName) == prepared.stamp))
         prepared.stamp = TFileStamp {};
     else if (store && key.IsValid() && prepared.picture.ok)
-        store->Save(key, prepared.picture); // a failure makes the store say so; the picture stands
+        keep(key, prepared.picture);
     return prepared;
 }
 
@@ -153,17 +155,36 @@ void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
             Request(request, true); // dropped just before a tick asked for it
     });
     watcher->setFuture(QtConcurrent::task(
-        [request, generation, current, wanted, store = m_store, counts = m_counts]() {
+        [this, request, generation, current, wanted, store = m_store, counts = m_counts]() {
             LowerWorkerPriority();
             // Work ahead is skipped when the library changed while it waited
             // its turn; a photo a tick waits for never is.
             if (!wanted->load() && current->load() != generation)
                 return std::optional<TPreparedPicture>();
-            return std::optional<TPreparedPicture>(Prepare(request, store.get(), *counts));
+            return std::optional<TPreparedPicture>(Prepare(request, store.get(), *counts,
+                [this, store](const TPreparedKey &key, const TDecodedPicture &picture) {
+                    Keep(store, key, picture);
+                }));
         })
                            .onThreadPool(m_pool)
                            .withPriority(urgent ? 1 : 0)
                            .spawn());
+}
+
+// Writing an entry takes an encode and a flush to the disk: it is done after the picture has gone
+// to the tick that waits for it, on the pass's workers, ahead of the pass's own photos. Called
+// from a worker; the destructor waits for both pools, so the pipeline outlives the write.
+void TPhotoPipeline::Keep(const std::shared_ptr<TPreparedStore> &store, const TPreparedKey &key,
+    const TDecodedPicture &picture)
+{
+    m_passPool.start(
+        [this, store, key, picture] {
+            LowestWorkerPriority();
+            store->Save(key, picture); // a failure makes the store say so; the picture stands
+            QMetaObject::invokeMethod(
+                this, [this] { CheckStore(); }, Qt::QueuedConnection);
+        },
+        1);
 }
 
 void TPhotoPipeline::DropQueued()

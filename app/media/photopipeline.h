@@ -142,6 +142,8 @@ private:
     void FeedPass();
     void PassPhotoDone(quint64 number, const TPassPhoto &photo);
     void CheckStore();
+    void Keep(const std::shared_ptr<TPreparedStore> &store, const TPreparedKey &key,
+        const TDecodedPicture &picture);
 
     QList<QImage> m_released; // outlives the cache, whose entries land here when it goes
     std::shared_ptr<TPreparedStore> m_store; // shared with the workers
