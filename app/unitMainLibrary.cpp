@@ -32,6 +32,9 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
     ReadNames();
     RebuildPool();
     RefreshWinners();
+    // Every photo of the new folder is prepared for the draws, once the window has settled.
+    m_passRule.reset();
+    SchedulePreparation();
     if (tlstPictures.isEmpty()) {
         m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
         return;

@@ -137,6 +137,7 @@ int StartupChild(const QString &folder)
     services.dialogs = &dialogs;
     services.sound = &sound;
     services.desktop = &desktop;
+    services.cacheFolder = folder + QStringLiteral("/cache");
 
     const qint64 start = NowNs();
     TfrmMain frm(services);
