@@ -375,6 +375,7 @@ private:
     void ConnectPreparation();
     void SchedulePreparation(); // after a change that may change what the ticks ask for
     void RunPreparation();
+    void PausePreparation(); // until the draw's end
     TPassRule PassRule() const;
     void PreparationUnreadable(const QString &photo);
     void ShowCountPanel(); // the count, or the preparation's progress, and the cache's problem

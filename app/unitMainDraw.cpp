@@ -34,7 +34,7 @@ void TfrmMain::btnBeginClick()
         }
         if (!MayStartDraw())
             return;
-        m_photos->PausePass(true); // the draw's photos go first; the pass resumes after it
+        PausePreparation(); // the draw's photos go first
         // Several winners at once take the stage as a grid; one takes the single frame.
         if (const int tiles = NextDrawSize(); tiles > 1)
             StartGrid(tiles);

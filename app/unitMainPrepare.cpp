@@ -38,6 +38,12 @@ void TfrmMain::SchedulePreparation()
         m_prepareTimer->start();
 }
 
+void TfrmMain::PausePreparation()
+{
+    m_photos->PausePass(true);
+    ShowCountPanel(); // the count and the prize, as the draw is for them
+}
+
 void TfrmMain::RunPreparation()
 {
     if (DrawState() != TDrawState::Idle)

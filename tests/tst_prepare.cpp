@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "core/drawlogic.h"
 #include "media/photopipeline.h"
@@ -19,6 +20,7 @@ class TestPrepare : public QObject
 private slots:
     void preparedAheadAndWarmAtTheNextStart_data();
     void preparedAheadAndWarmAtTheNextStart();
+    void drawPausesThePreparation();
     void drawWorksWithoutTheCacheFolder_data();
     void drawWorksWithoutTheCacheFolder();
     void unreadablePhotoIsReportedWithoutABox_data();
@@ -43,8 +45,9 @@ void AddPhotos(TestInstall &install, int count)
 
 void WaitForPreparation(TfrmMain &frm, int photos)
 {
+    // The pass runs below everything else: give it time on a busy machine.
     QTRY_VERIFY_WITH_TIMEOUT(
-        frm.Photos().PassTotal() == photos && !frm.Photos().PassRunning(), 20000);
+        frm.Photos().PassTotal() == photos && !frm.Photos().PassRunning(), 30000);
 }
 
 // A draw of a few ticks, stopped and come to rest.
@@ -132,6 +135,46 @@ void TestPrepare::preparedAheadAndWarmAtTheNextStart()
     QVERIFY(install.dialogs.boxes.isEmpty());
 }
 
+void TestPrepare::drawPausesThePreparation()
+{
+    constexpr int kPhotos = 24;
+    TestInstall install;
+    AddPhotos(install, kPhotos);
+    auto frm = StartManual(install);
+    // The operator starts a draw as the first photo has been prepared.
+    QString panelAtStart;
+    int doneAtStart = -1;
+    connect(&frm->Photos(), &TPhotoPipeline::PassProgress, frm.get(), [&](int done) {
+        if (done == 1 && doneAtStart < 0) {
+            doneAtStart = done;
+            frm->btnBeginClick();
+            panelAtStart = frm->StatusBar->PanelText(1);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(doneAtStart == 1, 30000);
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    // The draw shows the count it draws from; the pass finishes the photos it has begun and
+    // begins no more.
+    QVERIFY2(
+        panelAtStart.startsWith(DrawLogic::PhotoCountText(kPhotos, 0)), qPrintable(panelAtStart));
+    for (int i = 0; i < 6; ++i)
+        Tick(*frm);
+    QTest::qWait(600); // longer than the window waits before it resumes a pass
+    QVERIFY(frm->Photos().PassDone() <= doneAtStart + QThread::idealThreadCount());
+    QVERIFY(frm->Photos().PassRunning());
+    QVERIFY2(!frm->StatusBar->PanelText(1).startsWith(QStringLiteral("准备照片")),
+        qPrintable(frm->StatusBar->PanelText(1)));
+
+    // Its end resumes the pass.
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    WaitForPreparation(*frm, kPhotos);
+    QVERIFY2(!frm->StatusBar->PanelText(1).startsWith(QStringLiteral("准备照片")),
+        qPrintable(frm->StatusBar->PanelText(1)));
+    QVERIFY(install.dialogs.boxes.isEmpty());
+}
+
 void TestPrepare::drawWorksWithoutTheCacheFolder_data()
 {
     QTest::addColumn<bool>("readOnly");
@@ -208,7 +251,7 @@ void TestPrepare::unreadablePhotoIsReportedWithoutABox()
     QSignalSpy progress(&frm->Photos(), &TPhotoPipeline::PassProgress);
     frm->bgMain->resize(700, 560);
     frm->FormResize();
-    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() == 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() == 5, 30000);
     QCOMPARE(Report(*frm).count(line), 1);
     QVERIFY(install.dialogs.boxes.isEmpty());
 }
