@@ -374,6 +374,7 @@ private:
     };
     void ConnectPreparation();
     void SchedulePreparation(); // after a change that may change what the ticks ask for
+    void RestartPreparation(); // for a folder loaded anew
     void RunPreparation();
     void PausePreparation(); // until the draw's end
     TPassRule PassRule() const;

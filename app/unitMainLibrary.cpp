@@ -32,9 +32,7 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
     ReadNames();
     RebuildPool();
     RefreshWinners();
-    // Every photo of the new folder is prepared for the draws, once the window has settled.
-    m_passRule.reset();
-    SchedulePreparation();
+    RestartPreparation();
     if (tlstPictures.isEmpty()) {
         m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
         return;

@@ -38,6 +38,15 @@ void TfrmMain::SchedulePreparation()
         m_prepareTimer->start();
 }
 
+// The pass for the last folder stops at once (nothing it finds belongs to the new one), and every
+// photo of the new folder is prepared once the window has settled.
+void TfrmMain::RestartPreparation()
+{
+    m_photos->StopPass();
+    m_passRule.reset();
+    SchedulePreparation();
+}
+
 void TfrmMain::PausePreparation()
 {
     m_photos->PausePass(true);

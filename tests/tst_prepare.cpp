@@ -25,6 +25,7 @@ private slots:
     void drawWorksWithoutTheCacheFolder();
     void unreadablePhotoIsReportedWithoutABox_data();
     void unreadablePhotoIsReportedWithoutABox();
+    void anotherFolderStopsThePreparation();
 };
 
 namespace
@@ -253,6 +254,31 @@ void TestPrepare::unreadablePhotoIsReportedWithoutABox()
     frm->FormResize();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() == 5, 30000);
     QCOMPARE(Report(*frm).count(line), 1);
+    QVERIFY(install.dialogs.boxes.isEmpty());
+}
+
+void TestPrepare::anotherFolderStopsThePreparation()
+{
+    TestInstall install;
+    AddPhotos(install, 8);
+    const QString broken = install.Path("photos/z.jpg"); // the last the pass comes to
+    QVERIFY(QFile::copy(kData + QStringLiteral("garbage.jpg"), broken));
+    const QString other = install.Path("other");
+    for (int i = 0; i < 3; ++i)
+        TestFiles::WriteJpeg(other + QStringLiteral("/q%1.jpg").arg(i), 320, 240);
+    auto frm = StartManual(install);
+    // The operator picks another folder while the first is being prepared.
+    bool switched = false;
+    connect(&frm->Photos(), &TPhotoPipeline::PassProgress, frm.get(), [&](int done) {
+        if (done == 1 && !switched) {
+            switched = true;
+            frm->LoadPictureFolder(other);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(switched, 30000);
+    WaitForPreparation(*frm, 3);
+    // Nothing the first folder's pass found is told of the second.
+    QVERIFY2(!Report(*frm).contains(broken), qPrintable(Report(*frm)));
     QVERIFY(install.dialogs.boxes.isEmpty());
 }
 
