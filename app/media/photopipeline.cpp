@@ -308,8 +308,8 @@ void TPhotoPipeline::PassPhotoDone(quint64 number, const TPassPhoto &photo)
     if (!photo.error.isEmpty())
         emit PassUnreadable(photo.fileName, photo.error);
     if (number != m_pass.number)
-        return; // a receiver started another pass
+        return; // a receiver of the unreadable photo started another pass
     emit PassProgress(int(m_pass.done), int(m_pass.files.size()));
     if (number == m_pass.number)
-        FeedPass(); // unless a receiver started another pass meanwhile
+        FeedPass(); // a receiver of the progress may have started another pass, or paused this one
 }
