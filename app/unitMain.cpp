@@ -22,6 +22,7 @@
 #include "media/photopipeline.h"
 #include "media/picture.h"
 #include "media/sound.h"
+#include "platform/cachefolder.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -49,6 +50,7 @@ TMainServices SystemServices()
     services.dialogs = &SystemDialogs();
     services.sound = &SystemSound();
     services.desktop = &SystemDesktop();
+    services.cacheFolder = CacheFolder();
     return services;
 }
 
@@ -70,6 +72,7 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
     pnlPhoto->installEventFilter(this);
     m_photos = std::make_unique<TPhotoPipeline>();
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);
+    ConnectPreparation();
     ConnectHandlers();
     ConnectWinnersPage();
     qApp->installEventFilter(this); // key preview: the window sees every key first

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/drawlogic.h"
+#include "core/framing.h"
 #include "core/inifile.h"
 #include "core/installation.h"
 #include "core/nameslist.h"
@@ -35,6 +36,7 @@ class TDragClass;
 class TNamePlate;
 class TWinnerGrid;
 class TfrmAbout;
+class QTimer;
 class TPhotoPipeline;
 class TWinnersPage;
 class TWinnersRecord;
@@ -46,6 +48,7 @@ struct TMainServices {
     IDialogs *dialogs = nullptr; // modal boxes, folder browser, picture dialog
     ISound *sound = nullptr; // music and result sound
     IDesktop *desktop = nullptr; // mail and web addresses
+    QString cacheFolder; // prepared pictures kept between starts; empty: there is none
 };
 TMainServices SystemServices();
 
@@ -85,6 +88,7 @@ enum class TDrawState { Idle, Drawing, Stopping };
 //   unitMainLinks.cpp       version text, About box, web links
 //   unitMainWinners.cpp     the party's record: winners, names, prizes, the winners page
 //   unitMainStage.cpp       the stage for a hall: name plates, several winners at once, blank
+//   unitMainPrepare.cpp     the photos of the folder prepared ahead of the draws
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -310,6 +314,7 @@ private:
     void StartGrid(int tiles);
     void HideGrid();
     void LayoutGrid();
+    QList<Framing::TGridCell> GridCellsFor(int tiles) const;
     QList<int> DrawGridPicks() const; // library indexes for the tiles of a tick
     QList<int> GridPicks(); // the next tick's tiles
     void GridTick();
@@ -353,6 +358,31 @@ private:
     std::deque<QList<int>> m_gridAhead; // tiles drawn ahead, for m_gridAheadLibrary
     uint64_t m_gridAheadLibrary = 0;
     QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
+
+    // the photos prepared ahead (unitMainPrepare.cpp)
+    // What a tick's request for a photo depends on besides the photo, as the pass was started
+    // with: the pass starts again when any of it changes.
+    struct TPassRule {
+        QString folder;
+        int tiles = 1;
+        QSize stage;
+        QRect frame; // only what the frame rule reads of it: position, size or neither
+        QRect cell; // a grid's tile
+        bool centre = false;
+        bool natural = false;
+        bool operator==(const TPassRule &) const = default;
+    };
+    void ConnectPreparation();
+    void SchedulePreparation(); // after a change that may change what the ticks ask for
+    void RestartPreparation(); // for a folder loaded anew
+    void RunPreparation();
+    void PausePreparation(); // until the draw's end
+    TPassRule PassRule() const;
+    void PreparationUnreadable(const QString &photo);
+    void ShowCountPanel(); // the count, or the preparation's progress, and the cache's problem
+    QTimer *m_prepareTimer = nullptr;
+    std::optional<TPassRule> m_passRule; // of the pass started last
+    QString m_countText; // the photos and the prize, as the status bar shows them at rest
 
     TMainServices m_services;
     TInstallation m_installation;

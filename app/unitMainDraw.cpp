@@ -34,6 +34,7 @@ void TfrmMain::btnBeginClick()
         }
         if (!MayStartDraw())
             return;
+        PausePreparation(); // the draw's photos go first
         // Several winners at once take the stage as a grid; one takes the single frame.
         if (const int tiles = NextDrawSize(); tiles > 1)
             StartGrid(tiles);
@@ -94,8 +95,10 @@ void TfrmMain::ShowPick()
     tick.photo = G_strCurrentPhoto;
     tick.centre = ReadBool(Options::TOption::PhotoCenter);
     tick.natural = ReadBool(Options::TOption::PhotoDefaultSize);
+    // The file is looked at once a tick: its stamp checks both the header and the picture.
+    const TFileStamp stamp = tick.photo.isEmpty() ? TFileStamp {} : StampOf(tick.photo);
     if (!tick.photo.isEmpty())
-        tick.header = m_photos->Header(tick.photo);
+        tick.header = m_photos->Header(tick.photo, stamp);
     if (!tick.header.ok) {
         FinishTick(tick, nullptr);
         return;
@@ -103,7 +106,7 @@ void TfrmMain::ShowPick()
     const QRect frame = Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), tick.centre,
         tick.natural ? std::optional<QSize>(tick.header.uprightSize) : std::nullopt);
     tick.request = Framing::RequestFor(tick.photo, tick.header.uprightSize, frame, bgMain->size());
-    if (const TDecodedPicture *picture = m_photos->Prepared(tick.request)) {
+    if (const TDecodedPicture *picture = m_photos->Prepared(tick.request, stamp)) {
         FinishTick(tick, picture);
         return;
     }
@@ -204,6 +207,7 @@ void TfrmMain::StopForMissingFolder()
     m_services.sound->Stop();
     StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
     RecordWinners();
+    SchedulePreparation();
     m_services.dialogs->ShowMessage(
         this, QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
 }
@@ -216,6 +220,7 @@ void TfrmMain::EndDraw()
     m_services.sound->Stop();
     // The winner is on disk before the fanfare, before anyone can lose it.
     RecordWinners();
+    SchedulePreparation();
     if (ReadBool(Options::TOption::EndMusic))
         m_services.sound->PlayOnce(m_installation.SoundFile(QStringLiteral("result.wav")));
 }
@@ -232,7 +237,8 @@ void TfrmMain::PrepareAhead(bool centre, bool natural)
     for (int position : m_pickQueue.Picks()) {
         const QString photo
             = strPicturesPath + Files::PathDelim() + tlstPictures.at(m_pool.value(position));
-        const TJpegHeader header = m_photos->Header(photo);
+        // Work ahead takes the headers as they were read: the tick looks at the file.
+        const TJpegHeader header = m_photos->KnownHeader(photo);
         if (!header.ok)
             continue;
         frame = Framing::NextFrameRect(frame, stage, centre,

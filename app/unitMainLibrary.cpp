@@ -32,6 +32,7 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
     ReadNames();
     RebuildPool();
     RefreshWinners();
+    RestartPreparation();
     if (tlstPictures.isEmpty()) {
         m_services.dialogs->ShowWarningCancel(this, DrawLogic::NoPhotosText(folder));
         return;

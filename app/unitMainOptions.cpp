@@ -102,6 +102,7 @@ void TfrmMain::OptionBoxClick(Options::TOption option)
         pnlPhoto->setGeometry(m_designedFrame);
         PlacePhotoOnShow();
     }
+    SchedulePreparation(); // the frame rule may have changed
 }
 
 void TfrmMain::btnChangeBAckgroundClick()

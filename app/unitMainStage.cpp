@@ -105,6 +105,7 @@ void TfrmMain::PlaceStage()
     m_blank->setGeometry(pnlRight->rect());
     if (!m_blank->isHidden())
         m_blank->raise();
+    SchedulePreparation(); // the tiles' or the frame's size may have changed
 }
 
 void TfrmMain::ToggleBlank()
@@ -150,14 +151,20 @@ void TfrmMain::LayoutGrid()
     if (m_gridTiles == 0)
         return;
     const QSize stage = bgMain->size();
-    const QSize tile = m_designedFrame.isEmpty() ? QSize(800, 600) : m_designedFrame.size();
-    const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
     m_grid->setGeometry(bgMain->geometry());
-    const QList<Framing::TGridCell> cells
-        = Framing::GridCells(stage, StageTop(), m_gridTiles, tile, plate);
+    const QList<Framing::TGridCell> cells = GridCellsFor(m_gridTiles);
     if (cells != m_grid->Cells())
         m_grid->SetCells(cells, Framing::NamePlateTextPixels(stage));
     m_grid->SetPlatesVisible(NamesShown());
+}
+
+// The grid's cells for this many tiles on the stage as it is.
+QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
+{
+    const QSize stage = bgMain->size();
+    const QSize tile = m_designedFrame.isEmpty() ? QSize(800, 600) : m_designedFrame.size();
+    const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
+    return Framing::GridCells(stage, StageTop(), tiles, tile, plate);
 }
 
 // Different photos for every tile, never a photo that could not be read in this draw.
@@ -198,13 +205,14 @@ void TfrmMain::GridTick()
     TGridTick tick;
     for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
         const QString photo = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
-        const TJpegHeader header = m_photos->Header(photo);
+        const TFileStamp stamp = StampOf(photo); // once a tile, for its header and its picture
+        const TJpegHeader header = m_photos->Header(photo, stamp);
         TDecodeRequest request;
         TDecodedPicture picture;
         if (header.ok) {
             request = Framing::RequestFor(
                 photo, header.uprightSize, m_grid->Cells().at(i).photo, bgMain->size());
-            if (const TDecodedPicture *prepared = m_photos->Prepared(request))
+            if (const TDecodedPicture *prepared = m_photos->Prepared(request, stamp))
                 picture = *prepared;
             else
                 tick.pending.insert(TPhotoPipeline::KeyOf(request));
@@ -287,7 +295,7 @@ void TfrmMain::PrepareGridAhead()
         for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
             const QString photo
                 = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
-            const TJpegHeader header = m_photos->Header(photo);
+            const TJpegHeader header = m_photos->KnownHeader(photo);
             if (header.ok)
                 m_photos->Request(Framing::RequestFor(photo, header.uprightSize,
                                       m_grid->Cells().at(i).photo, bgMain->size()),

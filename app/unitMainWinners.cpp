@@ -162,7 +162,8 @@ void TfrmMain::RefreshWinners()
     QString count = DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size());
     if (!prizeText.isEmpty())
         count += QStringLiteral("  ") + prizeText;
-    StatusBar->SetPanelText(1, count);
+    m_countText = count;
+    ShowCountPanel();
 
     QStringList report;
     for (const QString &problem : m_prizes.problems)

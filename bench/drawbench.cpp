@@ -72,6 +72,7 @@ TMainServices TBenchInstall::Services()
     services.dialogs = &m_dialogs;
     services.sound = &m_sound;
     services.desktop = &m_desktop;
+    services.cacheFolder = m_dir.path() + QStringLiteral("/cache"); // its own, made afresh
     return services;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -137,6 +138,7 @@ int StartupChild(const QString &folder)
     services.dialogs = &dialogs;
     services.sound = &sound;
     services.desktop = &desktop;
+    services.cacheFolder = folder + QStringLiteral("/cache");
 
     const qint64 start = NowNs();
     TfrmMain frm(services);
@@ -212,6 +214,15 @@ struct TClassResult {
     int fillTicks = 0;
     QString loadBefore, loadAfter;
     double headerMs = 0, decodeMs = 0; // one photo, on one thread, with nothing else running
+    // The folder prepared ahead: a start on a fresh cache folder, then a second start on it.
+    struct TPrepared {
+        bool measured = false;
+        double seconds = 0; // window constructed to every photo prepared
+        qint64 decodes = 0; // photos the preparation decoded
+        double rate = 0; // shown/s of a draw at 10 ms started after it
+        qint64 drawDecodes = 0; // photos that draw decoded
+    };
+    TPrepared prepared, secondStart;
 };
 
 class TBench
@@ -224,6 +235,7 @@ public:
     }
     bool Prepare();
     TClassResult RunClass(const TPhotoClass &photoClass);
+    void RunPrepared(TClassResult &result);
     void RunLongDraw();
     TStartup startup;
     QStringList errors;
@@ -458,8 +470,51 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
         WriteTicks(photoClass.label, QStringLiteral("naive"), interval, ticks, 0, 0, ticks.size());
     }
     result.naivePeak = m_memory.Peak();
+    RunPrepared(result);
     result.loadAfter = LoadAverage();
     return result;
+}
+
+// The operator loads the folder minutes before the draw: the window prepares every photo, then a
+// draw at 10 ms runs on them; the next start on the same cache folder is timed the same way.
+void TBench::RunPrepared(TClassResult &result)
+{
+    const TPhotoClass &photoClass = result.photoClass;
+    const QString folder = m_options.photos + QLatin1Char('/') + photoClass.id;
+    const size_t n = size_t(m_options.ticks);
+    TBenchInstall install(SettingsFor(folder, 10, m_options.natural));
+    for (TClassResult::TPrepared *measure : { &result.prepared, &result.secondStart }) {
+        const bool first = measure == &result.prepared;
+        std::fprintf(stderr, "bench: %s, prepared ahead, %s\n", qPrintable(photoClass.label),
+            first ? "first start" : "second start");
+        m_meter.ticks.clear();
+        const qint64 began = NowNs();
+        TDrawRun run(install, m_meter, false);
+        TPhotoPipeline &photos = run.Window().Photos();
+        QElapsedTimer waited;
+        waited.start();
+        while ((photos.PassTotal() == 0 || photos.PassRunning()) && waited.elapsed() < kTimeoutMs)
+            Settle(20);
+        if (photos.PassRunning() || photos.PassTotal() == 0) {
+            errors << QStringLiteral("%1: the preparation did not finish").arg(photoClass.label);
+            return;
+        }
+        measure->seconds = (NowNs() - began) / 1e9;
+        measure->decodes = photos.Decodes();
+        const bool ok
+            = run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= n; },
+                kTimeoutMs);
+        CheckBoxes(install, photoClass.label + QStringLiteral(" (prepared)"));
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
+        if (!ok || ticks.size() < n) {
+            errors << QStringLiteral("%1: the draw after the preparation did not finish")
+                          .arg(photoClass.label);
+            return;
+        }
+        measure->rate = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
+        measure->drawDecodes = photos.Decodes() - measure->decodes;
+        measure->measured = true;
+    }
 }
 
 void TBench::RunLongDraw()
@@ -592,6 +647,17 @@ QString TBench::Table() const
             << " ticks between the passes; one photo alone: header " << Num(r.headerMs, 3)
             << " ms, decode " << Num(r.decodeMs, 1) << " ms; load " << r.loadBefore << " -> "
             << r.loadAfter << "\n";
+    }
+    for (const TClassResult &r : results) {
+        if (!r.prepared.measured || !r.secondStart.measured)
+            continue;
+        out << r.photoClass.label << ", prepared ahead: every photo prepared "
+            << Num(r.prepared.seconds, 1) << " s after the window was made (" << r.prepared.decodes
+            << " decoded), then a draw at 10 ms " << Num(r.prepared.rate) << " shown/s ("
+            << r.prepared.drawDecodes << " decoded in it); second start warm after "
+            << Num(r.secondStart.seconds, 2) << " s (" << r.secondStart.decodes
+            << " decoded), its draw " << Num(r.secondStart.rate) << " shown/s ("
+            << r.secondStart.drawDecodes << " decoded)\n";
     }
     if (!startup.firstTick.empty()) {
         out << "\nStart-up with " << startup.photos << " photos (ID size), window constructed to "

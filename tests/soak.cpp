@@ -245,6 +245,7 @@ int main(int argc, char *argv[])
     services.dialogs = &dialogs;
     services.sound = parser.isSet(soundOption) ? &SystemSound() : &quiet;
     services.desktop = &desktop;
+    services.cacheFolder = dir.filePath("cache");
     TfrmMain frm(services);
     frm.resize(1280, 800);
     frm.show();

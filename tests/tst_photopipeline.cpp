@@ -15,6 +15,8 @@ class TestPhotoPipeline : public QObject
 private slots:
     void cacheStaysWithinItsBudget();
     void workDroppedWhileATickWaitsForItIsStillDelivered();
+    void storeAnswersBeforeTheDecoder();
+    void passPreparesIntoTheStoreOnly();
 };
 
 namespace
@@ -76,6 +78,94 @@ void TestPhotoPipeline::workDroppedWhileATickWaitsForItIsStillDelivered()
             [&](const QList<QVariant> &args) { return args.at(0).toString() == wanted; }),
         10000);
     QVERIFY(pipeline.Prepared(requests.last()));
+}
+
+void TestPhotoPipeline::storeAnswersBeforeTheDecoder()
+{
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString photo = dir.filePath(QStringLiteral("p.jpg"));
+    TestFiles::WriteJpeg(photo, 320, 240, Qt::red);
+    const TDecodeRequest request = RequestOf(photo, QSize(160, 120));
+    // A new pipeline on the cache folder, as at a start: the photo's picture for the request,
+    // and what its workers did for it.
+    auto prepare = [&](QColor *colour, qint64 *decodes) {
+        TPhotoPipeline pipeline;
+        pipeline.OpenStore(cache);
+        pipeline.Request(request, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.Prepared(request), 10000);
+        *colour = pipeline.Prepared(request)->image.pixelColor(80, 60);
+        *decodes = pipeline.Decodes();
+        QCOMPARE(pipeline.StoreHits(), 1 - pipeline.Decodes());
+    };
+    QColor colour;
+    qint64 decodes = -1;
+    prepare(&colour, &decodes);
+    QCOMPARE(decodes, qint64(1));
+    QVERIFY(colour.red() > 200 && colour.blue() < 60);
+    prepare(&colour, &decodes); // the next start
+    QCOMPARE(decodes, qint64(0));
+    QVERIFY(colour.red() > 200 && colour.blue() < 60);
+
+    // Another photo under the same name and size: decoded, never the picture kept for the first.
+    TestFiles::WriteJpeg(photo, 320, 240, Qt::blue);
+    prepare(&colour, &decodes);
+    QCOMPARE(decodes, qint64(1));
+    QVERIFY(colour.blue() > 200 && colour.red() < 60);
+}
+
+void TestPhotoPipeline::passPreparesIntoTheStoreOnly()
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        TestFiles::WriteJpeg(files.last(), 300 + i, 200, i % 2 ? Qt::red : Qt::blue);
+    }
+    files << dir.filePath(QStringLiteral("broken.jpg"));
+    TestFiles::Write(files.last(), "not a photo");
+    const auto rule = [](const QString &fileName, const TJpegHeader &header) {
+        return RequestOf(fileName, header.uprightSize / 2);
+    };
+    TPhotoPipeline pipeline;
+    pipeline.OpenStore(dir.filePath(QStringLiteral("cache")));
+    QSignalSpy progress(&pipeline, &TPhotoPipeline::PassProgress);
+    QSignalSpy unreadable(&pipeline, &TPhotoPipeline::PassUnreadable);
+    pipeline.StartPass(files, rule);
+    QTRY_VERIFY_WITH_TIMEOUT(!pipeline.PassRunning(), 10000);
+    QCOMPARE(progress.size(), files.size() + 1); // 0 of 9 first
+    QCOMPARE(progress.last().at(0).toInt(), int(files.size()));
+    QCOMPARE(unreadable.size(), 1);
+    QCOMPARE(unreadable.first().at(0).toString(), files.last());
+    QCOMPARE(pipeline.Decodes(), qint64(8));
+    // Into the store, not into the memory that holds the next ticks' pictures.
+    QCOMPARE(pipeline.CacheBytes(), qint64(0));
+    QVERIFY(pipeline.Store()->Bytes() > 0);
+
+    // A pass over the same photos finds them kept; one the tick asks for comes from the store.
+    pipeline.StartPass(files, rule);
+    QTRY_VERIFY_WITH_TIMEOUT(!pipeline.PassRunning(), 10000);
+    QCOMPARE(pipeline.Decodes(), qint64(8));
+    const TDecodeRequest request = rule(files.first(), ReadJpegHeader(files.first()));
+    pipeline.Request(request, true);
+    QTRY_VERIFY_WITH_TIMEOUT(pipeline.Prepared(request), 10000);
+    QCOMPARE(pipeline.Decodes(), qint64(8));
+    QCOMPARE(pipeline.StoreHits(), qint64(1));
+
+    // Paused, it finishes what it began and begins nothing more until it resumes.
+    TestFiles::WriteJpeg(files.first(), 310, 210, Qt::green); // to be prepared again
+    pipeline.StartPass(files, rule);
+    pipeline.PausePass(true);
+    pipeline.WaitForIdle();
+    QCoreApplication::processEvents();
+    QVERIFY(pipeline.PassRunning());
+    const int done = pipeline.PassDone();
+    QVERIFY(done < files.size());
+    QTest::qWait(100);
+    QCOMPARE(pipeline.PassDone(), done);
+    pipeline.PausePass(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!pipeline.PassRunning(), 10000);
+    QCOMPARE(pipeline.Decodes(), qint64(9));
 }
 
 QTEST_MAIN(TestPhotoPipeline)

@@ -170,8 +170,10 @@ void TestPreparedStore::roundTrip()
     TPreparedStore store(cache);
     QVERIFY2(store.Enabled() && store.Writable(), qPrintable(store.Problem()));
     QVERIFY(!store.Load(key));
+    QVERIFY(!store.Has(key));
     QString error;
     QVERIFY2(store.Save(key, decoded, &error), qPrintable(error));
+    QVERIFY(store.Has(key));
     const QString path = store.PathOf(PreparedEntry::FileName(key));
     QCOMPARE(store.Bytes(), QFileInfo(path).size());
     // The file's time is its last use, which the next start orders the entries by.
@@ -186,6 +188,7 @@ void TestPreparedStore::roundTrip()
 
     // The next start finds it without decoding the photo.
     TPreparedStore next(cache);
+    QVERIFY(next.Has(key));
     const std::optional<TDecodedPicture> again = next.Load(key);
     QVERIFY(again);
     QCOMPARE(Mismatch(*again, decoded), QString());
@@ -269,6 +272,7 @@ void TestPreparedStore::damagedEntryIsDiscarded()
     QCOMPARE(reopened.Bytes(), damaged.size() + otherBytes);
     QVERIFY(!reopened.Load(key));
     QVERIFY(!QFile::exists(path));
+    QVERIFY(!reopened.Has(key)); // a pass over the folder makes it again
     QCOMPARE(reopened.Bytes(), otherBytes);
     // Decoded again, kept again, shown.
     QVERIFY(reopened.Save(key, picture));

@@ -16,6 +16,9 @@
 
 struct TestInstall {
     QTemporaryDir dir;
+    QTemporaryDir cacheDir;
+    // Where the window keeps prepared pictures: a folder of the test's own, never the user's.
+    QString cacheFolder = cacheDir.filePath("tavelmira");
     FakeDialogs dialogs;
     FakeSound sound;
     FakeDesktop desktop;
@@ -52,6 +55,7 @@ struct TestInstall {
         services.dialogs = &dialogs;
         services.sound = &sound;
         services.desktop = &desktop;
+        services.cacheFolder = cacheFolder;
         return services;
     }
 

@@ -5,21 +5,40 @@
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
+#include "media/preparedstore.h"
 #include "platform/workerpriority.h"
 
 namespace
 {
 
 constexpr int kMaxHeaders = 8192;
+
 // Runs on a worker: values in, values out. The stamp is taken before and after reading, so a file
-// replaced while it was read is not taken for either version.
-TPreparedPicture Prepare(const TDecodeRequest &request)
+// replaced while it was read is not taken for either version. With a store, the picture kept for
+// this very file and request is taken instead of a decode, and a decode is handed to keep for the
+// next time.
+template <class TCounts, class TKeep>
+TPreparedPicture Prepare(
+    const TDecodeRequest &request, TPreparedStore *store, TCounts &counts, const TKeep &keep)
 {
     TPreparedPicture prepared;
-    prepared.stamp = StampOf(request.fileName);
+    TPreparedKey key;
+    if (store && store->Enabled()) {
+        key = PreparedEntry::KeyOf(request);
+        if (std::optional<TDecodedPicture> kept = store->Load(key)) {
+            ++counts.storeHits;
+            prepared.stamp = key.stamp;
+            prepared.picture = std::move(*kept);
+            return prepared;
+        }
+    }
+    prepared.stamp = key.IsValid() ? key.stamp : StampOf(request.fileName);
     prepared.picture = DecodeJpeg(request);
+    ++counts.decodes;
     if (!(StampOf(request.fileName) == prepared.stamp))
         prepared.stamp = TFileStamp {};
+    else if (store && key.IsValid() && prepared.picture.ok)
+        keep(key, prepared.picture);
     return prepared;
 }
 
@@ -27,17 +46,29 @@ TPreparedPicture Prepare(const TDecodeRequest &request)
 
 TPhotoPipeline::TPhotoPipeline(QObject *parent, qint64 cacheBytes)
     : QObject(parent)
+    , m_counts(std::make_shared<TCounts>())
     , m_generation(std::make_shared<std::atomic<quint64>>(0))
 {
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     m_pool.setThreadPriority(QThread::LowPriority);
+    // Below the draw's workers, so that a tick's photo never waits for the pass.
+    m_passPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_passPool.setThreadPriority(QThread::LowestPriority);
     m_cache.setMaxCost(int(std::max<qint64>(1, cacheBytes / 1024)));
 }
 
 TPhotoPipeline::~TPhotoPipeline()
 {
+    StopPass();
     DropQueued();
     m_pool.waitForDone();
+    m_passPool.waitForDone();
+}
+
+void TPhotoPipeline::OpenStore(const QString &folder, qint64 maxBytes)
+{
+    m_store = std::make_shared<TPreparedStore>(folder, maxBytes);
+    m_storeProblem = m_store->Problem();
 }
 
 QString TPhotoPipeline::KeyOf(const TDecodeRequest &request)
@@ -53,27 +84,41 @@ QString TPhotoPipeline::KeyOf(const TDecodeRequest &request)
         .arg(v.height());
 }
 
-TJpegHeader TPhotoPipeline::Header(const QString &fileName)
+TJpegHeader TPhotoPipeline::Header(const QString &fileName, const TFileStamp &stamp)
 {
-    const TFileStamp stamp = StampOf(fileName);
     auto found = m_headers.constFind(fileName);
     if (found != m_headers.constEnd() && found->stamp == stamp && stamp.size >= 0)
         return found->header;
     TJpegHeader header = ReadJpegHeader(fileName);
-    if (m_headers.size() >= kMaxHeaders)
-        m_headers.clear();
-    m_headers.insert(fileName, { stamp, header });
+    RememberHeader(fileName, stamp, header);
     return header;
 }
 
-const TDecodedPicture *TPhotoPipeline::Prepared(const TDecodeRequest &request)
+TJpegHeader TPhotoPipeline::KnownHeader(const QString &fileName)
+{
+    auto found = m_headers.constFind(fileName);
+    if (found != m_headers.constEnd() && found->stamp.size >= 0)
+        return found->header;
+    return Header(fileName);
+}
+
+void TPhotoPipeline::RememberHeader(
+    const QString &fileName, const TFileStamp &stamp, const TJpegHeader &header)
+{
+    if (m_headers.size() >= kMaxHeaders && !m_headers.contains(fileName))
+        m_headers.clear();
+    m_headers.insert(fileName, { stamp, header });
+}
+
+const TDecodedPicture *TPhotoPipeline::Prepared(
+    const TDecodeRequest &request, const TFileStamp &fileStamp)
 {
     const QString key = KeyOf(request);
     TCacheEntry *entry = m_cache.object(key);
     if (!entry)
         return nullptr;
     const TFileStamp &stamp = entry->prepared.stamp;
-    if (stamp.size < 0 || !(stamp == StampOf(request.fileName))) {
+    if (stamp.size < 0 || !(stamp == fileStamp)) {
         m_cache.remove(key); // the file changed since it was decoded
         FreeReleased();
         return nullptr;
@@ -92,7 +137,7 @@ void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
     }
     // Work ahead trusts the cache without looking at the file: the look is made when the
     // picture is taken, so a changed file costs a wait at its tick, never a stale picture.
-    if (urgent ? Prepared(request) != nullptr : m_cache.contains(key))
+    if (m_cache.contains(key) && (!urgent || Prepared(request) != nullptr))
         return;
     auto wanted = std::make_shared<std::atomic<bool>>(urgent);
     m_inFlight.insert(key, wanted);
@@ -103,22 +148,43 @@ void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
         const std::optional<TPreparedPicture> result = watcher->result();
         watcher->deleteLater();
         m_inFlight.remove(key);
+        CheckStore();
         if (result)
             Deliver(key, *result);
         else if (wanted->load())
             Request(request, true); // dropped just before a tick asked for it
     });
-    watcher->setFuture(QtConcurrent::task([request, generation, current, wanted]() {
-        LowerWorkerPriority();
-        // Work ahead is skipped when the library changed while it waited
-        // its turn; a photo a tick waits for never is.
-        if (!wanted->load() && current->load() != generation)
-            return std::optional<TPreparedPicture>();
-        return std::optional<TPreparedPicture>(Prepare(request));
-    })
+    watcher->setFuture(QtConcurrent::task(
+        [this, request, generation, current, wanted, store = m_store, counts = m_counts]() {
+            LowerWorkerPriority();
+            // Work ahead is skipped when the library changed while it waited
+            // its turn; a photo a tick waits for never is.
+            if (!wanted->load() && current->load() != generation)
+                return std::optional<TPreparedPicture>();
+            return std::optional<TPreparedPicture>(Prepare(request, store.get(), *counts,
+                [this, store](const TPreparedKey &key, const TDecodedPicture &picture) {
+                    Keep(store, key, picture);
+                }));
+        })
                            .onThreadPool(m_pool)
                            .withPriority(urgent ? 1 : 0)
                            .spawn());
+}
+
+// Writing an entry takes an encode and a flush to the disk: it is done after the picture has gone
+// to the tick that waits for it, on the pass's workers, ahead of the pass's own photos. Called
+// from a worker; the destructor waits for both pools, so the pipeline outlives the write.
+void TPhotoPipeline::Keep(const std::shared_ptr<TPreparedStore> &store, const TPreparedKey &key,
+    const TDecodedPicture &picture)
+{
+    m_passPool.start(
+        [this, store, key, picture] {
+            LowestWorkerPriority();
+            store->Save(key, picture); // a failure makes the store say so; the picture stands
+            QMetaObject::invokeMethod(
+                this, [this] { CheckStore(); }, Qt::QueuedConnection);
+        },
+        1);
 }
 
 void TPhotoPipeline::DropQueued()
@@ -144,4 +210,106 @@ void TPhotoPipeline::FreeReleased()
     // reference to the list.
     auto batch = std::make_shared<QList<QImage>>(std::exchange(m_released, {}));
     m_pool.start([batch] { batch->clear(); }, 2);
+}
+
+void TPhotoPipeline::CheckStore()
+{
+    if (!m_store)
+        return;
+    QString problem = m_store->Problem();
+    if (problem == m_storeProblem)
+        return;
+    m_storeProblem = std::move(problem);
+    emit StoreChanged();
+}
+
+void TPhotoPipeline::StartPass(const QStringList &files, TRequestRule rule)
+{
+    const quint64 number = m_pass.number + 1;
+    m_pass = TPass {};
+    m_pass.files = files;
+    m_pass.rule = std::move(rule);
+    m_pass.number = number;
+    emit PassProgress(0, int(files.size()));
+    FeedPass();
+}
+
+void TPhotoPipeline::PausePass(bool paused)
+{
+    m_pass.paused = paused;
+    if (!paused)
+        FeedPass();
+}
+
+void TPhotoPipeline::StopPass()
+{
+    // Photos begun finish on their own; their results no longer count.
+    const quint64 number = m_pass.number + 1;
+    m_pass = TPass {};
+    m_pass.number = number;
+}
+
+// Keeps as many photos of the pass on their way as the pass has workers, and no more: a pass
+// paused for a draw has then little left to finish.
+void TPhotoPipeline::FeedPass()
+{
+    while (!m_pass.paused && m_pass.next < m_pass.files.size()
+        && m_pass.running < m_passPool.maxThreadCount()) {
+        const QString fileName = m_pass.files.at(m_pass.next++);
+        ++m_pass.running;
+        const quint64 number = m_pass.number;
+        auto *watcher = new QFutureWatcher<TPassPhoto>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+            const TPassPhoto photo = watcher->result();
+            watcher->deleteLater();
+            PassPhotoDone(number, photo);
+        });
+        // A photo whose picture is kept already costs a header and a fingerprint: a folder
+        // prepared before is gone through in moments.
+        watcher->setFuture(QtConcurrent::task(
+            [fileName, rule = m_pass.rule, store = m_store, counts = m_counts]() {
+                LowestWorkerPriority();
+                TPassPhoto photo;
+                photo.fileName = fileName;
+                photo.stamp = StampOf(fileName);
+                photo.header = ReadJpegHeader(fileName);
+                if (!photo.header.ok) {
+                    photo.error = photo.header.error;
+                    return photo;
+                }
+                if (!store || !store->Writable())
+                    return photo;
+                const TDecodeRequest request = rule(fileName, photo.header);
+                const TPreparedKey key = PreparedEntry::KeyOf(request);
+                if (!key.IsValid() || store->Has(key))
+                    return photo;
+                const TDecodedPicture picture = DecodeJpeg(request);
+                ++counts->decodes;
+                if (!picture.ok)
+                    photo.error = picture.error;
+                else if (StampOf(fileName) == key.stamp)
+                    store->Save(key, picture);
+                return photo;
+            })
+                               .onThreadPool(m_passPool)
+                               .spawn());
+    }
+}
+
+void TPhotoPipeline::PassPhotoDone(quint64 number, const TPassPhoto &photo)
+{
+    CheckStore();
+    if (number != m_pass.number)
+        return; // a pass since replaced or stopped
+    --m_pass.running;
+    ++m_pass.done;
+    if (photo.stamp.size >= 0)
+        RememberHeader(photo.fileName, photo.stamp, photo.header);
+    if (!photo.error.isEmpty())
+        emit PassUnreadable(photo.fileName, photo.error);
+    if (number != m_pass.number)
+        return; // a receiver of the unreadable photo started another pass
+    emit PassProgress(int(m_pass.done), int(m_pass.files.size()));
+    if (number == m_pass.number)
+        FeedPass(); // a receiver of the progress may have started another pass, or paused this one
 }

@@ -118,6 +118,19 @@ QString TPreparedStore::PathOf(const QString &entryName) const
     return m_folder + u'/' + entryName;
 }
 
+bool TPreparedStore::Has(const TPreparedKey &key) const
+{
+    try {
+        if (!key.IsValid())
+            return false;
+        const QString name = PreparedEntry::FileName(key);
+        QMutexLocker lock(&m_mutex);
+        return m_enabled && m_entries.contains(name);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<TDecodedPicture> TPreparedStore::Load(const TPreparedKey &key)
 {
     try {

@@ -33,6 +33,9 @@ public:
 
     // The picture kept for key, if there is one and it passes every check; a hit counts as a use.
     std::optional<TDecodedPicture> Load(const TPreparedKey &key);
+    // Whether an entry is kept for key, from the listing alone: its bytes are checked when it is
+    // loaded. Cheap enough to ask for every photo of a folder.
+    bool Has(const TPreparedKey &key) const;
     // Keeps picture under key, replacing what was kept for it. false with error set ("Unable to
     // write to <path>" when the disk refused) when it was not kept.
     bool Save(const TPreparedKey &key, const TDecodedPicture &picture, QString *error = nullptr);

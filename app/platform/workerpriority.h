@@ -5,3 +5,7 @@
 // honours it; where it does not (Linux ignores it for ordinary threads), each worker lowers itself
 // once with this, from the worker's own thread.
 void LowerWorkerPriority();
+
+// Work for later (preparing a folder ahead of the draws) is nicer still: the draw's workers get a
+// core before it. Called once from each such worker's own thread.
+void LowestWorkerPriority();

@@ -1,6 +1,10 @@
 #include "platform/workerpriority.h"
 
-// Windows honours the pool's low thread priority: nothing more to do.
+// Windows honours the pools' low thread priorities: nothing more to do.
 void LowerWorkerPriority()
+{
+}
+
+void LowestWorkerPriority()
 {
 }

@@ -489,6 +489,8 @@ class App:
         self.env = dict(os.environ)
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env.setdefault("LANG", "C.UTF-8")
+        # Prepared pictures go to the installation's own cache folder, never the user's.
+        self.env.setdefault("XDG_CACHE_HOME", os.path.join(install.root, "cache"))
         self.env.update(env or {})
         with tempfile.NamedTemporaryFile(prefix="app-", suffix=".log", dir=install.root, delete=False) as log:
             self.log_path = log.name
