@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
 
@@ -25,4 +26,5 @@ enum class TPanelIcon {
 QIcon ToolbarIcon(TToolbarIcon kind); // 64 x 64 (also drawn sharp at 128 for HiDPI)
 QIcon PanelIcon(TPanelIcon kind); // 16 x 16
 QIcon AppIcon(); // the window icon
+QByteArray AppIconFile(); // the window icon as a Windows icon file (.ico), for the executable
 QPixmap AboutPicture(); // 103 x 116, transparent background
