@@ -99,9 +99,10 @@ if(TARGET tavelmira)
   tavel_split_version("${PROJECT_VERSION}" TAVEL_FILEVERSION)
   if(WIN32)
     # resources/tavelmira.rc takes its numbers from here, so the project VERSION stays the one
-    # place where the version is set.
+    # place where the version is set; and the icon that cmake/assets.cmake makes.
     file(CONFIGURE OUTPUT ${TAVEL_VERSION_GENERATED}/tavelversion.h @ONLY CONTENT [=[
-// Generated from the project VERSION for the resource script.
+// Generated from the project VERSION and the build folder for the resource script.
+#define TAVEL_ICON_FILE "@TAVEL_ICON_FILE@"
 #define TAVEL_FILEVERSION @TAVEL_FILEVERSION_MAJOR@,@TAVEL_FILEVERSION_MINOR@,@TAVEL_FILEVERSION_RELEASE@,@TAVEL_FILEVERSION_BUILD@
 #define TAVEL_FILEVERSION_TEXT "@TAVEL_FILEVERSION_MAJOR@.@TAVEL_FILEVERSION_MINOR@.@TAVEL_FILEVERSION_RELEASE@.@TAVEL_FILEVERSION_BUILD@"
 ]=])

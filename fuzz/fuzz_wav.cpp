@@ -5,26 +5,10 @@
 #include "fuzzcheck.h"
 #include "media/wav.h"
 
-#include <QAudioFormat>
-
 #include <cmath>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
-
-namespace
-{
-
-QAudioFormat Format(int rate, int channels, QAudioFormat::SampleFormat sampleFormat)
-{
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(sampleFormat);
-    return format;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -60,29 +44,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    const QAudioFormat formats[] = {
-        Format(44100, 2, QAudioFormat::Int16),
-        Format(48000, 1, QAudioFormat::Float),
-        Format(8000, 2, QAudioFormat::UInt8),
-        Format(clip->sampleRate, std::min(clip->channels, 2), QAudioFormat::Int32),
+    const TPcmFormat formats[] = {
+        { 44100, 2, TSampleType::Int16 },
+        { 48000, 1, TSampleType::Float32 },
+        { 8000, 2, TSampleType::UInt8 },
+        { clip->sampleRate, std::min(clip->channels, 2), TSampleType::Int32 },
     };
     std::vector<char> buffer;
-    for (const QAudioFormat &format : formats) {
+    for (const TPcmFormat &format : formats) {
         if (!CanRender(*clip, format))
             continue;
-        const qint64 total = RenderedFrames(*clip, format.sampleRate());
+        const qint64 total = RenderedFrames(*clip, format.sampleRate);
         FUZZ_CHECK(total >= 0);
         const qint64 first = total > 0 ? qint64(position % quint64(total)) : 0;
         const qint64 count = std::min<qint64>(total - first, 2048);
-        buffer.assign(size_t(std::max<qint64>(count, 1)) * size_t(format.bytesPerFrame()), '\0');
+        buffer.assign(size_t(std::max<qint64>(count, 1)) * size_t(format.BytesPerFrame()), '\0');
         if (count > 0)
             FUZZ_CHECK(RenderPcm(*clip, format, first, count, buffer.data()));
         FUZZ_CHECK(!RenderPcm(*clip, format, total, 1, buffer.data()));
-        if (format.sampleFormat() == QAudioFormat::Float) {
+        if (format.sampleType == TSampleType::Float32) {
             const auto *samples = reinterpret_cast<const float *>(buffer.data());
-            for (qint64 i = 0; i < count * format.channelCount(); ++i)
+            for (qint64 i = 0; i < count * format.channels; ++i)
                 FUZZ_CHECK(samples[i] >= -1.0f && samples[i] <= 1.0f);
         }
+    }
+    // The image the system's player takes reads back as a 16-bit clip of the same rate.
+    const QByteArray image = WavImage(*clip);
+    if (!image.isEmpty()) {
+        const std::optional<TPcmClip> back = ParseWav(image);
+        FUZZ_CHECK(back && back->sampleType == TSampleType::Int16);
+        FUZZ_CHECK(back->sampleRate == clip->sampleRate);
+        FUZZ_CHECK(back->FrameCount() == clip->FrameCount());
     }
     return 0;
 }

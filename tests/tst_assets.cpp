@@ -145,6 +145,7 @@ private slots:
     void toolbarIcons();
     void panelIcons();
     void appIconAndAboutPicture();
+    void appIconFile();
 };
 
 void TestAssets::photoFolderHasVariety()
@@ -325,6 +326,50 @@ void TestAssets::appIconAndAboutPicture()
     QCOMPARE(qAlpha(about.pixel(0, 0)), 0); // the About box shows through its corners
     QCOMPARE(qAlpha(about.pixel(102, 115)), 0);
     QVERIFY(Painted(about));
+}
+
+// The icon file the executable's resources take: its directory read the way Windows reads it,
+// every image the window icon's painting at that size, pixel for pixel.
+void TestAssets::appIconFile()
+{
+    const QByteArray file = AppIconFile();
+    auto u8 = [&](qsizetype at) { return quint8(file.at(at)); };
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(file.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    QVERIFY(file.size() > 6);
+    QCOMPARE(u16(0), quint16(0));
+    QCOMPARE(u16(2), quint16(1)); // an icon
+    const int count = u16(4);
+    const QIcon icon = AppIcon();
+    QCOMPARE(count, int(icon.availableSizes().size()));
+    QVERIFY(file.size() >= 6 + 16 * count);
+
+    QSet<int> sides;
+    qsizetype end = 6 + 16 * count; // the images follow the directory without gaps
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * i;
+        const int side = u8(entry) == 0 ? 256 : u8(entry);
+        const QString what = QStringLiteral("entry %1 (%2 px)").arg(i).arg(side);
+        QCOMPARE(u8(entry + 1), u8(entry));
+        QCOMPARE(u16(entry + 4), quint16(1));
+        QCOMPARE(u16(entry + 6), quint16(32));
+        const quint32 size = u32(entry + 8), offset = u32(entry + 12);
+        QCOMPARE(qsizetype(offset), end);
+        QVERIFY2(offset + size <= quint32(file.size()), qPrintable(what));
+        end = offset + size;
+
+        QImage image;
+        QVERIFY2(image.loadFromData(file.mid(offset, size), "PNG"), qPrintable(what));
+        QCOMPARE(image.size(), QSize(side, side));
+        const QImage painted = icon.pixmap(QSize(side, side)).toImage();
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32),
+            painted.convertToFormat(QImage::Format_ARGB32));
+        sides.insert(side);
+    }
+    QCOMPARE(end, file.size());
+    // the sizes the shell asks for: lists, desktop, and the large views
+    for (int side : { 16, 32, 48, 256 })
+        QVERIFY2(sides.contains(side), qPrintable(QString::number(side)));
 }
 
 QTEST_MAIN(TestAssets)

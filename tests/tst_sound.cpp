@@ -1,5 +1,4 @@
 #include <QAudioDevice>
-#include <QAudioFormat>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,25 +94,25 @@ QByteArray Wav(const QByteArray &chunks)
 }
 
 // Samples of a rendered buffer as -1..1 values, for comparing with expectations.
-QList<double> Decode(const QByteArray &pcm, QAudioFormat::SampleFormat format)
+QList<double> Decode(const QByteArray &pcm, TSampleType format)
 {
     QList<double> values;
     const char *p = pcm.constData();
     const char *end = p + pcm.size();
     switch (format) {
-    case QAudioFormat::UInt8:
+    case TSampleType::UInt8:
         for (; p < end; ++p)
             values << (quint8(*p) - 128) / 127.0;
         break;
-    case QAudioFormat::Int16:
+    case TSampleType::Int16:
         for (; p + 2 <= end; p += 2)
             values << qFromLittleEndian<qint16>(p) / 32767.0;
         break;
-    case QAudioFormat::Int32:
+    case TSampleType::Int32:
         for (; p + 4 <= end; p += 4)
             values << qFromLittleEndian<qint32>(p) / 2147483647.0;
         break;
-    case QAudioFormat::Float:
+    case TSampleType::Float32:
         for (; p + 4 <= end; p += 4)
             values << std::bit_cast<float>(qFromLittleEndian<quint32>(p));
         break;
@@ -133,13 +132,9 @@ TPcmClip Clip(int rate, int channels, TSampleType type, const QByteArray &data)
     return clip;
 }
 
-QAudioFormat Format(int rate, int channels, QAudioFormat::SampleFormat sampleFormat)
+TPcmFormat Format(int rate, int channels, TSampleType sampleType)
 {
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(sampleFormat);
-    return format;
+    return TPcmFormat { rate, channels, sampleType };
 }
 
 QString Fixture(const QString &name)
@@ -312,6 +307,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(TPcmClip)
+Q_DECLARE_METATYPE(TPcmFormat)
 
 class TestSound : public QObject
 {
@@ -326,6 +322,8 @@ private slots:
     void parseFixtures();
     void render_data();
     void render();
+    void wavImage_data();
+    void wavImage();
     void chime();
 
     // Real output, recorded from a private sound server.
@@ -517,51 +515,53 @@ void TestSound::parseFixtures()
 void TestSound::render_data()
 {
     QTest::addColumn<TPcmClip>("clip");
-    QTest::addColumn<QAudioFormat>("format");
+    QTest::addColumn<TPcmFormat>("format");
     QTest::addColumn<QList<double>>("expected");
 
     const TPcmClip mono16 = Clip(8000, 1, TSampleType::Int16, S16({ 16384, -16384 }));
-    QTest::newRow("same format") << mono16 << Format(8000, 1, QAudioFormat::Int16)
+    QTest::newRow("same format") << mono16 << Format(8000, 1, TSampleType::Int16)
                                  << QList<double> { 0.5, -0.5 };
-    QTest::newRow("mono spread to stereo float")
-        << mono16 << Format(8000, 2, QAudioFormat::Float) << QList<double> { 0.5, 0.5, -0.5, -0.5 };
+    QTest::newRow("mono spread to stereo float") << mono16 << Format(8000, 2, TSampleType::Float32)
+                                                 << QList<double> { 0.5, 0.5, -0.5, -0.5 };
     QTest::newRow("stereo to mono averages")
         << Clip(8000, 2, TSampleType::Int16, S16({ 16384, 0, -16384, -16384 }))
-        << Format(8000, 1, QAudioFormat::Int16) << QList<double> { 0.25, -0.5 };
+        << Format(8000, 1, TSampleType::Int16) << QList<double> { 0.25, -0.5 };
     QTest::newRow("six channels fold into two")
         << Clip(8000, 6, TSampleType::Float32,
                F32(0.5f) + F32(-0.5f) + F32(0.1f) + F32(0.1f) + F32(0.1f) + F32(0.1f))
-        << Format(8000, 2, QAudioFormat::Float) << QList<double> { 0.18, -0.02 };
+        << Format(8000, 2, TSampleType::Float32) << QList<double> { 0.18, -0.02 };
     QTest::newRow("stereo into a four-channel device")
         << Clip(8000, 2, TSampleType::Int16, S16({ 16384, -16384 }))
-        << Format(8000, 4, QAudioFormat::Float) << QList<double> { 0.5, -0.5, 0, 0 };
+        << Format(8000, 4, TSampleType::Float32) << QList<double> { 0.5, -0.5, 0, 0 };
     QTest::newRow("8-bit to 16-bit")
         << Clip(8000, 1, TSampleType::UInt8, QByteArray("\x40\xC0", 2))
-        << Format(8000, 1, QAudioFormat::Int16) << QList<double> { -0.5, 0.5 };
+        << Format(8000, 1, TSampleType::Int16) << QList<double> { -0.5, 0.5 };
     QTest::newRow("24-bit to 32-bit")
         << Clip(8000, 1, TSampleType::Int24, QByteArray("\x00\x00\x40", 3))
-        << Format(8000, 1, QAudioFormat::Int32) << QList<double> { 0.5 };
+        << Format(8000, 1, TSampleType::Int32) << QList<double> { 0.5 };
     QTest::newRow("float clamped")
         << Clip(8000, 1, TSampleType::Float32, F32(1.5f) + F32(-3.0f))
-        << Format(8000, 1, QAudioFormat::Int16) << QList<double> { 1.0, -1.0 };
+        << Format(8000, 1, TSampleType::Int16) << QList<double> { 1.0, -1.0 };
     QTest::newRow("rate doubled, interpolated")
         << Clip(8000, 1, TSampleType::Float32, F32(0.0f) + F32(0.5f) + F32(-0.5f))
-        << Format(16000, 1, QAudioFormat::Float) << QList<double> { 0, 0.25, 0.5, 0, -0.5, -0.5 };
+        << Format(16000, 1, TSampleType::Float32) << QList<double> { 0, 0.25, 0.5, 0, -0.5, -0.5 };
     QTest::newRow("rate halved") << Clip(
         16000, 1, TSampleType::Float32, F32(0.1f) + F32(0.2f) + F32(0.3f) + F32(0.4f))
-                                 << Format(8000, 1, QAudioFormat::Float)
+                                 << Format(8000, 1, TSampleType::Float32)
                                  << QList<double> { 0.1, 0.3 };
-    QTest::newRow("unknown device format")
-        << mono16 << Format(8000, 1, QAudioFormat::Unknown) << QList<double> {};
+    QTest::newRow("24-bit output is not written")
+        << mono16 << Format(8000, 1, TSampleType::Int24) << QList<double> {};
+    QTest::newRow("64-bit float output is not written")
+        << mono16 << Format(8000, 1, TSampleType::Float64) << QList<double> {};
 }
 
 void TestSound::render()
 {
     QFETCH(TPcmClip, clip);
-    QFETCH(QAudioFormat, format);
+    QFETCH(TPcmFormat, format);
     QFETCH(QList<double>, expected);
 
-    const QList<double> actual = Decode(RenderPcm(clip, format), format.sampleFormat());
+    const QList<double> actual = Decode(RenderPcm(clip, format), format.sampleType);
     QCOMPARE(actual.size(), expected.size());
     for (qsizetype i = 0; i < actual.size(); ++i)
         QVERIFY2(std::abs(actual[i] - expected[i]) < 0.001,
@@ -569,6 +569,46 @@ void TestSound::render()
                            .arg(i)
                            .arg(actual[i])
                            .arg(expected[i])));
+}
+
+void TestSound::wavImage_data()
+{
+    QTest::addColumn<TPcmClip>("clip");
+    QTest::addColumn<int>("channels"); // of the image; 0: no image
+
+    QTest::newRow("16-bit mono as it is")
+        << Clip(8000, 1, TSampleType::Int16, S16({ 16384, -16384, 7 })) << 1;
+    QTest::newRow("odd rate, 8-bit stereo")
+        << Clip(11025, 2, TSampleType::UInt8, QByteArray("\x40\xC0\x80\xFF", 4)) << 2;
+    QTest::newRow("six float channels fold into two") << Clip(48000, 6, TSampleType::Float32,
+        F32(0.5f) + F32(-0.5f) + F32(0.1f) + F32(0.1f) + F32(0.1f) + F32(0.1f))
+                                                      << 2;
+    QTest::newRow("24-bit") << Clip(96000, 1, TSampleType::Int24, QByteArray("\x00\x00\x40", 3))
+                            << 1;
+    QTest::newRow("no frames") << Clip(22050, 2, TSampleType::Int16, QByteArray()) << 2;
+    QTest::newRow("no channels") << Clip(8000, 0, TSampleType::Int16, S16({ 1 })) << 0;
+}
+
+// The image the system player gets reads back as the clip converted to 16 bits at its own rate.
+void TestSound::wavImage()
+{
+    QFETCH(TPcmClip, clip);
+    QFETCH(int, channels);
+
+    const QByteArray image = WavImage(clip);
+    if (channels == 0) {
+        QVERIFY(image.isEmpty());
+        return;
+    }
+    QCOMPARE(image.size(), 44 + clip.FrameCount() * channels * 2);
+    QCOMPARE(qFromLittleEndian<quint32>(image.constData() + 4), quint32(image.size() - 8));
+    QString error;
+    const std::optional<TPcmClip> back = ParseWav(image, &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->sampleRate, clip.sampleRate);
+    QCOMPARE(back->channels, channels);
+    QCOMPARE(back->sampleType, TSampleType::Int16);
+    QCOMPARE(back->data, RenderPcm(clip, Format(clip.sampleRate, channels, TSampleType::Int16)));
 }
 
 void TestSound::chime()

@@ -3,6 +3,8 @@
 //   Background/bg.bmp  the festive stage
 //   Sounds/music.wav   a loop that plays while the draw runs
 //   Sounds/result.wav  the fanfare for the winner
+// and, when a second argument names it, the program's icon as a Windows icon file for the
+// executable's resources (the same painting as the window icon).
 // Everything is drawn or synthesised here from a fixed seed, so two builds give the same bytes.
 
 #include <QBuffer>
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <numbers>
 #include <vector>
+
+#include "widgets/icons.h"
 
 namespace
 {
@@ -991,8 +995,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // fonts without a display
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: makeassets <installation folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: makeassets <installation folder> [<icon file .ico>]\n");
         return 2;
     }
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -1014,5 +1018,9 @@ int main(int argc, char *argv[])
     ok = WriteFile(root + QStringLiteral("/Background/bg.bmp"), bmp) && ok;
     ok = WriteFile(root + QStringLiteral("/Sounds/music.wav"), Music()) && ok;
     ok = WriteFile(root + QStringLiteral("/Sounds/result.wav"), Fanfare()) && ok;
+    if (argc == 3) {
+        const QByteArray icon = AppIconFile();
+        ok = !icon.isEmpty() && WriteFile(QString::fromLocal8Bit(argv[2]), icon) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -6,9 +6,6 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMediaDevices>
@@ -18,8 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <deque>
-#include <tuple>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcSound, "tavel.sound", QtWarningMsg)
 
@@ -31,24 +27,43 @@ namespace
 constexpr int kBufferMs = 250;
 // Silence after a one-shot, so the sound's last samples are surely out before the stream closes.
 constexpr int kTailMs = 200;
-// The chime standing in for looped music repeats with a pause, as a signal rather than a tone.
-constexpr int kChimePauseMs = 700;
-// A file larger than this is not read (a WAV of about an hour of CD sound still fits).
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+// The device's format in the converter's terms; nothing for a sample format it does not write.
+std::optional<TPcmFormat> PcmFormatOf(const QAudioFormat &format)
+{
+    TPcmFormat pcm { format.sampleRate(), format.channelCount(), TSampleType::Int16 };
+    switch (format.sampleFormat()) {
+    case QAudioFormat::UInt8:
+        pcm.sampleType = TSampleType::UInt8;
+        break;
+    case QAudioFormat::Int16:
+        pcm.sampleType = TSampleType::Int16;
+        break;
+    case QAudioFormat::Int32:
+        pcm.sampleType = TSampleType::Int32;
+        break;
+    case QAudioFormat::Float:
+        pcm.sampleType = TSampleType::Float32;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return pcm;
+}
 
 // Feeds the sink, converting the clip as it goes (a long file starts at once): round and round for
 // a loop, so the joint has no gap, or once followed by a short silence and then the end.
 class TClipDevice : public QIODevice
 {
 public:
-    TClipDevice(TPcmClip clip, const QAudioFormat &format, bool looped, QObject *parent)
+    TClipDevice(TPcmClip clip, const TPcmFormat &format, bool looped, QObject *parent)
         : QIODevice(parent)
         , m_clip(std::move(clip))
         , m_format(format)
-        , m_frameBytes(format.bytesPerFrame())
-        , m_frames(RenderedFrames(m_clip, format.sampleRate()))
+        , m_frameBytes(format.BytesPerFrame())
+        , m_frames(RenderedFrames(m_clip, format.sampleRate))
         , m_looped(looped)
-        , m_tailLeft(looped ? 0 : format.framesForDuration(kTailMs * 1000))
+        , m_tailLeft(looped ? 0 : qint64(format.sampleRate) * kTailMs / 1000)
     {
     }
 
@@ -78,7 +93,7 @@ protected:
                 m_pos = 0;
             } else if (m_tailLeft > 0) {
                 const qint64 n = std::min(wanted - done, m_tailLeft);
-                const char silence = m_format.sampleFormat() == QAudioFormat::UInt8 ? '\x80' : '\0';
+                const char silence = m_format.sampleType == TSampleType::UInt8 ? '\x80' : '\0';
                 std::memset(data + done * m_frameBytes, silence, size_t(n * m_frameBytes));
                 m_tailLeft -= n;
                 done += n;
@@ -93,7 +108,7 @@ protected:
 
 private:
     const TPcmClip m_clip;
-    const QAudioFormat m_format;
+    const TPcmFormat m_format;
     const qint64 m_frameBytes;
     const qint64 m_frames;
     const bool m_looped;
@@ -123,49 +138,6 @@ QAudioFormat ChooseFormat(const QAudioDevice &device, const TPcmClip &clip)
     return device.preferredFormat();
 }
 
-// The program plays the same two files again and again (music at each draw, the result sound at
-// its end): the last clips read are kept while their files stay unchanged.
-class TClipCache
-{
-public:
-    std::optional<TPcmClip> Load(const QString &fileName)
-    {
-        const QFileInfo info(fileName);
-        const auto key = std::make_tuple(info.absoluteFilePath(), info.size(), info.lastModified());
-        for (const TEntry &entry : m_entries)
-            if (entry.key == key)
-                return entry.clip;
-
-        QFile file(fileName);
-        if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-            qCDebug(lcSound) << "cannot open" << fileName;
-            return std::nullopt;
-        }
-        if (file.size() > kMaxFileBytes) {
-            qCDebug(lcSound) << "too large" << fileName;
-            return std::nullopt;
-        }
-        QString error;
-        std::optional<TPcmClip> clip = ParseWav(file.readAll(), &error);
-        if (!clip) {
-            qCDebug(lcSound) << fileName << error;
-            return std::nullopt;
-        }
-        m_entries.push_front({ key, *clip });
-        if (m_entries.size() > kKept)
-            m_entries.pop_back();
-        return clip;
-    }
-
-private:
-    static constexpr size_t kKept = 2;
-    struct TEntry {
-        std::tuple<QString, qint64, QDateTime> key;
-        TPcmClip clip;
-    };
-    std::deque<TEntry> m_entries;
-};
-
 // Lives on the sound thread: reads the file, converts it, and owns the sink that plays it.
 class TSoundWorker : public QObject
 {
@@ -184,7 +156,10 @@ public:
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
             return;
-        std::optional<TPcmClip> clip = m_clips.Load(fileName);
+        QString error;
+        std::optional<TPcmClip> clip = m_clips.Load(fileName, &error);
+        if (!clip)
+            qCDebug(lcSound) << error;
         const bool chime = !clip;
         if (chime)
             clip = MakeChime(device.preferredFormat().sampleRate());
@@ -197,13 +172,14 @@ public:
             clip->data.append(QByteArray(pauseFrames * clip->BytesPerFrame(), '\0'));
         }
         const QAudioFormat format = ChooseFormat(device, *clip);
-        if (!CanRender(*clip, format) || RenderedFrames(*clip, format.sampleRate()) == 0)
+        const std::optional<TPcmFormat> pcm = PcmFormatOf(format);
+        if (!pcm || !CanRender(*clip, *pcm) || RenderedFrames(*clip, pcm->sampleRate) == 0)
             return;
 
         m_sink = new QAudioSink(device, format, this);
         m_sink->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
         m_looped = looped;
-        m_device = new TClipDevice(std::move(*clip), format, looped, m_sink);
+        m_device = new TClipDevice(std::move(*clip), *pcm, looped, m_sink);
         m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         connect(m_sink, &QAudioSink::stateChanged, this, &TSoundWorker::SinkStateChanged);
         m_sink->start(m_device);

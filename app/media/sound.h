@@ -14,5 +14,6 @@ public:
     virtual void Stop() = 0;
 };
 
-// The real sound output (Qt Multimedia).
+// The real sound output: Qt Multimedia, or the system's own player where the build chooses it
+// (TAVEL_SYSTEM_SOUND).
 ISound &SystemSound();

@@ -1,6 +1,8 @@
 #include "media/wav.h"
 
-#include <QAudioFormat>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -107,26 +109,26 @@ void MixFrame(const double *in, int inChannels, double *out, int outChannels)
     std::fill(out + 2, out + outChannels, 0.0);
 }
 
-void WriteSample(double value, QAudioFormat::SampleFormat format, char *dst)
+void WriteSample(double value, TSampleType type, char *dst)
 {
     const double x = std::isnan(value) ? 0.0 : std::clamp(value, -1.0, 1.0);
-    switch (format) {
-    case QAudioFormat::UInt8: {
+    switch (type) {
+    case TSampleType::UInt8: {
         const quint8 v = quint8(std::lround(x * 127.0) + 128);
         std::memcpy(dst, &v, sizeof v);
         break;
     }
-    case QAudioFormat::Int16: {
+    case TSampleType::Int16: {
         const qint16 v = qint16(std::lround(x * 32767.0));
         std::memcpy(dst, &v, sizeof v);
         break;
     }
-    case QAudioFormat::Int32: {
+    case TSampleType::Int32: {
         const qint32 v = qint32(std::llround(x * 2147483647.0));
         std::memcpy(dst, &v, sizeof v);
         break;
     }
-    case QAudioFormat::Float: {
+    case TSampleType::Float32: {
         const float v = float(x);
         std::memcpy(dst, &v, sizeof v);
         break;
@@ -136,21 +138,32 @@ void WriteSample(double value, QAudioFormat::SampleFormat format, char *dst)
     }
 }
 
-// True when the clip's bytes already are samples of `format` (device formats are host-endian).
-bool StoredAs(TSampleType type, QAudioFormat::SampleFormat format)
+// True when the clip's bytes already are samples of the output's type (device formats are
+// host-endian; a float clip may hold NaN, which the conversion silences).
+bool StoredAs(TSampleType clip, TSampleType output)
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
-    return (type == TSampleType::UInt8 && format == QAudioFormat::UInt8)
-        || (type == TSampleType::Int16 && format == QAudioFormat::Int16)
-        || (type == TSampleType::Int32 && format == QAudioFormat::Int32);
+    return clip == output
+        && (clip == TSampleType::UInt8 || clip == TSampleType::Int16 || clip == TSampleType::Int32);
+}
+
+void PutU16(QByteArray &out, quint32 value)
+{
+    out.append(char(value & 0xFF)).append(char(value >> 8 & 0xFF));
+}
+
+void PutU32(QByteArray &out, quint32 value)
+{
+    PutU16(out, value & 0xFFFF);
+    PutU16(out, value >> 16);
 }
 
 } // namespace
 
-int TPcmClip::BytesPerSample() const
+int BytesPerSample(TSampleType type)
 {
-    switch (sampleType) {
+    switch (type) {
     case TSampleType::UInt8:
         return 1;
     case TSampleType::Int16:
@@ -164,6 +177,11 @@ int TPcmClip::BytesPerSample() const
         return 8;
     }
     return 0;
+}
+
+int TPcmClip::BytesPerSample() const
+{
+    return ::BytesPerSample(sampleType);
 }
 
 qint64 TPcmClip::FrameCount() const
@@ -286,11 +304,13 @@ std::optional<TPcmClip> ParseWav(QByteArray bytes, QString *error)
     return clip;
 }
 
-bool CanRender(const TPcmClip &clip, const QAudioFormat &format)
+bool CanRender(const TPcmClip &clip, const TPcmFormat &format)
 {
+    const bool writable = format.sampleType == TSampleType::UInt8
+        || format.sampleType == TSampleType::Int16 || format.sampleType == TSampleType::Int32
+        || format.sampleType == TSampleType::Float32;
     return clip.channels >= 1 && clip.channels <= kMaxWavChannels && clip.sampleRate > 0
-        && format.channelCount() >= 1 && format.sampleRate() > 0 && format.bytesPerSample() > 0
-        && format.sampleFormat() != QAudioFormat::Unknown;
+        && format.channels >= 1 && format.sampleRate > 0 && writable;
 }
 
 qint64 RenderedFrames(const TPcmClip &clip, int rate)
@@ -299,15 +319,15 @@ qint64 RenderedFrames(const TPcmClip &clip, int rate)
 }
 
 bool RenderPcm(
-    const TPcmClip &clip, const QAudioFormat &format, qint64 first, qint64 frames, char *dst)
+    const TPcmClip &clip, const TPcmFormat &format, qint64 first, qint64 frames, char *dst)
 {
     if (!CanRender(clip, format) || first < 0 || frames < 0
-        || first + frames > RenderedFrames(clip, format.sampleRate()))
+        || first + frames > RenderedFrames(clip, format.sampleRate))
         return false;
-    const int outChannels = format.channelCount();
-    const int outRate = format.sampleRate();
-    const int outSampleBytes = format.bytesPerSample();
-    const QAudioFormat::SampleFormat outType = format.sampleFormat();
+    const int outChannels = format.channels;
+    const int outRate = format.sampleRate;
+    const int outSampleBytes = format.BytesPerSample();
+    const TSampleType outType = format.sampleType;
     const int inRate = clip.sampleRate;
     if (outRate == inRate && outChannels == clip.channels && StoredAs(clip.sampleType, outType)) {
         const qint64 frameBytes = clip.BytesPerFrame();
@@ -339,16 +359,71 @@ bool RenderPcm(
     return true;
 }
 
-QByteArray RenderPcm(const TPcmClip &clip, const QAudioFormat &format)
+QByteArray RenderPcm(const TPcmClip &clip, const TPcmFormat &format)
 {
     if (!CanRender(clip, format))
         return {};
-    const qint64 frames = RenderedFrames(clip, format.sampleRate());
-    if (frames * format.bytesPerFrame() > kMaxRenderedBytes)
+    const qint64 frames = RenderedFrames(clip, format.sampleRate);
+    if (frames * format.BytesPerFrame() > kMaxRenderedBytes)
         return {};
-    QByteArray out(frames * format.bytesPerFrame(), Qt::Uninitialized);
+    QByteArray out(frames * format.BytesPerFrame(), Qt::Uninitialized);
     RenderPcm(clip, format, 0, frames, out.data());
     return out;
+}
+
+QByteArray WavImage(const TPcmClip &clip)
+{
+    const TPcmFormat format { clip.sampleRate, std::min(clip.channels, 2), TSampleType::Int16 };
+    if (!CanRender(clip, format))
+        return {};
+    const qint64 frames = RenderedFrames(clip, format.sampleRate);
+    // The RIFF sizes are 32-bit.
+    if (frames * format.BytesPerFrame() > kMaxRenderedBytes - 44)
+        return {};
+    const quint32 dataBytes = quint32(frames * format.BytesPerFrame());
+    QByteArray image;
+    image.reserve(44 + qsizetype(dataBytes));
+    image.append("RIFF");
+    PutU32(image, 36 + dataBytes);
+    image.append("WAVEfmt ");
+    PutU32(image, 16);
+    PutU16(image, kTagPcm);
+    PutU16(image, quint32(format.channels));
+    PutU32(image, quint32(format.sampleRate));
+    PutU32(image, quint32(format.sampleRate * format.BytesPerFrame()));
+    PutU16(image, quint32(format.BytesPerFrame()));
+    PutU16(image, 16);
+    image.append("data");
+    PutU32(image, dataBytes);
+    image.resize(44 + qsizetype(dataBytes));
+    RenderPcm(clip, format, 0, frames, image.data() + 44);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (qsizetype i = 44; i + 1 < image.size(); i += 2)
+            std::swap(image[i], image[i + 1]);
+    }
+    return image;
+}
+
+std::optional<TPcmClip> TClipCache::Load(const QString &fileName, QString *error)
+{
+    const QFileInfo info(fileName);
+    const auto key = std::make_tuple(info.absoluteFilePath(), info.size(), info.lastModified());
+    for (const TEntry &entry : m_entries)
+        if (entry.key == key)
+            return entry.clip;
+
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Fail(error, QStringLiteral("cannot open ") + fileName);
+    if (file.size() > kMaxFileBytes)
+        return Fail(error, QStringLiteral("too large: ") + fileName);
+    std::optional<TPcmClip> clip = ParseWav(file.readAll(), error);
+    if (!clip)
+        return std::nullopt;
+    m_entries.push_front({ key, *clip });
+    if (m_entries.size() > kKept)
+        m_entries.pop_back();
+    return clip;
 }
 
 TPcmClip MakeChime(int sampleRate)

@@ -1,5 +1,6 @@
 #include "widgets/icons.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -403,6 +404,48 @@ QIcon AppIcon()
     for (int size : AppIconSizes())
         icon.addPixmap(QPixmap::fromImage(AppIconPicture(size)));
     return icon;
+}
+
+// One PNG image per size, which Windows takes in an icon file since Vista: an icon directory of
+// 16-byte entries, then the images.
+QByteArray AppIconFile()
+{
+    const QIcon icon = AppIcon();
+    QList<QByteArray> images;
+    for (const QSize &size : icon.availableSizes()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!icon.pixmap(size).toImage().save(&buffer, "PNG"))
+            return {};
+        images.append(png);
+    }
+    QByteArray file;
+    auto put16 = [&file](quint32 value) {
+        file.append(char(value & 0xFF)).append(char(value >> 8 & 0xFF));
+    };
+    auto put32 = [&put16](quint32 value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    put16(0); // reserved
+    put16(1); // an icon, not a cursor
+    put16(quint32(images.size()));
+    quint32 offset = 6 + 16 * quint32(images.size());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        // a side of 256 is written as 0
+        file.append(char(sizes[i].width() & 0xFF)).append(char(sizes[i].height() & 0xFF));
+        file.append(char(0)).append(char(0)); // no palette, reserved
+        put16(1); // planes
+        put16(32); // bits per pixel
+        put32(quint32(images[i].size()));
+        put32(offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &image : images)
+        file.append(image);
+    return file;
 }
 
 // A trophy with sparkles, for the About box.

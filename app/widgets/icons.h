@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -30,4 +31,5 @@ QIcon AppIcon(); // the window icon
 // The window icon's sizes and the picture at one of them: also the desktop's icon theme files.
 QList<int> AppIconSizes();
 QImage AppIconPicture(int size);
+QByteArray AppIconFile(); // the window icon as a Windows icon file (.ico), for the executable
 QPixmap AboutPicture(); // 103 x 116, transparent background

@@ -1,0 +1,15 @@
+#include "platform/waveplayer.h"
+
+namespace WavePlayer
+{
+
+bool Play(QByteArray, bool)
+{
+    return false;
+}
+
+void Stop()
+{
+}
+
+} // namespace WavePlayer
