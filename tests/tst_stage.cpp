@@ -2,7 +2,6 @@
 // under the photo, and the keys of a presenter's clicker.
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QTest>
 
 #include "core/winnersrecord.h"
@@ -66,7 +65,6 @@ private slots:
     void namePlateFollowsThePhotoOnShow();
     void clickerKeys_data();
     void clickerKeys();
-    void clickerKeysAreTextInATextField();
 };
 
 void TestStage::gridDrawsSeveralWinnersAtOnce()
@@ -222,25 +220,6 @@ void TestStage::clickerKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     QVERIFY(!frm->StatusBar->isVisibleTo(frm.get()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QVERIFY(frm->StatusBar->isVisibleTo(frm.get()));
-}
-
-void TestStage::clickerKeysAreTextInATextField()
-{
-    TestInstall install;
-    install.AddDefaults(3);
-    auto frm = ShowWindow(install);
-    frm->pcOptions->setCurrentWidget(frm->WinnersPage());
-    QLineEdit field(frm->WinnersPage());
-    field.show();
-    field.setFocus();
-    QTRY_VERIFY(field.hasFocus());
-    QTest::keyClicks(&field, "b.");
-    for (Qt::Key key : { Qt::Key_PageDown, Qt::Key_Left, Qt::Key_F5 })
-        QTest::keyClick(&field, key);
-    QCOMPARE(field.text(), QStringLiteral("b."));
-    QCOMPARE(frm->DrawState(), TDrawState::Idle);
-    QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
     QVERIFY(frm->StatusBar->isVisibleTo(frm.get()));
 }
 

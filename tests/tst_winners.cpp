@@ -64,7 +64,7 @@ private slots:
     void prizesAdvanceByThemselves();
     void unwritableRecordLosesNothing();
     void absentWinnerIsRedrawn();
-    void spaceInATextFieldIsText();
+    void keysInATextFieldAreText();
     void newPartyArchivesTheRecord();
     void exportWritesBothFiles();
 };
@@ -213,7 +213,7 @@ void TestWinners::absentWinnerIsRedrawn()
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
 }
 
-void TestWinners::spaceInATextFieldIsText()
+void TestWinners::keysInATextFieldAreText()
 {
     TestInstall install;
     install.AddDefaults(3);
@@ -224,9 +224,14 @@ void TestWinners::spaceInATextFieldIsText()
     field.show();
     field.setFocus();
     QTRY_VERIFY(field.hasFocus());
-    QTest::keyClicks(&field, "a b");
-    QCOMPARE(field.text(), QStringLiteral("a b"));
+    QTest::keyClicks(&field, "a b.");
+    // So do the clicker's keys: none of them starts, blanks or goes full screen.
+    for (Qt::Key key : { Qt::Key_PageDown, Qt::Key_Left, Qt::Key_F5 })
+        QTest::keyClick(&field, key);
+    QCOMPARE(field.text(), QStringLiteral("a b."));
     QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
+    QVERIFY(frm->StatusBar->isVisibleTo(frm.get()));
     // Elsewhere Space still starts the draw.
     frm->chkBkMusic->setFocus();
     QTest::keyClick(frm->chkBkMusic, Qt::Key_Space);

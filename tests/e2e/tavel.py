@@ -299,7 +299,41 @@ def read_record(install):
     return list(csv.DictReader(io.StringIO(text, newline="")))
 
 
-# --- a display without a window manager -------------------------------------------------------
+# --- private X servers -----------------------------------------------------------------------
+
+
+def _start_x_server(command, log, cwd=None):
+    """Starts an X server (command without -displayfd) that picks a free display number itself
+    and writes it to a descriptor once it is ready. Returns the process and the display name;
+    fails with the server's output (in log, a binary file) when it does not start."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        [command[0], "-displayfd", str(write_end), *command[1:]],
+        pass_fds=(write_end,),
+        stdin=subprocess.DEVNULL,
+        stdout=log,
+        stderr=subprocess.STDOUT,
+        start_new_session=True,
+        cwd=cwd,
+    )
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            os.close(read_end)
+            server.kill()
+            server.wait()
+            log.seek(0)
+            raise AssertionError("%s did not start: %s" % (
+                os.path.basename(command[0]), log.read().decode("utf-8", "replace")))
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
 
 
 def use_bare_display(test, width=1920, height=1080):
@@ -309,32 +343,9 @@ def use_bare_display(test, width=1920, height=1080):
     xvfb = shutil.which("Xvfb")
     if xvfb is None:
         test.skipTest("Xvfb is not installed")
-    read_end, write_end = os.pipe()
     log = tempfile.TemporaryFile()
-    # Xvfb picks a free display number itself and writes it to the descriptor once it is ready.
-    server = subprocess.Popen(
-        [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-        pass_fds=(write_end,),
-        stdin=subprocess.DEVNULL,
-        stdout=log,
-        stderr=subprocess.STDOUT,
-        start_new_session=True,
-    )
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 15
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            os.close(read_end)
-            server.kill()
-            server.wait()
-            log.seek(0)
-            raise AssertionError("Xvfb did not start: " + log.read().decode("utf-8", "replace"))
-        number += chunk
-    os.close(read_end)
-    display = ":" + number.decode().strip()
+    server, display = _start_x_server(
+        [xvfb, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"], log)
     previous = os.environ.get("DISPLAY")
 
     def stop():
@@ -412,31 +423,11 @@ def use_two_monitors(test):
     folder = tempfile.mkdtemp(prefix="xorg-")
     with open(os.path.join(folder, "dummy.conf"), "w") as f:
         f.write(_DUMMY_CONF)
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        [xorg, "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp", "+extension", "RANDR",
-         "-config", os.path.join(folder, "dummy.conf"), "-logfile", os.path.join(folder, "xorg.log")],
-        pass_fds=(write_end,),
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-        start_new_session=True,
-        cwd=folder,
-    )
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            os.close(read_end)
-            server.kill()
-            server.wait()
-            raise AssertionError("Xorg did not start; its log is in " + folder)
-        number += chunk
-    os.close(read_end)
-    display = ":" + number.decode().strip()
+    with open(os.path.join(folder, "xorg.out"), "w+b") as log:
+        server, display = _start_x_server(
+            [xorg, "-noreset", "-nolisten", "tcp", "+extension", "RANDR", "-config",
+             os.path.join(folder, "dummy.conf"), "-logfile", os.path.join(folder, "xorg.log")],
+            log, cwd=folder)
     previous = os.environ.get("DISPLAY")
     manager = None
 
