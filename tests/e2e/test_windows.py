@@ -218,12 +218,15 @@ class Windows(tavel.TestCase):
         app.activate()
         app.double_click(normal.width // 2, normal.height // 2)
         tavel.wait_until(lambda: app.geometry() == screen, 20, "the window to cover the screen")
-        shot = tavel.screenshot()
-        # Nothing but the stage along the edges: no toolbar, panel, status bar or taskbar.
-        for rect in [(0, 0, screen.width, 120), (0, 0, 260, screen.height),
-                     (0, screen.height - 40, screen.width, 40)]:
-            self.assertGreater(tavel.colour_share(shot.crop(rect), STAGE), 0.99, rect)
+        # Nothing but the stage along the edges: no toolbar, panel, status bar or taskbar (Wine
+        # may show the last picture of the window a moment longer).
+        edges = [(0, 0, screen.width, 120), (0, 0, 260, screen.height), (0, screen.height - 40, screen.width, 40)]
 
+        def only_stage():
+            shot = tavel.screenshot()
+            return all(tavel.colour_share(shot.crop(rect), STAGE) > 0.99 for rect in edges)
+
+        tavel.wait_until(only_stage, 15, "only the stage along the screen's edges", interval=0.5)
         self.assertFalse(wine_taskbar_shown())
 
         # Leaving full screen shows the taskbar again: the program found Wine's taskbar window. The
