@@ -261,6 +261,39 @@ def bounding_box(image, rgb, tolerance=24, of_colour=False):
     return x, y, min(max(xs) + 2, image.width) - x, min(max(ys) + 2, image.height) - y
 
 
+# The toolbar's buttons, left to right.
+TOOLBAR = ["开 始", "全 屏", "选 项", "邮 箱", "主 页", "升 级", "关 于"]
+
+
+def toolbar_centres(app):
+    """x of each toolbar button's centre by its caption, found as the columns where its icon stands
+    out from the bar (waits for the bar to be drawn)."""
+    top, height, width = 10, 60, 900
+
+    def icons():
+        band = app.screenshot((0, top, width, height))
+        background = band.pixel(width - 1, 0)
+
+        def differs(x):
+            return any(
+                max(abs(a - b) for a, b in zip(band.pixel(x, y), background)) > 40
+                for y in range(0, height, 2)
+            )
+
+        runs, start = [], None
+        for x in range(width + 1):
+            inside = x < width and differs(x)
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start >= 30:
+                    runs.append((start + x) // 2)
+                start = None
+        return runs if len(runs) == len(TOOLBAR) else None
+
+    return dict(zip(TOOLBAR, wait_until(icons, 20, "the toolbar's seven icons")))
+
+
 def dist_path(*parts):
     return os.path.join(dist_dir(), *parts)
 

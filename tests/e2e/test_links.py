@@ -16,10 +16,6 @@ with open(os.environ["TAVEL_XDG_LOG"], "a") as log:
     log.write(json.dumps(sys.argv[1:]) + "\\n")
 """
 
-# Order of the toolbar buttons, left to right.
-BUTTONS = ["开 始", "全 屏", "选 项", "邮 箱", "主 页", "升 级", "关 于"]
-
-
 def build_settings():
     """The maker's addresses the build was configured with (generated/buildinfo.h)."""
     header = os.path.join(os.path.dirname(tavel.dist_dir()), "generated", "buildinfo.h")
@@ -60,34 +56,6 @@ class Links(tavel.TestCase):
             "%d hand-overs to xdg-open" % count,
         )
 
-    def toolbar_centres(self, app):
-        """x of each toolbar button's centre, found as the columns where its icon stands out from
-        the bar (waits for the bar to be drawn)."""
-        top, height, width = 10, 60, 900
-
-        def icons():
-            band = app.screenshot((0, top, width, height))
-            background = band.pixel(width - 1, 0)
-
-            def differs(x):
-                return any(
-                    max(abs(a - b) for a, b in zip(band.pixel(x, y), background)) > 40
-                    for y in range(0, height, 2)
-                )
-
-            runs, start = [], None
-            for x in range(width + 1):
-                inside = x < width and differs(x)
-                if inside and start is None:
-                    start = x
-                elif not inside and start is not None:
-                    if x - start >= 30:
-                        runs.append((start + x) // 2)
-                    start = None
-            return runs if len(runs) == len(BUTTONS) else None
-
-        return dict(zip(BUTTONS, tavel.wait_until(icons, 20, "the toolbar's seven icons")))
-
     def test_version_option_reads_the_executables_own_record(self):
         out = subprocess.run(
             [self.inst.exe, "--version"], capture_output=True, text=True, timeout=30, check=True
@@ -97,7 +65,7 @@ class Links(tavel.TestCase):
     def test_toolbar_buttons_hand_over_their_addresses(self):
         app = self.start_app()
         app.activate()
-        x = self.toolbar_centres(app)
+        x = tavel.toolbar_centres(app)
         site = self.settings["TAVEL_MAKER_SITE"]
         expected = [
             ["mailto:" + self.settings["TAVEL_MAKER_EMAIL"]],
@@ -112,7 +80,7 @@ class Links(tavel.TestCase):
     def test_about_box_links_and_close(self):
         app = self.start_app()
         app.activate()
-        x = self.toolbar_centres(app)
+        x = tavel.toolbar_centres(app)
         app.click(x["关 于"], 45)
         about = app.wait_window("^关 于$")
         # As designed, but as much wider as the built-in copyright line needs to keep clear of the
