@@ -44,19 +44,6 @@ bool TfrmMain::NamesShown() const
     return m_names.present && m_options->Bool(Options::TOption::ShowNames);
 }
 
-int TfrmMain::NextDrawSize() const
-{
-    const std::optional<int> current = CurrentPrize();
-    if (!current)
-        return 1;
-    const TPrize &prize = m_prizes.prizes.at(*current);
-    int filled = 0;
-    for (const TWinnerRow &row : m_recorded + m_unsaved)
-        if (row.prize == prize.name)
-            filled += row.status == kWon ? 1 : row.status == kAbsent ? -1 : 0;
-    return std::clamp(Prizes::NextDrawSize(prize, filled), 1, std::max(1, int(m_pool.size())));
-}
-
 void TfrmMain::ShowNamesToggled(bool on)
 {
     m_options->SetBool(Options::TOption::ShowNames, on);
@@ -170,13 +157,14 @@ QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
 // Different photos for every tile, never a photo that could not be read in this draw.
 QList<int> TfrmMain::DrawGridPicks() const
 {
-    QList<int> candidates;
-    candidates.reserve(m_pool.size());
-    for (int index : m_pool)
-        if (index < tlstPictures.size()
-            && !m_reportedPhotos.contains(
-                strPicturesPath + Files::PathDelim() + tlstPictures.at(index)))
-            candidates.append(index);
+    // Most draws have no failed photo: no path is made per photo per tick for them.
+    QList<int> candidates = m_pool;
+    candidates.removeIf([this](int index) {
+        return index >= tlstPictures.size()
+            || (!m_reportedPhotos.isEmpty()
+                && m_reportedPhotos.contains(
+                    strPicturesPath + Files::PathDelim() + tlstPictures.at(index)));
+    });
     QList<int> picks;
     for (int position :
         DrawPool::DrawDistinct(int(candidates.size()), m_gridTiles, -1, DrawLogic::Random()))

@@ -79,6 +79,16 @@ std::optional<int> TfrmMain::CurrentPrize() const
     return Prizes::Current(m_prizes.prizes, Prizes::Filled(PrizeRows(m_recorded + m_unsaved)));
 }
 
+int TfrmMain::NextDrawSize() const
+{
+    const std::optional<int> current = CurrentPrize();
+    if (!current)
+        return 1;
+    const TPrize &prize = m_prizes.prizes.at(*current);
+    const int filled = Prizes::Filled(PrizeRows(m_recorded + m_unsaved)).value(prize.name);
+    return std::clamp(Prizes::NextDrawSize(prize, filled), 1, std::max(1, int(m_pool.size())));
+}
+
 // The photos a draw may pick: all, or those without a winning row in this party's record.
 void TfrmMain::RebuildPool()
 {
