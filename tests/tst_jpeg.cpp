@@ -136,6 +136,9 @@ private slots:
     void refusedRequests_data();
     void refusedRequests();
     void picturesGiveTheirMemoryBackWithTheLastCopy();
+    void pagesOfGonePicturesServeTheNext();
+    void pageClasses_data();
+    void pageClasses();
     void damagedFilesNeverCrash();
     void concurrentDecodingMatchesSerial();
     void loadPicture_data();
@@ -463,6 +466,64 @@ void TestJpeg::picturesGiveTheirMemoryBackWithTheLastCopy()
     QVERIFY(PictureMemory::NewPicture(QSize(0, 10), QImage::Format_RGB32).isNull());
     QVERIFY(PictureMemory::NewPicture(QSize(600'000'000, 2), QImage::Format_RGB32).isNull());
     QCOMPARE(PictureMemory::BytesInUse(), before);
+}
+
+void TestJpeg::pagesOfGonePicturesServeTheNext()
+{
+    // A picture of another shape but the same class takes the pages the last one left; a picture
+    // of another class does not, and nothing kept counts as in use.
+    const qint64 before = PictureMemory::BytesInUse();
+    const uchar *pages = nullptr;
+    {
+        const QImage first = PictureMemory::NewPicture(QSize(800, 600), QImage::Format_RGB32);
+        QVERIFY(!first.isNull());
+        pages = first.constBits();
+    }
+    QCOMPARE(PictureMemory::BytesInUse(), before);
+    QVERIFY(PictureMemory::IdleBytes() >= 800 * 600 * 4);
+    {
+        const QImage small = PictureMemory::NewPicture(QSize(80, 60), QImage::Format_RGB32);
+        QVERIFY(small.constBits() != pages);
+        QImage next = PictureMemory::NewPicture(QSize(796, 600), QImage::Format_RGB32);
+        QCOMPARE(next.constBits(), pages);
+        // The picture is whole and its own: writing every pixel touches nothing else.
+        next.fill(qRgb(10, 20, 30));
+        QCOMPARE(next.pixel(795, 599), qRgb(10, 20, 30));
+    }
+
+    // Past what is kept idle, the pages go back to the system.
+    {
+        QList<QImage> many;
+        for (size_t bytes = 0; bytes <= PictureMemory::kKeptIdleBytes; bytes += 800 * 600 * 4)
+            many.append(PictureMemory::NewPicture(QSize(800, 600), QImage::Format_RGB32));
+    }
+    QVERIFY(PictureMemory::IdleBytes() <= qint64(PictureMemory::kKeptIdleBytes));
+    QCOMPARE(PictureMemory::BytesInUse(), before);
+}
+
+void TestJpeg::pageClasses_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("taken");
+    QTest::newRow("one byte") << qint64(1) << qint64(4096);
+    QTest::newRow("whole pages while small") << qint64(5 * 4096 + 1) << qint64(6 * 4096);
+    QTest::newRow("a power of two") << qint64(1 << 20) << qint64(1 << 20);
+    QTest::newRow("just past it") << qint64((1 << 20) + 1) << qint64((1 << 20) + (1 << 17));
+    QTest::newRow("800x600 RGB32") << qint64(800 * 600 * 4) << qint64(1920 << 10);
+    QTest::newRow("800x450 RGB32") << qint64(800 * 450 * 4) << qint64(1408 << 10);
+    QTest::newRow("1920x1080 RGB32") << qint64(1920 * 1080 * 4) << qint64(8 << 20);
+}
+
+void TestJpeg::pageClasses()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, taken);
+    const size_t page = PictureMemory::PageClass(size_t(bytes));
+    QCOMPARE(qint64(page), taken);
+    // Never less than asked, never an eighth more past the small sizes, always whole pages.
+    QVERIFY(qint64(page) >= bytes);
+    QVERIFY(bytes <= 8 * 4096 || qint64(page) - bytes < bytes / 8 + 1);
+    QCOMPARE(page % 4096, size_t(0));
 }
 
 void TestJpeg::damagedFilesNeverCrash()
