@@ -2,6 +2,8 @@
 // exactly the new picture, centred, over the frame in design mode and over the stage otherwise,
 // whatever the picture before it covered.
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -14,6 +16,8 @@ class TestImagePaint : public QObject
 private slots:
     void screenShowsOnlyTheNewPicture_data();
     void screenShowsOnlyTheNewPicture();
+    void stageShadedOnlyWherePictureLeavesIt_data();
+    void stageShadedOnlyWherePictureLeavesIt();
 };
 
 namespace
@@ -99,6 +103,59 @@ void TestImagePaint::screenShowsOnlyTheNewPicture()
             QCOMPARE(screen.pixelColor(x, y), expected);
         }
     }
+}
+
+void TestImagePaint::stageShadedOnlyWherePictureLeavesIt_data()
+{
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<bool>("translucent");
+    QTest::newRow("smaller picture") << QSize(200, 100) << false;
+    QTest::newRow("picture wider than the stage") << QSize(600, 100) << false;
+    QTest::newRow("picture covering the stage") << QSize(500, 400) << false;
+    QTest::newRow("translucent picture") << QSize(200, 100) << true;
+}
+
+// The stage looks as if it had been shaded all over and the picture drawn on top.
+void TestImagePaint::stageShadedOnlyWherePictureLeavesIt()
+{
+    QFETCH(QSize, pictureSize);
+    QFETCH(bool, translucent);
+    QImage picture(
+        pictureSize, translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    picture.fill(translucent ? QColor(0, 0, 255, 128) : QColor(Qt::blue));
+    for (int x = 0; x < picture.width(); x += 7)
+        picture.setPixelColor(x, x % picture.height(), QColor(Qt::red));
+
+    QWidget window;
+    window.resize(400, 300);
+    auto *stage = new TRzBackground(&window);
+    QPalette palette = stage->palette();
+    palette.setColor(QPalette::Button, QColor(250, 240, 10));
+    palette.setColor(QPalette::Base, QColor(10, 20, 200));
+    stage->setPalette(palette);
+    stage->setGeometry(window.rect());
+    stage->SetPicture(picture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QImage expected(window.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        QLinearGradient gradient(0, 0, 0, expected.height());
+        gradient.setColorAt(0, QColor(250, 240, 10));
+        gradient.setColorAt(1, QColor(10, 20, 200));
+        painter.fillRect(expected.rect(), gradient);
+        painter.drawImage(QPoint((expected.width() - picture.width()) / 2,
+                              (expected.height() - picture.height()) / 2),
+            picture);
+    }
+    const auto screen = [&] {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(screen(), expected);
 }
 
 QTEST_MAIN(TestImagePaint)

@@ -74,18 +74,27 @@ void TRzBackground::SetPicture(const QImage &picture)
     update();
 }
 
-void TRzBackground::paintEvent(QPaintEvent *)
+void TRzBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, palette().color(QPalette::Button));
-    gradient.setColorAt(1, palette().color(QPalette::Base));
-    painter.fillRect(rect(), gradient);
-    if (!m_picture.isNull()) {
-        const int left = HalfOf(width() - m_picture.width());
-        const int top = HalfOf(height() - m_picture.height());
-        painter.drawImage(QPoint(left, top), m_picture);
+    const QRect pictureRect(
+        QPoint(HalfOf(width() - m_picture.width()), HalfOf(height() - m_picture.height())),
+        m_picture.size());
+    // The shading shows only where no opaque picture covers it; a draw repaints the stage under
+    // its photos many times a second, and shading pixels that are painted over costs as much
+    // again.
+    QRegion shaded = event->region();
+    if (!m_picture.isNull() && !m_picture.hasAlphaChannel())
+        shaded -= pictureRect;
+    if (!shaded.isEmpty()) {
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, palette().color(QPalette::Button));
+        gradient.setColorAt(1, palette().color(QPalette::Base));
+        for (const QRect &rect : shaded)
+            painter.fillRect(rect, gradient);
     }
+    if (!m_picture.isNull())
+        painter.drawImage(pictureRect.topLeft(), m_picture);
 }
 
 TPhotoFrame::TPhotoFrame(QWidget *parent)
