@@ -14,6 +14,7 @@
 #include "core/timer.h"
 #include "unitMain.h"
 #include "widgets/controls.h"
+#include "widgets/winnergrid.h"
 
 namespace
 {
@@ -57,10 +58,15 @@ bool WriteInstallation(const QString &folder, const TBenchInstall::TSettings &se
                                 .arg(settings.photoFolder, background)
                                 .arg(settings.interval)
                                 .arg(Bool(settings.natural));
+    if (settings.gridTiles > 1
+        && !WriteText(folder + QStringLiteral("/Setting/PRIZES.INI"),
+            QStringLiteral("[1]\nName=Prize\nCount=100000\nPerDraw=%1\n").arg(settings.gridTiles)))
+        return false;
     return WriteText(folder + QStringLiteral("/Setting/OPTIONS.INI"), options);
 }
 
 TBenchInstall::TBenchInstall(const TSettings &settings)
+    : m_settings(settings)
 {
     m_ok = m_dir.isValid() && WriteInstallation(m_dir.path(), settings);
 }
@@ -111,12 +117,23 @@ TDrawRun::TDrawRun(TBenchInstall &install, TTickMeter &meter, bool naive)
         if (window->TickWaiting())
             m_meter.TickWaits();
     };
-    m_meter.Watch(m_window->imgBMP);
+    if (install.Settings().gridTiles > 1) {
+        const TWinnerGrid *grid = m_window->Grid();
+        // The tiles change together: any of them differing is a new set on show.
+        m_meter.Watch(m_window->Grid(), [grid] {
+            quint64 key = 0;
+            for (int i = 0; i < grid->Count(); ++i)
+                key = key * 1'000'003 + quint64(grid->Tile(i).picture.image.cacheKey());
+            return qint64(key);
+        });
+    } else {
+        m_meter.Watch(m_window->imgBMP);
+    }
 }
 
 TDrawRun::~TDrawRun()
 {
-    m_meter.Watch(nullptr);
+    m_meter.Unwatch();
     m_meter.onTick = nullptr;
     m_window.reset();
 }

@@ -28,14 +28,17 @@ public:
         QString background; // a picture file, linked in as Background/bg.bmp
         int interval = 50;
         bool natural = false; // photos at their natural size rather than fitted into the frame
+        int gridTiles = 0; // above 1: a prize list whose draws take that many winners at once
     };
     explicit TBenchInstall(const TSettings &settings);
     bool Ok() const { return m_ok; }
+    const TSettings &Settings() const { return m_settings; }
     QString Folder() const { return m_dir.path(); }
     TMainServices Services();
     QStringList Boxes() const; // every box the program showed, as "kind: text"
 
 private:
+    TSettings m_settings;
     QTemporaryDir m_dir;
     bool m_ok = false;
     FakeDialogs m_dialogs;
@@ -46,7 +49,8 @@ private:
 // Writes the settings of an installation in folder (for the start-up runs in a child process).
 bool WriteInstallation(const QString &folder, const TBenchInstall::TSettings &settings);
 
-// One draw on a real main window, the ticks timed by the meter. The naive draw replaces the
+// One draw on a real main window, the ticks timed by the meter (on the photo frame, or on the grid
+// of tiles when the installation's draws take several winners). The naive draw replaces the
 // tick with one that decodes the photo in full and scales it on the UI thread, the way a
 // simple program would, and changes the window the same way the real tick does.
 class TDrawRun

@@ -4,6 +4,7 @@
 //
 //   tavel_bench --photos DIR --out DIR [--classes id,12mp,24mp,18mp-prog] [--natural]
 //               [--ticks 100] [--naive-ticks 20] [--startup-runs 5] [--long-ticks 3000]
+//               [--library 3000] [--grid-tiles 20]
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include "core/timer.h"
 #include "drawbench.h"
 #include "media/photopipeline.h"
+#include "media/preparedstore.h"
 #include "photoset.h"
 #include "unitMain.h"
 #include "widgets/controls.h"
@@ -51,6 +53,8 @@ struct TOptions {
     int naiveTicks = 20;
     int startupRuns = 5;
     int longTicks = 3000;
+    int library = 3000;
+    int gridTiles = 20;
     bool profile = false;
 };
 
@@ -225,6 +229,40 @@ struct TClassResult {
     TPrepared prepared, secondStart;
 };
 
+// The big folder of phone photos prepared ahead: two thirds 12 MP baseline, one third 18 MP
+// progressive, each photo a file of its own.
+struct TLibraryResult {
+    bool measured = false;
+    int photos = 0, progressive = 0;
+    double decode12Ms = 0, decode18Ms = 0; // one photo alone, as the draw asks for it
+    double expectedSeconds = 0; // those decodes over every photo, shared by the cores
+    double seconds = 0; // window made to every photo prepared
+    qint64 decodes = 0;
+    TStats eventsWhilePreparing; // UI event wall times, ms
+    qint64 events = 0;
+    double rate = 0; // shown/s at 10 ms from the first tick after the preparation
+    std::vector<TTickRecord> ticks;
+    qint64 drawDecodes = 0;
+    qint64 storeBytes = 0;
+    int storeEntries = 0;
+    qint64 peak = 0; // resident, over the first start and its draw
+    // The next start on the same cache folder, its draw begun as soon as the window shows.
+    double secondFirstTickSeconds = 0; // window made to the first tick painted
+    double secondRate = 0;
+    qint64 secondDecodes = 0;
+    std::vector<TTickRecord> secondTicks;
+    double secondPassSeconds = 0; // window made to the pass through every photo done
+    qint64 secondPeak = 0;
+    // A grid of tiles at 50 ms, prepared for the tiles' size first.
+    int gridTiles = 0;
+    double gridSeconds = 0;
+    qint64 gridDecodes = 0;
+    double gridRate = 0; // sets of tiles shown per second
+    std::vector<TTickRecord> gridTicks;
+    qint64 gridDrawDecodes = 0;
+    qint64 gridPeak = 0;
+};
+
 class TBench
 {
 public:
@@ -237,7 +275,11 @@ public:
     TClassResult RunClass(const TPhotoClass &photoClass);
     void RunPrepared(TClassResult &result);
     void RunLongDraw();
+    void RunLibrary();
+    TLibraryResult library;
     TStartup startup;
+    qint64 StealMs() const { return m_memory.StealMs(); }
+    qint64 stealStart = 0, stealEnd = 0, stealStartNs = 0, stealEndNs = 0;
     QStringList errors;
     QString machine, loadStart, loadEnd;
     std::vector<TClassResult> results;
@@ -263,6 +305,10 @@ private:
     QStringList m_tickLines;
     std::map<QString, QStringList> m_sets;
     QString m_bigFolder;
+    QString m_libraryFolder;
+    int m_libraryProgressive = 0;
+    // Waits for the window's pass through every photo; false on a timeout.
+    bool WaitForPass(TfrmMain &frm);
 };
 
 TBenchInstall::TSettings TBench::SettingsFor(
@@ -290,8 +336,11 @@ bool TBench::Prepare()
             return false;
         }
     }
+    const bool library = m_options.library > 0;
     for (const TPhotoClass &c : PhotoClasses()) {
-        if (!m_options.classes.contains(c.id) && c.id != QLatin1String("id"))
+        const bool forLibrary
+            = library && (c.id == QLatin1String("12mp") || c.id == QLatin1String("18mp-prog"));
+        if (!m_options.classes.contains(c.id) && c.id != QLatin1String("id") && !forLibrary)
             continue;
         QString error;
         const QString folder = m_options.photos + QLatin1Char('/') + c.id;
@@ -304,6 +353,26 @@ bool TBench::Prepare()
         for (const QString &name : names)
             paths << folder + QLatin1Char('/') + name;
         m_sets[c.id] = paths;
+    }
+    if (library) {
+        // Two 12 MP baseline photos to one 18 MP progressive, as phones and web exports mix them.
+        QStringList mixed;
+        const QStringList &baseline = m_sets[QStringLiteral("12mp")];
+        const QStringList &progressive = m_sets[QStringLiteral("18mp-prog")];
+        for (int i = 0; i < int(baseline.size()); ++i) {
+            mixed << baseline.at(i);
+            if (i % 2 == 1)
+                mixed << progressive.at(i / 2);
+        }
+        m_libraryFolder = m_options.photos + QStringLiteral("/phones-%1").arg(m_options.library);
+        QString error;
+        m_libraryProgressive = 0;
+        for (int i = 0; i < m_options.library; ++i)
+            m_libraryProgressive += progressive.contains(mixed.at(i % mixed.size())) ? 1 : 0;
+        if (!EnsureCopiedFolder(m_libraryFolder, mixed, m_options.library, error)) {
+            errors << error;
+            return false;
+        }
     }
     // The big library: ten thousand names for the ID photos.
     m_bigFolder = m_options.photos + QStringLiteral("/id-10000");
@@ -333,7 +402,7 @@ void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
             : i < warmEnd                 ? QStringLiteral("warm")
                                           : QStringLiteral("stop");
         const TTickRecord &r = ticks[i].record;
-        m_tickLines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12")
+        m_tickLines << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12\t%13")
                            .arg(label, draw)
                            .arg(interval)
                            .arg(draw == QLatin1String("naive") ? QStringLiteral("naive") : phase)
@@ -344,7 +413,8 @@ void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
                            .arg(r.fireMs, 0, 'f', 4)
                            .arg(r.paintMs, 0, 'f', 4)
                            .arg(r.events)
-                           .arg(r.queuedMs, 0, 'f', 4);
+                           .arg(r.queuedMs, 0, 'f', 4)
+                           .arg(r.stolenMs, 0, 'f', 0);
     }
 }
 
@@ -517,6 +587,144 @@ void TBench::RunPrepared(TClassResult &result)
     }
 }
 
+bool TBench::WaitForPass(TfrmMain &frm)
+{
+    TPhotoPipeline &photos = frm.Photos();
+    QElapsedTimer waited;
+    waited.start();
+    while ((photos.PassTotal() == 0 || photos.PassRunning()) && waited.elapsed() < kTimeoutMs)
+        Settle(20);
+    return photos.PassTotal() > 0 && !photos.PassRunning();
+}
+
+// The operator loads a folder of 3,000 phone photos before the party: the window prepares them
+// all (the window's events timed meanwhile), a draw at 10 ms runs on them, and the next start on
+// the same cache folder begins a draw as soon as its window shows. Then a grid of tiles at 50 ms
+// on the same folder, prepared for the tiles' size.
+void TBench::RunLibrary()
+{
+    if (m_options.library <= 0)
+        return;
+    TLibraryResult &r = library;
+    r.photos = m_options.library;
+    r.progressive = m_libraryProgressive;
+    const size_t n = size_t(std::max(m_options.ticks, 300));
+    Trim();
+    m_memory.ResetPeak();
+    TBenchInstall install(SettingsFor(m_libraryFolder, 10, m_options.natural));
+    for (int start = 0; start < 2; ++start) {
+        std::fprintf(stderr, "bench: %d phone photos, prepared ahead, %s\n", r.photos,
+            start == 0 ? "first start" : "second start");
+        m_meter.ticks.clear();
+        std::vector<double> events;
+        const qint64 began = NowNs();
+        if (start == 0)
+            m_meter.eventLog = &events;
+        TDrawRun run(install, m_meter, false);
+        TPhotoPipeline &photos = run.Window().Photos();
+        if (start == 0) {
+            // What one photo costs alone, measured before the pass competes for the cores.
+            TClassResult baseline, progressive;
+            baseline.photoClass.id = QStringLiteral("12mp");
+            progressive.photoClass.id = QStringLiteral("18mp-prog");
+            baseline.photoClass.stored = QSize(4032, 3024);
+            progressive.photoClass.stored = QSize(5640, 3172);
+            photos.PausePass(true);
+            MeasureDecoding(run.Window(), baseline);
+            MeasureDecoding(run.Window(), progressive);
+            photos.PausePass(false);
+            r.decode12Ms = baseline.decodeMs;
+            r.decode18Ms = progressive.decodeMs;
+            r.expectedSeconds
+                = ((r.photos - r.progressive) * r.decode12Ms + r.progressive * r.decode18Ms)
+                / 1000.0 / QThread::idealThreadCount();
+            if (!WaitForPass(run.Window())) {
+                errors << QStringLiteral("phone photos: the preparation did not finish");
+                m_meter.eventLog = nullptr;
+                return;
+            }
+            m_meter.eventLog = nullptr;
+            r.seconds = (NowNs() - began) / 1e9;
+            r.decodes = photos.Decodes();
+            r.eventsWhilePreparing = StatsOf(events);
+            r.events = qint64(events.size());
+            r.storeBytes = photos.Store() ? photos.Store()->Bytes() : 0;
+            r.storeEntries = int(QDir(install.Folder() + QStringLiteral("/cache"))
+                                     .entryList(QDir::Files | QDir::NoDotAndDotDot)
+                                     .size());
+        }
+        const qint64 before = photos.Decodes();
+        const bool ok
+            = run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= n; },
+                kTimeoutMs);
+        CheckBoxes(install, QStringLiteral("phone photos"));
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
+        if (!ok || ticks.size() < n) {
+            errors << QStringLiteral("phone photos: the draw did not finish");
+            return;
+        }
+        const double rate = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
+        std::vector<TTickRecord> records;
+        for (const TDrawRun::TTick &t : ticks)
+            records.push_back(t.record);
+        if (start == 0) {
+            r.rate = rate;
+            r.ticks = records;
+            r.drawDecodes = photos.Decodes() - before;
+            r.peak = m_memory.Peak();
+            WriteTicks(QStringLiteral("phones"), QStringLiteral("ours"), 10, ticks, 0, 0, n);
+            Trim();
+            m_memory.ResetPeak();
+        } else {
+            r.secondFirstTickSeconds = (ticks.front().record.doneNs - began) / 1e9;
+            r.secondRate = rate;
+            r.secondTicks = records;
+            r.secondDecodes = photos.Decodes() - before;
+            if (WaitForPass(run.Window()))
+                r.secondPassSeconds = (NowNs() - began) / 1e9;
+            r.secondPeak = m_memory.Peak();
+        }
+    }
+
+    if (m_options.gridTiles > 1) {
+        std::fprintf(stderr, "bench: %d phone photos, a grid of %d at 50 ms\n", r.photos,
+            m_options.gridTiles);
+        Trim();
+        m_memory.ResetPeak();
+        TBenchInstall::TSettings settings = SettingsFor(m_libraryFolder, 50, m_options.natural);
+        settings.gridTiles = m_options.gridTiles;
+        TBenchInstall gridInstall(settings);
+        m_meter.ticks.clear();
+        const qint64 began = NowNs();
+        TDrawRun run(gridInstall, m_meter, false);
+        TPhotoPipeline &photos = run.Window().Photos();
+        if (!WaitForPass(run.Window())) {
+            errors << QStringLiteral("grid: the preparation did not finish");
+            return;
+        }
+        r.gridTiles = m_options.gridTiles;
+        r.gridSeconds = (NowNs() - began) / 1e9;
+        r.gridDecodes = photos.Decodes();
+        const size_t sets = size_t(m_options.ticks);
+        const bool ok = run.Run(
+            [&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= sets; },
+            kTimeoutMs);
+        CheckBoxes(gridInstall, QStringLiteral("grid"));
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
+        if (!ok || ticks.size() < sets) {
+            errors << QStringLiteral("grid: the draw did not finish");
+            return;
+        }
+        r.gridRate = double(sets) / ((ticks[sets - 1].record.doneNs - run.BeganNs()) / 1e9);
+        for (const TDrawRun::TTick &t : ticks)
+            r.gridTicks.push_back(t.record);
+        r.gridDrawDecodes = photos.Decodes() - r.gridDecodes;
+        r.gridPeak = m_memory.Peak();
+        WriteTicks(QStringLiteral("grid"), QStringLiteral("ours"), 50, ticks, 0, 0, sets);
+    }
+    r.measured = true;
+}
+
 void TBench::RunLongDraw()
 {
     if (m_options.longTicks <= 0)
@@ -548,7 +756,7 @@ void TBench::WriteTickFile() const
         return;
     QTextStream out(&file);
     out << "class\tdraw\tinterval\tphase\tbusy_ms\tcpu_ms\tlatency_ms\twaited\tfire_ms\tpaint_"
-           "ms\tevents\tqueued_ms\n";
+           "ms\tevents\tqueued_ms\tstolen_ms\n";
     for (const QString &line : m_tickLines)
         out << line << '\n';
 
@@ -567,6 +775,31 @@ QString Num(double value, int decimals = 1)
     return QString::number(value, 'f', decimals);
 }
 
+// The tail of the ticks: how many took over 5 ms, how many of those had the hypervisor steal the
+// machine's cores while they ran, and the tail of the ticks without steal.
+QString TailOf(const std::vector<TTickRecord> &ticks)
+{
+    int slow = 0, slowStolen = 0;
+    std::vector<double> unstolen;
+    for (const TTickRecord &t : ticks) {
+        if (t.busyMs > 5) {
+            ++slow;
+            slowStolen += t.stolenMs > 0;
+        }
+        if (t.stolenMs <= 0)
+            unstolen.push_back(t.busyMs);
+    }
+    const TStats stats = StatsOf(unstolen);
+    return QStringLiteral("%1 of %2 ticks over 5 ms, %3 of them with steal; the %4 ticks without "
+                          "steal p99 %5, max %6 ms")
+        .arg(slow)
+        .arg(ticks.size())
+        .arg(slowStolen)
+        .arg(unstolen.size())
+        .arg(stats.p99, 0, 'f', 2)
+        .arg(stats.max, 0, 'f', 2);
+}
+
 std::vector<double> Busy(const std::vector<TTickRecord> &ticks)
 {
     std::vector<double> values;
@@ -582,6 +815,13 @@ QString TBench::Table() const
     out << "Machine: " << machine << "\n";
     out << "Load average (1, 5, 15 min): " << loadStart << " at the start, " << loadEnd
         << " at the end\n";
+    if (stealEndNs > stealStartNs)
+        out << "The hypervisor's steal over the draws: "
+            << Num(100.0 * double(stealEnd - stealStart)
+                       / ((stealEndNs - stealStartNs) / 1e6 * QThread::idealThreadCount()),
+                   1)
+            << "% of the cores' time (time this virtual machine was ready to run and given no "
+               "core)\n";
     out << "Window " << kWindowWidth << "x" << kWindowHeight << ", offscreen platform; photos "
         << (m_options.natural ? "at their natural size (centred)"
                               : "fitted into the 800x600 frame (centred)")
@@ -646,7 +886,7 @@ QString TBench::Table() const
             << "); naive longest " << Num(r.naiveLongestEvent, 1) << " ms; " << r.fillTicks
             << " ticks between the passes; one photo alone: header " << Num(r.headerMs, 3)
             << " ms, decode " << Num(r.decodeMs, 1) << " ms; load " << r.loadBefore << " -> "
-            << r.loadAfter << "\n";
+            << r.loadAfter << "; " << TailOf(r.ours) << "\n";
     }
     for (const TClassResult &r : results) {
         if (!r.prepared.measured || !r.secondStart.measured)
@@ -658,6 +898,50 @@ QString TBench::Table() const
             << Num(r.secondStart.seconds, 2) << " s (" << r.secondStart.decodes
             << " decoded), its draw " << Num(r.secondStart.rate) << " shown/s ("
             << r.secondStart.drawDecodes << " decoded)\n";
+    }
+    if (library.measured) {
+        const TLibraryResult &r = library;
+        const TStats first = StatsOf(Busy(r.ticks));
+        const TStats second = StatsOf(Busy(r.secondTicks));
+        const TStats grid = StatsOf(Busy(r.gridTicks));
+        out << "\n"
+            << r.photos << " phone photos (" << (r.photos - r.progressive) << " 12 MP baseline, "
+            << r.progressive << " 18 MP progressive):\n";
+        out << "| measure | value |\n|---|---|\n";
+        out << "| one photo alone, decoded as the draw asks | 12 MP " << Num(r.decode12Ms)
+            << " ms, 18 MP progr. " << Num(r.decode18Ms) << " ms |\n";
+        out << "| preparation, window made to every photo prepared | " << Num(r.seconds) << " s ("
+            << r.decodes << " decoded); decode × photos ÷ cores " << Num(r.expectedSeconds)
+            << " s; ratio " << Num(r.expectedSeconds > 0 ? r.seconds / r.expectedSeconds : 0, 2)
+            << " |\n";
+        out << "| UI events while preparing, wall ms | p50 " << Num(r.eventsWhilePreparing.p50, 2)
+            << ", p99 " << Num(r.eventsWhilePreparing.p99, 2) << ", max "
+            << Num(r.eventsWhilePreparing.max, 2) << " (" << r.events << " events) |\n";
+        out << "| first draw after it, 10 ms, " << r.ticks.size() << " ticks | " << Num(r.rate)
+            << " shown/s from the first tick; UI ms/tick p50 " << Num(first.p50, 2) << ", p99 "
+            << Num(first.p99, 2) << ", max " << Num(first.max, 2) << "; " << r.drawDecodes
+            << " decoded; " << TailOf(r.ticks) << " |\n";
+        out << "| cache folder | " << Num(Mb(r.storeBytes), 0) << " MB in " << r.storeEntries
+            << " files; " << Num(r.storeEntries > 0 ? r.storeBytes / 1024.0 / r.storeEntries : 0, 0)
+            << " KB a photo |\n";
+        out << "| peak resident memory, first start and its draw | " << Num(Mb(r.peak), 0)
+            << " MB |\n";
+        out << "| second start, draw begun when the window shows | first tick "
+            << Num(r.secondFirstTickSeconds, 2) << " s after the window was made; "
+            << Num(r.secondRate) << " shown/s from the first tick; UI ms/tick p50 "
+            << Num(second.p50, 2) << ", p99 " << Num(second.p99, 2) << ", max "
+            << Num(second.max, 2) << "; " << r.secondDecodes << " decoded; "
+            << TailOf(r.secondTicks) << "; pass through every "
+            << "photo done after " << Num(r.secondPassSeconds, 1) << " s; peak "
+            << Num(Mb(r.secondPeak), 0) << " MB |\n";
+        if (r.gridTiles > 1)
+            out << "| grid of " << r.gridTiles << " at 50 ms, " << r.gridTicks.size()
+                << " ticks | prepared for the tiles in " << Num(r.gridSeconds) << " s ("
+                << r.gridDecodes << " decoded); " << Num(r.gridRate)
+                << " sets/s from the first tick; UI ms/tick p50 " << Num(grid.p50, 2) << ", p99 "
+                << Num(grid.p99, 2) << ", max " << Num(grid.max, 2) << "; " << r.gridDrawDecodes
+                << " decoded; " << TailOf(r.gridTicks) << "; peak " << Num(Mb(r.gridPeak), 0)
+                << " MB |\n";
     }
     if (!startup.firstTick.empty()) {
         out << "\nStart-up with " << startup.photos << " photos (ID size), window constructed to "
@@ -730,6 +1014,12 @@ TOptions ParseOptions(const QStringList &arguments)
         QStringLiteral("n"), QStringLiteral("5") });
     parser.addOption({ QStringLiteral("long-ticks"), QStringLiteral("Ticks of the long draw."),
         QStringLiteral("n"), QStringLiteral("3000") });
+    parser.addOption({ QStringLiteral("library"),
+        QStringLiteral("Phone photos of the folder prepared ahead (0: none)."), QStringLiteral("n"),
+        QStringLiteral("3000") });
+    parser.addOption({ QStringLiteral("grid-tiles"),
+        QStringLiteral("Tiles of the grid drawn on it (0 or 1: none)."), QStringLiteral("n"),
+        QStringLiteral("20") });
     parser.process(arguments);
     TOptions options;
     options.photos = QDir(parser.value(QStringLiteral("photos"))).absolutePath();
@@ -742,6 +1032,8 @@ TOptions ParseOptions(const QStringList &arguments)
     options.naiveTicks = parser.value(QStringLiteral("naive-ticks")).toInt();
     options.startupRuns = parser.value(QStringLiteral("startup-runs")).toInt();
     options.longTicks = parser.value(QStringLiteral("long-ticks")).toInt();
+    options.library = parser.value(QStringLiteral("library")).toInt();
+    options.gridTiles = parser.value(QStringLiteral("grid-tiles")).toInt();
     return options;
 }
 
@@ -803,11 +1095,18 @@ int main(int argc, char *argv[])
     }
 
     app.meter = &meter;
+    meter.steal = [&bench] { return bench.StealMs(); };
+    bench.stealStart = bench.StealMs();
+    bench.stealStartNs = NowNs();
     for (const TPhotoClass &c : PhotoClasses()) {
         if (options.classes.contains(c.id))
             bench.results.push_back(bench.RunClass(c));
     }
+    bench.RunLibrary();
     bench.RunLongDraw();
+    bench.stealEnd = bench.StealMs();
+    bench.stealEndNs = NowNs();
+    meter.steal = nullptr;
     app.meter = nullptr;
     bench.loadEnd = LoadAverage();
 

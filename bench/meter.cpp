@@ -43,10 +43,20 @@ qint64 ThreadQueuedNs()
     return std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? qint64(waiting) : -1;
 }
 
+void TTickMeter::Watch(QWidget *widget, std::function<qint64()> key)
+{
+    m_widget = widget;
+    m_key = std::move(key);
+    m_pending = false;
+}
+
 void TTickMeter::Watch(TImage *image)
 {
-    m_image = image;
-    m_pending = false;
+    if (!image) {
+        Unwatch();
+        return;
+    }
+    Watch(image, [image] { return image->Picture().image.cacheKey(); });
 }
 
 void TTickMeter::TickFired()
@@ -56,7 +66,7 @@ void TTickMeter::TickFired()
     m_pending = true;
     m_painted = false;
     m_waited = false;
-    m_oldKey = m_image ? m_image->Picture().image.cacheKey() : 0;
+    m_oldKey = m_key ? m_key() : 0;
     // The tick owns the whole event its timer fired in.
     m_fireNs = m_eventNs;
     m_busyNs = 0;
@@ -65,6 +75,7 @@ void TTickMeter::TickFired()
     m_fireEventNs = 0;
     m_events = 0;
     m_firedInEvent = true;
+    m_fireSteal = steal ? steal() : 0;
 }
 
 void TTickMeter::EventStarted(qint64 ns, qint64 cpuNs, qint64 queuedNs)
@@ -78,7 +89,9 @@ void TTickMeter::EventEnded(
     qint64 ns, qint64 cpuNs, qint64 queuedNs, const char *receiverClass, int type)
 {
     const qint64 queued = queuedNs >= 0 && m_eventQueuedNs >= 0 ? queuedNs - m_eventQueuedNs : 0;
-    if (m_image) {
+    if (eventLog)
+        eventLog->push_back((ns - m_eventNs) / 1e6);
+    if (m_widget) {
         TEventCost &cost
             = costs[QStringLiteral("%1 %2").arg(QLatin1String(receiverClass)).arg(type)];
         cost.cpuMs += (cpuNs - m_eventCpuNs) / 1e6;
@@ -106,15 +119,16 @@ void TTickMeter::EventEnded(
         return;
     m_pending = false;
     ticks.push_back({ m_busyNs / 1e6, m_cpuNs / 1e6, m_queuedNs / 1e6, (ns - m_fireNs) / 1e6,
-        m_waited, ns, m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events });
+        m_waited, ns, m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events,
+        steal ? double(steal() - m_fireSteal) : 0.0 });
     lastCompletedNs = ns;
     if (onTick)
         onTick();
 }
 
-void TTickMeter::ImagePainted()
+void TTickMeter::Painted(QObject *receiver)
 {
-    if (m_pending && m_image && m_image->Picture().image.cacheKey() != m_oldKey)
+    if (m_pending && m_widget && receiver == m_widget && m_key() != m_oldKey)
         m_painted = true;
 }
 
@@ -130,8 +144,8 @@ bool TBenchApp::notify(QObject *receiver, QEvent *event)
     const QEvent::Type type = event->type();
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
-    if (watching && type == QEvent::Paint && qobject_cast<TImage *>(receiver))
-        watching->ImagePainted();
+    if (watching && type == QEvent::Paint)
+        watching->Painted(receiver);
     if (outermost)
         watching->EventEnded(NowNs(), ThreadCpuNs(), ThreadQueuedNs(), receiverClass, type);
     return result;
@@ -141,8 +155,10 @@ TMemorySampler::TMemorySampler()
 {
     m_clock.start();
     m_peak = Current();
+    m_steal = CurrentSteal();
     m_thread = std::thread([this] {
         while (!m_stop) {
+            m_steal = CurrentSteal();
             const qint64 now = Current();
             qint64 peak = m_peak;
             while (now > peak && !m_peak.compare_exchange_weak(peak, now)) { }
@@ -168,6 +184,16 @@ qint64 TMemorySampler::Current()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+qint64 TMemorySampler::CurrentSteal()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "cpu  user nice system idle iowait irq softirq steal ...", in 1/100 s
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    return fields.size() > 8 && fields[0] == "cpu" ? fields[8].toLongLong() * 10 : 0;
 }
 
 void TMemorySampler::Record(bool on)

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+class QWidget;
 class TImage;
 
 // Nanoseconds on the monotonic clock, and the calling thread's CPU time.
@@ -33,22 +34,27 @@ struct TTickRecord {
     double fireMs = 0; // of busyMs: the event the timer fired in
     double paintMs = 0; // of busyMs: the event the picture was painted in
     int events = 0; // events handled during the tick
+    double stolenMs = 0; // the hypervisor's steal of the machine's cores during the tick (all
+                         // cores, in steps of 10 ms; see TMemorySampler::StealMs)
 };
 
 // Watches every event the UI thread handles (through TBenchApp) and cuts them into ticks. A tick
 // starts when the draw's timer handler runs (the bench wraps it and calls TickFired) and ends with
-// the first paint of the photo image that shows a picture other than the one shown at the fire.
+// the first paint of the watched widget (the photo image, or the grid of tiles) after which its
+// key (the pictures it shows) differs from the key at the fire.
 class TTickMeter
 {
 public:
+    void Watch(QWidget *widget, std::function<qint64()> key);
     void Watch(TImage *image);
+    void Unwatch() { Watch(nullptr, {}); }
     void TickFired();
     void TickWaits() { m_waited = true; }
 
     // From TBenchApp, for events handled at the outermost level only.
     void EventStarted(qint64 ns, qint64 cpuNs, qint64 queuedNs);
     void EventEnded(qint64 ns, qint64 cpuNs, qint64 queuedNs, const char *receiverClass, int type);
-    void ImagePainted();
+    void Painted(QObject *receiver);
 
     std::vector<TTickRecord> ticks;
     int dropped = 0; // ticks replaced by the next one before they were painted
@@ -58,6 +64,10 @@ public:
     QString longestEvent; // its receiver's class and the event type
     qint64 lastCompletedNs = 0; // when the last tick was painted
     std::function<void()> onTick;
+    // The machine's steal so far, in ms (TMemorySampler::StealMs); none when not set.
+    std::function<qint64()> steal;
+    // When set, the wall time of every event handled at the outermost level, in ms.
+    std::vector<double> *eventLog = nullptr;
     // UI-thread CPU by receiver class and event type, over everything watched.
     struct TEventCost {
         double cpuMs = 0;
@@ -67,7 +77,8 @@ public:
     std::map<QString, TEventCost> costs;
 
 private:
-    TImage *m_image = nullptr;
+    QWidget *m_widget = nullptr;
+    std::function<qint64()> m_key;
     bool m_pending = false;
     bool m_painted = false;
     bool m_waited = false;
@@ -82,6 +93,7 @@ private:
     qint64 m_eventCpuNs = 0;
     qint64 m_eventQueuedNs = 0;
     bool m_firedInEvent = false;
+    qint64 m_fireSteal = 0;
 };
 
 // The application with every event handler timed for the meter.
@@ -116,10 +128,16 @@ public:
     // Starts keeping every sample (for a long draw); Samples() takes them.
     void Record(bool on);
     std::vector<TSample> Samples();
+    // Time the hypervisor has given this virtual machine's cores to other machines, summed over
+    // the cores, since boot (the steal column of /proc/stat, counted in steps of 10 ms); 0 on a
+    // machine that does not count it. Sampled with the memory, so reading it costs nothing.
+    qint64 StealMs() const { return m_steal; }
+    static qint64 CurrentSteal();
 
 private:
     std::atomic<bool> m_stop { false };
     std::atomic<qint64> m_peak { 0 };
+    std::atomic<qint64> m_steal { 0 };
     std::atomic<bool> m_record { false };
     std::mutex m_lock;
     std::vector<TSample> m_samples;

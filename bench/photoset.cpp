@@ -271,3 +271,49 @@ bool EnsureLinkedFolder(const QString &folder, const QStringList &photos, int co
     }
     return true;
 }
+
+bool EnsureCopiedFolder(const QString &folder, const QStringList &photos, int count, QString &error)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << PhotoName(i, 5);
+    const QString recipe = QStringLiteral("copies %1 %2 %3 %4")
+                               .arg(kRecipeVersion)
+                               .arg(count)
+                               .arg(photos.size())
+                               .arg(photos.isEmpty() ? QString() : photos.first());
+    if (RecipeMatches(folder, recipe, names))
+        return true;
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder) || photos.isEmpty()) {
+        error = QStringLiteral("cannot make %1").arg(folder);
+        return false;
+    }
+    std::fprintf(stderr, "bench: making %d photos in %s\n", count, qPrintable(folder));
+    for (int i = 0; i < count; ++i) {
+        QFile source(photos.at(i % photos.size()));
+        if (!source.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read %1").arg(source.fileName());
+            return false;
+        }
+        const QByteArray bytes = source.readAll();
+        // A comment just after the start marker makes every copy a file of its own: its first
+        // bytes differ, as another shot's would, and it decodes at the same cost.
+        const QByteArray text = QStringLiteral("copy %1").arg(i + 1).toLatin1();
+        QByteArray comment("\xFF\xFE", 2);
+        comment.append(char((text.size() + 2) >> 8)).append(char((text.size() + 2) & 0xFF));
+        comment.append(text);
+        QFile target(folder + QLatin1Char('/') + names.at(i));
+        if (bytes.size() < 2 || !target.open(QIODevice::WriteOnly)
+            || target.write(bytes.left(2) + comment + bytes.mid(2))
+                != bytes.size() + comment.size()) {
+            error = QStringLiteral("cannot write %1").arg(target.fileName());
+            return false;
+        }
+    }
+    if (!WriteRecipe(folder, recipe)) {
+        error = QStringLiteral("cannot write in %1").arg(folder);
+        return false;
+    }
+    return true;
+}

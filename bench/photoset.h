@@ -26,3 +26,8 @@ QStringList EnsurePhotoSet(
 // for the cost of a small one. Falls back to copies where links are refused.
 bool EnsureLinkedFolder(
     const QString &folder, const QStringList &photos, int count, QString &error);
+
+// A folder of count photos, each a copy of one of the photos (round robin) made a file of its own
+// by a comment of its number: a big library of distinct files that decode as the originals do.
+bool EnsureCopiedFolder(
+    const QString &folder, const QStringList &photos, int count, QString &error);
