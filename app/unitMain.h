@@ -24,6 +24,7 @@
 #include "widgets/controls.h"
 
 class QCheckBox;
+class QFileSystemWatcher;
 class QKeyEvent;
 class QComboBox;
 class QToolBar;
@@ -41,6 +42,10 @@ class TPhotoPipeline;
 class TWinnersPage;
 class TWinnersRecord;
 struct TListedWinner;
+namespace Files
+{
+struct TFolderListing;
+}
 
 // What the window needs from the outside world; tests hand in their own.
 struct TMainServices {
@@ -185,6 +190,8 @@ public:
     void LoadPictureFolder(const QString &folder);
     void PickRandomPicture();
     void btnChangePathClick();
+    // Photos added, removed or renamed on disk during a draw, taken once it has ended.
+    bool PhotoFolderChangeWaiting() const { return m_folderChanged; }
 
     // --- draw cycle (unitMainDraw.cpp) ---
     void btnBeginClick();
@@ -296,6 +303,15 @@ private:
     void PlacePhotoOnShow();
     void RefreshPicture();
     QString ConfiguredPhotoFolder() const;
+
+    // the photo library (unitMainLibrary.cpp)
+    void TakeListing(const QString &folder, const Files::TFolderListing &listing);
+    void WatchPhotoFolder(); // the folder just loaded, instead of the one before
+    void ReloadPhotoFolder(); // once a change on disk has settled
+    void CatchUpPhotoFolder(); // at rest again: a change seen during the draw, a folder back
+    QFileSystemWatcher *m_folderWatcher = nullptr;
+    QTimer *m_folderSettle = nullptr;
+    bool m_folderChanged = false; // seen during a draw, not yet taken
 
     // the stage for a hall (unitMainStage.cpp)
     struct TGridTick {

@@ -57,6 +57,7 @@ void TfrmMain::RunPreparation()
 {
     if (DrawState() != TDrawState::Idle)
         return; // the draw's end asks again
+    CatchUpPhotoFolder(); // photos copied in during the draw join the pass
     if (tlstPictures.isEmpty() || m_pool.isEmpty()) {
         m_photos->StopPass();
         m_passRule.reset();

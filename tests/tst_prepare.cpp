@@ -1,8 +1,9 @@
 // The photos of a folder prepared ahead of the draws: the pass after a folder is loaded, the
-// pictures it keeps in the cache folder, a cache folder that cannot be used, and photos the pass
-// cannot read.
+// pictures it keeps in the cache folder, a cache folder that cannot be used, photos the pass
+// cannot read, and photos copied into or taken out of the folder while the program runs.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,9 @@ private slots:
     void unreadablePhotoIsReportedWithoutABox_data();
     void unreadablePhotoIsReportedWithoutABox();
     void anotherFolderStopsThePreparation();
+    void photosCopiedInOrTakenOutAreFollowed();
+    void folderChangedDuringADrawWaitsForItsEnd();
+    void photoStillBeingCopiedIsWaitedFor();
 };
 
 namespace
@@ -279,6 +283,131 @@ void TestPrepare::anotherFolderStopsThePreparation()
     WaitForPreparation(*frm, 3);
     // Nothing the first folder's pass found is told of the second.
     QVERIFY2(!Report(*frm).contains(broken), qPrintable(Report(*frm)));
+    QVERIFY(install.dialogs.boxes.isEmpty());
+
+    // The folder watched is the new one.
+    TestFiles::WriteJpeg(other + QStringLiteral("/q3.jpg"), 320, 240);
+    QTRY_COMPARE_WITH_TIMEOUT(frm->Pool().size(), 4, 20000);
+}
+
+void TestPrepare::photosCopiedInOrTakenOutAreFollowed()
+{
+    TestInstall install;
+    AddPhotos(install, 4);
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    const QString photos = install.Path("photos/");
+    auto frm = StartManual(install);
+    WaitForPreparation(*frm, 4);
+    Draw(*frm, 4); // a winner, left out from now on
+    QCOMPARE(frm->Pool().size(), 3);
+
+    // Late arrivals copied in: they join the pool and are prepared, and the photos kept already
+    // are not decoded again.
+    for (int i = 5; i <= 7; ++i)
+        TestFiles::WriteJpeg(photos + QStringLiteral("late%1.jpg").arg(i), 500 + i, 400, Qt::blue);
+    QTRY_COMPARE_WITH_TIMEOUT(frm->Pool().size(), 6, 20000);
+    QCOMPARE(frm->tlstPictures.size(), 7);
+    WaitForPreparation(*frm, 6);
+    QCOMPARE(frm->Photos().Decodes(), qint64(7));
+    QVERIFY2(frm->StatusBar->PanelText(1).startsWith(DrawLogic::PhotoCountText(6, 0)),
+        qPrintable(frm->StatusBar->PanelText(1)));
+    Draw(*frm, 8);
+    QCOMPARE(frm->Photos().Decodes(), qint64(7));
+    QCOMPARE(frm->Pool().size(), 5);
+
+    // Taken out and renamed: the pool follows, the winners still left out of it.
+    QStringList inPool;
+    for (int index : frm->Pool())
+        inPool << frm->tlstPictures.at(index);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(QFile::remove(photos + inPool.at(i)));
+    QVERIFY(QFile::rename(photos + inPool.at(2), photos + QStringLiteral("renamed.jpg")));
+    QTRY_VERIFY_WITH_TIMEOUT(frm->tlstPictures.contains(QStringLiteral("renamed.jpg")), 20000);
+    QCOMPARE(frm->tlstPictures.size(), 5);
+    QCOMPARE(frm->Pool().size(), 3);
+    QVERIFY(!frm->tlstPictures.contains(inPool.at(2)));
+    QVERIFY2(frm->StatusBar->PanelText(1).startsWith(DrawLogic::PhotoCountText(3, 0)),
+        qPrintable(frm->StatusBar->PanelText(1)));
+    QVERIFY(install.dialogs.boxes.isEmpty());
+
+    // Emptied: the count says so, and only a start asks for photos.
+    for (const QString &photo : frm->tlstPictures)
+        QVERIFY(QFile::remove(photos + photo));
+    QTRY_VERIFY_WITH_TIMEOUT(frm->tlstPictures.isEmpty(), 20000);
+    QVERIFY(frm->Pool().isEmpty());
+    QCOMPARE(frm->StatusBar->PanelText(1), DrawLogic::PhotoCountText(0, 0));
+    QVERIFY(install.dialogs.boxes.isEmpty());
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("warning").size(), 1);
+}
+
+void TestPrepare::folderChangedDuringADrawWaitsForItsEnd()
+{
+    TestInstall install;
+    AddPhotos(install, 4);
+    auto frm = StartManual(install);
+    WaitForPreparation(*frm, 4);
+    const QStringList before = frm->tlstPictures;
+    frm->btnBeginClick();
+    for (int i = 0; i < 3; ++i)
+        Tick(*frm);
+    for (int i = 5; i <= 6; ++i)
+        TestFiles::WriteJpeg(
+            install.Path(QStringLiteral("photos/late%1.jpg").arg(i)), 500 + i, 400, Qt::blue);
+    // Seen, and left for the draw's end: the draw goes on with the photos it started with.
+    QTRY_VERIFY_WITH_TIMEOUT(frm->PhotoFolderChangeWaiting(), 20000);
+    QCOMPARE(frm->tlstPictures, before);
+    QCOMPARE(frm->Pool().size(), 4);
+    for (int i = 0; i < 6; ++i) {
+        Tick(*frm);
+        QVERIFY(before.contains(QFileInfo(frm->PhotoOnShow()).fileName()));
+    }
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+
+    frm->btnBeginClick();
+    for (int i = 0; i < 20 && frm->DrawState() != TDrawState::Idle; ++i)
+        Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QTRY_COMPARE_WITH_TIMEOUT(frm->Pool().size(), 6, 20000);
+    QVERIFY(!frm->PhotoFolderChangeWaiting());
+    WaitForPreparation(*frm, 6);
+    QCOMPARE(frm->Photos().Decodes(), qint64(6));
+    QVERIFY(install.dialogs.boxes.isEmpty());
+}
+
+void TestPrepare::photoStillBeingCopiedIsWaitedFor()
+{
+    TestInstall install;
+    AddPhotos(install, 2);
+    auto frm = StartManual(install);
+    WaitForPreparation(*frm, 2);
+    // A slow copy from a phone: the photo appears and grows a little at a time, its header cut
+    // off for longer than the folder takes to settle, with no more news of the folder meanwhile.
+    const QString source = install.Path("late.jpg");
+    TestFiles::WriteJpeg(source, 640, 480, Qt::blue);
+    const QByteArray bytes = TestFiles::Read(source);
+    QList<qsizetype> cuts;
+    for (qsizetype cut = 12; cut <= 96; cut += 12)
+        cuts << cut;
+    cuts << bytes.size() / 3 << bytes.size() * 2 / 3 << bytes.size();
+    QFile copy(install.Path("photos/late.jpg"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    qsizetype written = 0;
+    for (qsizetype cut : cuts) {
+        QCOMPARE(copy.write(bytes.mid(written, cut - written)), cut - written);
+        QVERIFY(copy.flush());
+        written = cut;
+        QTest::qWait(200); // well within the settle time
+    }
+    copy.close();
+    QCOMPARE(TestFiles::Read(copy.fileName()), bytes);
+
+    QTRY_COMPARE_WITH_TIMEOUT(frm->Pool().size(), 3, 20000);
+    WaitForPreparation(*frm, 3);
+    // Prepared whole, not told as unreadable.
+    QVERIFY2(!Report(*frm).contains(QStringLiteral("late.jpg")), qPrintable(Report(*frm)));
+    QCOMPARE(frm->Photos().Decodes(), qint64(3));
     QVERIFY(install.dialogs.boxes.isEmpty());
 }
 

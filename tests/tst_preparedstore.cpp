@@ -34,6 +34,7 @@ private slots:
     void replacedPhotoNeverMatches();
     void fingerprintSeesWhereFilesDiffer_data();
     void fingerprintSeesWhereFilesDiffer();
+    void boundLeavesLeastRecentlyUsedFirst_data();
     void boundLeavesLeastRecentlyUsedFirst();
     void leftoversAtOpen();
     void unwritableFolder_data();
@@ -346,8 +347,18 @@ void TestPreparedStore::fingerprintSeesWhereFilesDiffer()
     QVERIFY(PreparedEntry::Fingerprint(dir.filePath(QStringLiteral("missing.jpg"))).isEmpty());
 }
 
+void TestPreparedStore::boundLeavesLeastRecentlyUsedFirst_data()
+{
+    // How an entry kept earlier is found again: a tick loads it, a pass over its folder only
+    // asks whether it is there.
+    QTest::addColumn<bool>("load");
+    QTest::newRow("loaded") << true;
+    QTest::newRow("found by a pass") << false;
+}
+
 void TestPreparedStore::boundLeavesLeastRecentlyUsedFirst()
 {
+    QFETCH(bool, load);
     QTemporaryDir dir;
     QList<TPreparedKey> keys;
     QList<TDecodedPicture> pictures;
@@ -374,7 +385,11 @@ void TestPreparedStore::boundLeavesLeastRecentlyUsedFirst()
         for (int i = 0; i < 4; ++i)
             QVERIFY(store.Save(keys[i], pictures[i]));
         QCOMPARE(present(store), QStringLiteral("0123"));
-        QVERIFY(store.Load(keys[0])); // used again: now the most recent
+        // Used again: now the most recent.
+        if (load)
+            QVERIFY(store.Load(keys[0]));
+        else
+            QVERIFY(store.Has(keys[0]));
         QVERIFY(store.Save(keys[4], pictures[4]));
         QCOMPARE(present(store), QStringLiteral("0234"));
         QVERIFY(store.Save(keys[5], pictures[5]));

@@ -118,17 +118,35 @@ QString TPreparedStore::PathOf(const QString &entryName) const
     return m_folder + u'/' + entryName;
 }
 
-bool TPreparedStore::Has(const TPreparedKey &key) const
+bool TPreparedStore::Has(const TPreparedKey &key)
 {
     try {
         if (!key.IsValid())
             return false;
         const QString name = PreparedEntry::FileName(key);
-        QMutexLocker lock(&m_mutex);
-        return m_enabled && m_entries.contains(name);
+        QMutexLocker fileLock(&FileLock(name));
+        return Enabled() && Touch(name);
     } catch (...) {
         return false;
     }
+}
+
+bool TPreparedStore::Touch(const QString &name)
+{
+    TTime use;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_entries.find(name);
+        if (found == m_entries.end())
+            return false;
+        use = NextUse();
+        found->lastUse = use;
+    }
+    // The file's time is the last use that the next run finds; where it cannot be set, the entry
+    // only looks older than it is.
+    std::error_code ignored;
+    fs::last_write_time(m_root / name.toStdU16String(), use, ignored);
+    return true;
 }
 
 std::optional<TDecodedPicture> TPreparedStore::Load(const TPreparedKey &key)
@@ -152,26 +170,16 @@ std::optional<TDecodedPicture> TPreparedStore::Load(const TPreparedKey &key)
                 picture = PreparedEntry::Read(bytes, key);
         }
         file.close();
-        const fs::path path = m_root / name.toStdU16String();
-        std::error_code error;
         if (!picture) {
             {
                 QMutexLocker lock(&m_mutex);
                 m_bytes -= m_entries.take(name).bytes;
             }
-            fs::remove(path, error);
+            std::error_code ignored;
+            fs::remove(m_root / name.toStdU16String(), ignored);
             return std::nullopt;
         }
-        TTime use;
-        {
-            QMutexLocker lock(&m_mutex);
-            use = NextUse();
-            if (auto found = m_entries.find(name); found != m_entries.end())
-                found->lastUse = use;
-        }
-        // The file's time is the last use that the next run finds; where it cannot be set, the
-        // entry only looks older than it is.
-        fs::last_write_time(path, use, error);
+        Touch(name);
         return picture;
     } catch (...) {
         return std::nullopt;

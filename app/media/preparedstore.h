@@ -34,8 +34,10 @@ public:
     // The picture kept for key, if there is one and it passes every check; a hit counts as a use.
     std::optional<TDecodedPicture> Load(const TPreparedKey &key);
     // Whether an entry is kept for key, from the listing alone: its bytes are checked when it is
-    // loaded. Cheap enough to ask for every photo of a folder.
-    bool Has(const TPreparedKey &key) const;
+    // loaded. A hit counts as a use, as a load's does (the entry is not read, only its file's time
+    // set), so that the folder in use is the last to leave. Cheap enough to ask for every photo of
+    // a folder.
+    bool Has(const TPreparedKey &key);
     // Keeps picture under key, replacing what was kept for it. false with error set ("Unable to
     // write to <path>" when the disk refused) when it was not kept.
     bool Save(const TPreparedKey &key, const TDecodedPicture &picture, QString *error = nullptr);
@@ -55,6 +57,9 @@ private:
     };
     void Scan();
     TTime NextUse(); // a time later than every use before it
+    // Counts a use of the entry now, in the listing and in its file's time; false when it is no
+    // longer kept. The caller holds the entry's file lock.
+    bool Touch(const QString &name);
     QStringList TakeLeastRecentlyUsed(const QString &keep);
     void Remove(const QStringList &names);
     // Whatever touches an entry's file (read and check, write, delete) holds its lock, so that
