@@ -16,6 +16,7 @@ private slots:
     void cacheStaysWithinItsBudget();
     void workDroppedWhileATickWaitsForItIsStillDelivered();
     void storeAnswersBeforeTheDecoder();
+    void picturesWaitingToBeWrittenAreBounded();
     void passPreparesIntoTheStoreOnly();
 };
 
@@ -78,6 +79,40 @@ void TestPhotoPipeline::workDroppedWhileATickWaitsForItIsStillDelivered()
             [&](const QList<QVariant> &args) { return args.at(0).toString() == wanted; }),
         10000);
     QVERIFY(pipeline.Prepared(requests.last()));
+}
+
+// A cold draw decodes faster than the lowest-priority workers write what it decoded; past the
+// bound a picture is shown and not written, rather than held in memory for as long as the draw
+// runs. With room for none, the next start decodes every photo again; with the usual room, none.
+void TestPhotoPipeline::picturesWaitingToBeWrittenAreBounded()
+{
+    QTemporaryDir dir;
+    QList<TDecodeRequest> requests;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        TestFiles::WriteJpeg(path, 320, 240, i % 2 ? Qt::red : Qt::blue);
+        requests << RequestOf(path, QSize(160, 120));
+    }
+    auto draw = [&](const QString &cache, qint64 bound, qint64 *decodes) {
+        TPhotoPipeline pipeline;
+        pipeline.OpenStore(cache);
+        pipeline.SetKeepingBound(bound);
+        for (const TDecodeRequest &request : requests)
+            pipeline.Request(request, true);
+        for (const TDecodeRequest &request : requests)
+            QTRY_VERIFY_WITH_TIMEOUT(pipeline.Prepared(request), 10000);
+        pipeline.WaitForIdle();
+        QCOMPARE(pipeline.KeepingBytes(), qint64(0));
+        *decodes = pipeline.Decodes();
+    };
+    for (const qint64 bound : { qint64(0), TPhotoPipeline::kDefaultKeepingBytes }) {
+        const QString cache = dir.filePath(QStringLiteral("cache-%1").arg(bound));
+        qint64 decodes = -1;
+        draw(cache, bound, &decodes);
+        QCOMPARE(decodes, qint64(requests.size()));
+        draw(cache, bound, &decodes); // the next start
+        QCOMPARE(decodes, bound == 0 ? qint64(requests.size()) : qint64(0));
+    }
 }
 
 void TestPhotoPipeline::storeAnswersBeforeTheDecoder()

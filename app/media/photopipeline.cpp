@@ -177,10 +177,16 @@ void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
 void TPhotoPipeline::Keep(const std::shared_ptr<TPreparedStore> &store, const TPreparedKey &key,
     const TDecodedPicture &picture)
 {
+    const qint64 bytes = picture.image.sizeInBytes();
+    if (m_counts->keeping.fetch_add(bytes) + bytes > m_keepingBound) {
+        m_counts->keeping.fetch_sub(bytes);
+        return;
+    }
     m_passPool.start(
-        [this, store, key, picture] {
+        [this, store, key, picture, bytes, counts = m_counts] {
             LowestWorkerPriority();
             store->Save(key, picture); // a failure makes the store say so; the picture stands
+            counts->keeping.fetch_sub(bytes);
             QMetaObject::invokeMethod(
                 this, [this] { CheckStore(); }, Qt::QueuedConnection);
         },

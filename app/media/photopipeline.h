@@ -38,6 +38,8 @@ class TPhotoPipeline : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 kDefaultCacheBytes = 256ll * 1024 * 1024;
+    // Pictures a draw decoded that may wait at once for their turn to be written to the store.
+    static constexpr qint64 kDefaultKeepingBytes = 32ll * 1024 * 1024;
 
     explicit TPhotoPipeline(QObject *parent = nullptr, qint64 cacheBytes = kDefaultCacheBytes);
     ~TPhotoPipeline() override;
@@ -91,6 +93,11 @@ public:
     // the store instead.
     qint64 Decodes() const { return m_counts->decodes; }
     qint64 StoreHits() const { return m_counts->storeHits; }
+    // A cold draw decodes faster than the lowest-priority workers write: past this many bytes
+    // waiting, a picture the draw decoded is not written (the pass prepares its photo when it
+    // reaches it), so the memory stays bounded however long the draw.
+    void SetKeepingBound(qint64 bytes) { m_keepingBound = bytes; }
+    qint64 KeepingBytes() const { return m_counts->keeping; }
 
 signals:
     void Ready(const QString &key, const TDecodedPicture &picture);
@@ -120,6 +127,7 @@ private:
     struct TCounts {
         std::atomic<qint64> decodes { 0 };
         std::atomic<qint64> storeHits { 0 };
+        std::atomic<qint64> keeping { 0 }; // bytes of pictures waiting to be written
     };
     struct TPassPhoto {
         QString fileName;
@@ -152,6 +160,7 @@ private:
     TPass m_pass;
     QThreadPool m_pool;
     QThreadPool m_passPool; // below everything else of the machine
+    std::atomic<qint64> m_keepingBound { kDefaultKeepingBytes };
     QCache<QString, TCacheEntry> m_cache; // cost in KiB
     QHash<QString, THeaderEntry> m_headers;
     // Work on its way, with whether a tick waits for it (set from the UI thread, read by the
