@@ -3,6 +3,7 @@
 
     plot_bench.py ticks RESULTS/ticks.tsv OUT.png    UI-thread time per tick, by photo class
     plot_bench.py memory RESULTS/memory.tsv OUT.png  resident memory over the long draw
+    plot_bench.py steal RESULTS/ticks.tsv OUT.png    ours per tick, split by the hypervisor's steal
 """
 import csv
 import math
@@ -122,22 +123,37 @@ def percentile(values, q):
     return values[min(len(values) - 1, max(0, math.ceil(q * len(values)) - 1))]
 
 
-def plot_ticks(tsv, out):
-    groups = {}  # class -> {"ours": [...], "naive": [...]}
+TICK_PLOTS = {
+    # kind: (title, (first column's legend, second's), the column a tick goes to, or None)
+    "ticks": ("UI thread time per tick, by photo class (ms, log scale)",
+              ("ours", "naive: decoded in full and scaled in the tick"),
+              lambda row: 0 if row["draw"] == "ours" else 1),
+    "steal": ("ours: UI thread time per tick, split by hypervisor steal (ms, log scale)",
+              ("no steal during the tick", "cores stolen by the hypervisor during the tick"),
+              lambda row: None if row["draw"] != "ours"
+              else (1 if float(row.get("stolen_ms") or 0) > 0 else 0)),
+}
+
+
+def plot_ticks(tsv, out, kind="ticks"):
+    title, legends, column_of = TICK_PLOTS[kind]
+    groups = {}  # class -> [first column's values, second's]
     with open(tsv, newline="") as f:
         for row in csv.DictReader(f, delimiter="\t"):
-            groups.setdefault(row["class"], {"ours": [], "naive": []})[row["draw"]].append(
-                float(row["busy_ms"]))
+            column = column_of(row)
+            if column is not None:
+                groups.setdefault(row["class"], ([], []))[column].append(float(row["busy_ms"]))
     width, height = 1180, 620
     left, right, top, bottom = 90, 130, 70, 110
     canvas = Canvas(width, height)
-    canvas.text(left, 16, "UI thread time per tick, by photo class (ms, log scale)", scale=2)
+    canvas.text(left, 16, title, scale=2)
     canvas.rect(left, 44, left + 14, 56, OURS)
-    canvas.text(left + 20, 45, "ours", scale=2)
-    canvas.rect(left + 100, 44, left + 114, 56, NAIVE)
-    canvas.text(left + 120, 45, "naive: decoded in full and scaled in the tick", scale=2)
+    canvas.text(left + 20, 45, legends[0], scale=2)
+    second_x = left + 40 + Canvas.text_width(legends[0])
+    canvas.rect(second_x, 44, second_x + 14, 56, NAIVE)
+    canvas.text(second_x + 20, 45, legends[1], scale=2)
 
-    everything = [v for g in groups.values() for vs in g.values() for v in vs] or [1.0]
+    everything = [v for g in groups.values() for vs in g for v in vs] or [1.0]
     lo = 10 ** math.floor(math.log10(max(0.01, min(everything))))
     hi = 10 ** math.ceil(math.log10(max(everything)))
     plot_h = height - top - bottom
@@ -169,8 +185,8 @@ def plot_ticks(tsv, out):
     jitter = random.Random(1)
     for gi, name in enumerate(names):
         x0 = left + gi * group_w
-        for ci, (draw, colour) in enumerate((("ours", OURS), ("naive", NAIVE))):
-            values = groups[name][draw]
+        for ci, colour in enumerate((OURS, NAIVE)):
+            values = groups[name][ci]
             if not values:
                 continue
             centre = x0 + group_w * (0.3 + 0.4 * ci)
@@ -186,7 +202,8 @@ def plot_ticks(tsv, out):
                                        "max " + number(max(values)))):
                 canvas.text(centre - Canvas.text_width(text, 1) / 2, top + plot_h + 30 + li * 10,
                             text, colour, scale=1)
-        label = name
+        # "12 MP 4032x3024" -> "12 MP": the full names of six classes do not fit side by side.
+        label = " ".join(name.split()[:2]) + (" progr." if "progr" in name else "")
         canvas.text(x0 + group_w / 2 - Canvas.text_width(label) / 2, top + plot_h + 8, label)
     canvas.text(left, height - 22, "thick bar: median, thin bar: 99th percentile; one dot per tick",
                 GREY, scale=1)
@@ -231,10 +248,13 @@ def plot_memory(tsv, out):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("ticks", "memory"):
+    if len(argv) != 4 or argv[1] not in ("ticks", "memory", "steal"):
         sys.stderr.write(__doc__)
         return 2
-    (plot_ticks if argv[1] == "ticks" else plot_memory)(argv[2], argv[3])
+    if argv[1] == "memory":
+        plot_memory(argv[2], argv[3])
+    else:
+        plot_ticks(argv[2], argv[3], argv[1])
     return 0
 
 
