@@ -309,6 +309,10 @@ private:
     int m_libraryProgressive = 0;
     // Waits for the window's pass through every photo; false on a timeout.
     bool WaitForPass(TfrmMain &frm);
+    // A draw of n ticks on run: shown per second from its start to its n-th tick painted, and the
+    // ticks; false (with an error named by what) when it did not finish.
+    bool DrawTicks(TDrawRun &run, TBenchInstall &install, size_t n, const QString &what,
+        double *rate, std::vector<TTickRecord> *records);
 };
 
 TBenchInstall::TSettings TBench::SettingsFor(
@@ -571,17 +575,10 @@ void TBench::RunPrepared(TClassResult &result)
         }
         measure->seconds = (NowNs() - began) / 1e9;
         measure->decodes = photos.Decodes();
-        const bool ok
-            = run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= n; },
-                kTimeoutMs);
-        CheckBoxes(install, photoClass.label + QStringLiteral(" (prepared)"));
-        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
-        if (!ok || ticks.size() < n) {
-            errors << QStringLiteral("%1: the draw after the preparation did not finish")
-                          .arg(photoClass.label);
+        std::vector<TTickRecord> records;
+        if (!DrawTicks(run, install, n, photoClass.label + QStringLiteral(" (prepared)"),
+                &measure->rate, &records))
             return;
-        }
-        measure->rate = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
         measure->drawDecodes = photos.Decodes() - measure->decodes;
         measure->measured = true;
     }
@@ -595,6 +592,24 @@ bool TBench::WaitForPass(TfrmMain &frm)
     while ((photos.PassTotal() == 0 || photos.PassRunning()) && waited.elapsed() < kTimeoutMs)
         Settle(20);
     return photos.PassTotal() > 0 && !photos.PassRunning();
+}
+
+bool TBench::DrawTicks(TDrawRun &run, TBenchInstall &install, size_t n, const QString &what,
+    double *rate, std::vector<TTickRecord> *records)
+{
+    const bool ok = run.Run(
+        [&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= n; }, kTimeoutMs);
+    CheckBoxes(install, what);
+    const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
+    if (!ok || ticks.size() < n) {
+        errors << QStringLiteral("%1: the draw did not finish").arg(what);
+        return false;
+    }
+    *rate = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
+    records->clear();
+    for (const TDrawRun::TTick &t : ticks)
+        records->push_back(t.record);
+    return true;
 }
 
 // The operator loads a folder of 3,000 phone photos before the party: the window prepares them
@@ -654,22 +669,11 @@ void TBench::RunLibrary()
                                      .size());
         }
         const qint64 before = photos.Decodes();
-        const bool ok
-            = run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= n; },
-                kTimeoutMs);
-        CheckBoxes(install, QStringLiteral("phone photos"));
-        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
-        if (!ok || ticks.size() < n) {
-            errors << QStringLiteral("phone photos: the draw did not finish");
+        if (!DrawTicks(run, install, n, QStringLiteral("phone photos"),
+                start == 0 ? &r.rate : &r.secondRate, start == 0 ? &r.ticks : &r.secondTicks))
             return;
-        }
-        const double rate = double(n) / ((ticks[n - 1].record.doneNs - run.BeganNs()) / 1e9);
-        std::vector<TTickRecord> records;
-        for (const TDrawRun::TTick &t : ticks)
-            records.push_back(t.record);
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
         if (start == 0) {
-            r.rate = rate;
-            r.ticks = records;
             r.drawDecodes = photos.Decodes() - before;
             r.peak = m_memory.Peak();
             WriteTicks(QStringLiteral("phones"), QStringLiteral("ours"), 10, ticks, 0, 0, n);
@@ -677,8 +681,6 @@ void TBench::RunLibrary()
             m_memory.ResetPeak();
         } else {
             r.secondFirstTickSeconds = (ticks.front().record.doneNs - began) / 1e9;
-            r.secondRate = rate;
-            r.secondTicks = records;
             r.secondDecodes = photos.Decodes() - before;
             if (WaitForPass(run.Window()))
                 r.secondPassSeconds = (NowNs() - began) / 1e9;
@@ -706,18 +708,9 @@ void TBench::RunLibrary()
         r.gridSeconds = (NowNs() - began) / 1e9;
         r.gridDecodes = photos.Decodes();
         const size_t sets = size_t(m_options.ticks);
-        const bool ok = run.Run(
-            [&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= sets; },
-            kTimeoutMs);
-        CheckBoxes(gridInstall, QStringLiteral("grid"));
-        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
-        if (!ok || ticks.size() < sets) {
-            errors << QStringLiteral("grid: the draw did not finish");
+        if (!DrawTicks(run, gridInstall, sets, QStringLiteral("grid"), &r.gridRate, &r.gridTicks))
             return;
-        }
-        r.gridRate = double(sets) / ((ticks[sets - 1].record.doneNs - run.BeganNs()) / 1e9);
-        for (const TDrawRun::TTick &t : ticks)
-            r.gridTicks.push_back(t.record);
+        const std::vector<TDrawRun::TTick> &ticks = run.Ticks();
         r.gridDrawDecodes = photos.Decodes() - r.gridDecodes;
         r.gridPeak = m_memory.Peak();
         WriteTicks(QStringLiteral("grid"), QStringLiteral("ours"), 50, ticks, 0, 0, sets);

@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <jpeglib.h>
 #include <unistd.h>
@@ -239,45 +240,21 @@ QStringList EnsurePhotoSet(
     return names;
 }
 
-bool EnsureLinkedFolder(const QString &folder, const QStringList &photos, int count, QString &error)
+namespace
 {
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names << PhotoName(i, 5);
-    const QString recipe = QStringLiteral("links %1 %2 %3")
-                               .arg(kRecipeVersion)
-                               .arg(count)
-                               .arg(photos.isEmpty() ? QString() : photos.first());
-    if (RecipeMatches(folder, recipe, names))
-        return true;
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder) || photos.isEmpty()) {
-        error = QStringLiteral("cannot make %1").arg(folder);
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        const QString source = photos.at(i % photos.size());
-        const QString target = folder + QLatin1Char('/') + names.at(i);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData())
-                != 0
-            && !QFile::copy(source, target)) {
-            error = QStringLiteral("cannot make %1").arg(target);
-            return false;
-        }
-    }
-    if (!WriteRecipe(folder, recipe)) {
-        error = QStringLiteral("cannot write in %1").arg(folder);
-        return false;
-    }
-    return true;
-}
 
-bool EnsureCopiedFolder(const QString &folder, const QStringList &photos, int count, QString &error)
+// A folder of count photos named IMG_00001.jpg and on, each made by make from one of photos (round
+// robin); kept for the next run while the recipe (kind, count, sources) holds.
+bool EnsureFolderOf(const QString &folder, const QString &kind, const QStringList &photos,
+    int count,
+    const std::function<bool(const QString &source, const QString &target, int number)> &make,
+    QString &error)
 {
     QStringList names;
     for (int i = 1; i <= count; ++i)
         names << PhotoName(i, 5);
-    const QString recipe = QStringLiteral("copies %1 %2 %3 %4")
+    const QString recipe = QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(kind)
                                .arg(kRecipeVersion)
                                .arg(count)
                                .arg(photos.size())
@@ -291,23 +268,9 @@ bool EnsureCopiedFolder(const QString &folder, const QStringList &photos, int co
     }
     std::fprintf(stderr, "bench: making %d photos in %s\n", count, qPrintable(folder));
     for (int i = 0; i < count; ++i) {
-        QFile source(photos.at(i % photos.size()));
-        if (!source.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read %1").arg(source.fileName());
-            return false;
-        }
-        const QByteArray bytes = source.readAll();
-        // A comment just after the start marker makes every copy a file of its own: its first
-        // bytes differ, as another shot's would, and it decodes at the same cost.
-        const QByteArray text = QStringLiteral("copy %1").arg(i + 1).toLatin1();
-        QByteArray comment("\xFF\xFE", 2);
-        comment.append(char((text.size() + 2) >> 8)).append(char((text.size() + 2) & 0xFF));
-        comment.append(text);
-        QFile target(folder + QLatin1Char('/') + names.at(i));
-        if (bytes.size() < 2 || !target.open(QIODevice::WriteOnly)
-            || target.write(bytes.left(2) + comment + bytes.mid(2))
-                != bytes.size() + comment.size()) {
-            error = QStringLiteral("cannot write %1").arg(target.fileName());
+        const QString target = folder + QLatin1Char('/') + names.at(i);
+        if (!make(photos.at(i % photos.size()), target, i + 1)) {
+            error = QStringLiteral("cannot make %1").arg(target);
             return false;
         }
     }
@@ -316,4 +279,42 @@ bool EnsureCopiedFolder(const QString &folder, const QStringList &photos, int co
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool EnsureLinkedFolder(const QString &folder, const QStringList &photos, int count, QString &error)
+{
+    return EnsureFolderOf(
+        folder, QStringLiteral("links"), photos, count,
+        [](const QString &source, const QString &target, int) {
+            return ::link(
+                       QFile::encodeName(source).constData(), QFile::encodeName(target).constData())
+                == 0
+                || QFile::copy(source, target);
+        },
+        error);
+}
+
+bool EnsureCopiedFolder(const QString &folder, const QStringList &photos, int count, QString &error)
+{
+    return EnsureFolderOf(
+        folder, QStringLiteral("copies"), photos, count,
+        [](const QString &source, const QString &target, int number) {
+            QFile in(source);
+            if (!in.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray bytes = in.readAll();
+            // A comment just after the start marker makes every copy a file of its own: its first
+            // bytes differ, as another shot's would, and it decodes at the same cost.
+            const QByteArray text = QStringLiteral("copy %1").arg(number).toLatin1();
+            QByteArray comment("\xFF\xFE", 2);
+            comment.append(char((text.size() + 2) >> 8)).append(char((text.size() + 2) & 0xFF));
+            comment.append(text);
+            QFile out(target);
+            return bytes.size() >= 2 && out.open(QIODevice::WriteOnly)
+                && out.write(bytes.left(2) + comment + bytes.mid(2))
+                == bytes.size() + comment.size();
+        },
+        error);
 }
