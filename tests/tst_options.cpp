@@ -68,7 +68,8 @@ void PickInterval(TfrmMain &frm, const QString &text)
     // click), as a person's second click never does.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    QTRY_VERIFY(!list->isVisible());
+    // A loaded machine has taken longer than the default five seconds to close the list.
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 20000);
 }
 
 } // namespace
