@@ -122,7 +122,9 @@ void TestPrepare::preparedAheadAndWarmAtTheNextStart()
         QVERIFY(frm->Photos().Store()->Bytes() > 0);
 
         // The draw's ticks take every picture from the cache folder: not one photo is decoded.
+        // The winners at rest included: nothing is left to decode once the workers are done.
         Draw(*frm, 8);
+        frm->Photos().WaitForIdle();
         QVERIFY(PicturesOnShow(*frm));
         QCOMPARE(frm->Photos().Decodes(), qint64(kPhotos));
         QVERIFY(frm->Photos().StoreHits() > 0);
@@ -134,6 +136,7 @@ void TestPrepare::preparedAheadAndWarmAtTheNextStart()
     WaitForPreparation(*again, int(again->Pool().size()));
     QCOMPARE(again->Photos().Decodes(), qint64(0));
     Draw(*again, 8);
+    again->Photos().WaitForIdle();
     QVERIFY(PicturesOnShow(*again));
     QCOMPARE(again->Photos().Decodes(), qint64(0));
     QVERIFY(again->Photos().StoreHits() > 0);

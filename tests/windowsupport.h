@@ -75,6 +75,7 @@ inline std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
     // A hidden window gets no resize events: the stage takes the size a shown one would have.
     frm->pnlRight->resize(798, 640);
     frm->bgMain->resize(798, 640);
+    frm->FormResize(); // the prize line and the tiles placed for that stage, as a shown one does
     return frm;
 }
 
