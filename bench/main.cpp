@@ -237,6 +237,7 @@ struct TLibraryResult {
     double decode12Ms = 0, decode18Ms = 0; // one photo alone, as the draw asks for it
     double expectedSeconds = 0; // those decodes over every photo, shared by the cores
     double seconds = 0; // window made to every photo prepared
+    double passSeconds = 0; // the pass begun to every photo prepared
     qint64 decodes = 0;
     TStats eventsWhilePreparing; // UI event wall times, ms
     qint64 events = 0;
@@ -632,7 +633,7 @@ void TBench::RunLibrary()
             start == 0 ? "first start" : "second start");
         m_meter.ticks.clear();
         std::vector<double> events;
-        const qint64 began = NowNs();
+        qint64 began = NowNs();
         if (start == 0)
             m_meter.eventLog = &events;
         TDrawRun run(install, m_meter, false);
@@ -644,10 +645,21 @@ void TBench::RunLibrary()
             progressive.photoClass.id = QStringLiteral("18mp-prog");
             baseline.photoClass.stored = QSize(4032, 3024);
             progressive.photoClass.stored = QSize(5640, 3172);
+            // The pass has not begun yet (the window waits for its stage to settle), and the
+            // time taken here is the benchmark's own: it is left out of the preparation's.
+            const qint64 measuring = NowNs();
             photos.PausePass(true);
             MeasureDecoding(run.Window(), baseline);
             MeasureDecoding(run.Window(), progressive);
             photos.PausePass(false);
+            began += NowNs() - measuring;
+            qint64 passBegan = 0;
+            QObject passWatch; // the connection ends with it
+            QObject::connect(
+                &photos, &TPhotoPipeline::PassProgress, &passWatch, [&passBegan](int done, int) {
+                    if (done == 0 && passBegan == 0) // the first, should the stage change
+                        passBegan = NowNs();
+                });
             r.decode12Ms = baseline.decodeMs;
             r.decode18Ms = progressive.decodeMs;
             r.expectedSeconds
@@ -660,6 +672,7 @@ void TBench::RunLibrary()
             }
             m_meter.eventLog = nullptr;
             r.seconds = (NowNs() - began) / 1e9;
+            r.passSeconds = (NowNs() - passBegan) / 1e9;
             r.decodes = photos.Decodes();
             r.eventsWhilePreparing = StatsOf(events);
             r.events = qint64(events.size());
@@ -903,10 +916,10 @@ QString TBench::Table() const
         out << "| measure | value |\n|---|---|\n";
         out << "| one photo alone, decoded as the draw asks | 12 MP " << Num(r.decode12Ms)
             << " ms, 18 MP progr. " << Num(r.decode18Ms) << " ms |\n";
-        out << "| preparation, window made to every photo prepared | " << Num(r.seconds) << " s ("
-            << r.decodes << " decoded); decode × photos ÷ cores " << Num(r.expectedSeconds)
-            << " s; ratio " << Num(r.expectedSeconds > 0 ? r.seconds / r.expectedSeconds : 0, 2)
-            << " |\n";
+        out << "| preparation, the pass begun to every photo prepared | " << Num(r.passSeconds)
+            << " s (" << r.decodes << " decoded; from the window made " << Num(r.seconds)
+            << " s); decode × photos ÷ cores " << Num(r.expectedSeconds) << " s; ratio "
+            << Num(r.expectedSeconds > 0 ? r.passSeconds / r.expectedSeconds : 0, 2) << " |\n";
         out << "| UI events while preparing, wall ms | p50 " << Num(r.eventsWhilePreparing.p50, 2)
             << ", p99 " << Num(r.eventsWhilePreparing.p99, 2) << ", max "
             << Num(r.eventsWhilePreparing.max, 2) << " (" << r.events << " events) |\n";
