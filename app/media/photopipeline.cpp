@@ -142,33 +142,41 @@ void TPhotoPipeline::Request(const TDecodeRequest &request, bool urgent)
     auto wanted = std::make_shared<std::atomic<bool>>(urgent);
     m_inFlight.insert(key, wanted);
     const quint64 generation = m_generation->load();
-    auto current = m_generation;
-    auto *watcher = new QFutureWatcher<std::optional<TPreparedPicture>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, request, wanted] {
-        const std::optional<TPreparedPicture> result = watcher->result();
-        watcher->deleteLater();
-        m_inFlight.remove(key);
-        CheckStore();
-        if (result)
-            Deliver(key, *result);
-        else if (wanted->load())
-            Request(request, true); // dropped just before a tick asked for it
-    });
-    watcher->setFuture(QtConcurrent::task(
-        [this, request, generation, current, wanted, store = m_store, counts = m_counts]() {
+    // One queued call hands the picture back: a tick of a grid takes twenty pictures, and every
+    // event a worker posts is a lock the UI thread may have to wait for.
+    m_pool.start(
+        [this, key, request, generation, current = m_generation, wanted, store = m_store,
+            counts = m_counts] {
             LowerWorkerPriority();
-            // Work ahead is skipped when the library changed while it waited
-            // its turn; a photo a tick waits for never is.
-            if (!wanted->load() && current->load() != generation)
-                return std::optional<TPreparedPicture>();
-            return std::optional<TPreparedPicture>(Prepare(request, store.get(), *counts,
-                [this, store](const TPreparedKey &key, const TDecodedPicture &picture) {
-                    Keep(store, key, picture);
-                }));
-        })
-                           .onThreadPool(m_pool)
-                           .withPriority(urgent ? 1 : 0)
-                           .spawn());
+            std::optional<TPreparedPicture> result;
+            // Work ahead is skipped when the library changed while it waited its turn; a photo
+            // a tick waits for never is.
+            if (wanted->load() || current->load() == generation) {
+                try {
+                    result = Prepare(request, store.get(), *counts,
+                        [this, store](const TPreparedKey &key, const TDecodedPicture &picture) {
+                            Keep(store, key, picture);
+                        });
+                } catch (...) { // out of memory: the tick reports the photo, as for any failure
+                    result = TPreparedPicture {};
+                    result->picture.error = QStringLiteral("Not enough memory for the picture");
+                }
+            }
+            // The destructor waits for the pool, so this outlives the call; a call still queued
+            // when it goes is dropped with it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, key, request, wanted, result = std::move(result)] {
+                    m_inFlight.remove(key);
+                    CheckStore();
+                    if (result)
+                        Deliver(key, *result);
+                    else if (wanted->load())
+                        Request(request, true); // dropped just before a tick asked for it
+                },
+                Qt::QueuedConnection);
+        },
+        urgent ? 1 : 0);
 }
 
 // Writing an entry takes an encode and a flush to the disk: it is done after the picture has gone
