@@ -93,8 +93,17 @@ void TRzBackground::paintEvent(QPaintEvent *event)
         for (const QRect &rect : shaded)
             painter.fillRect(rect, gradient);
     }
-    if (!m_picture.isNull())
+    if (m_picture.isNull())
+        return;
+    // One rectangle at a time: under a clip of one rectangle the picture is copied line by line,
+    // where a clip of many (the tiles of a grid) sends every pixel through the general blending,
+    // which hands it to helper threads and waits for them.
+    for (const QRect &rect : event->region()) {
+        if (!rect.intersects(pictureRect))
+            continue;
+        painter.setClipRect(rect);
         painter.drawImage(pictureRect.topLeft(), m_picture);
+    }
 }
 
 TPhotoFrame::TPhotoFrame(QWidget *parent)
