@@ -156,6 +156,24 @@ void TestImagePaint::stageShadedOnlyWherePictureLeavesIt()
             .convertToFormat(QImage::Format_RGB32);
     };
     QTRY_COMPARE(screen(), expected);
+
+    // A repaint of a few separate rectangles (the tiles of a grid), inside the picture, across
+    // its edge and beside it, paints them as the whole paint does and nothing else.
+    QRegion tiles;
+    for (const QRect &tile : { QRect(180, 130, 30, 30), QRect(90, 140, 40, 20),
+             QRect(5, 5, 20, 280), QRect(300, 240, 90, 50) })
+        tiles += tile;
+    QImage repainted(window.size(), QImage::Format_RGB32);
+    repainted.fill(Qt::magenta);
+    // render() puts the region's top left corner at the offset it is given.
+    stage->render(&repainted, tiles.boundingRect().topLeft(), tiles, QWidget::DrawChildren);
+    for (int y = 0; y < repainted.height(); ++y)
+        for (int x = 0; x < repainted.width(); ++x) {
+            const QRgb wanted
+                = tiles.contains(QPoint(x, y)) ? expected.pixel(x, y) : QColor(Qt::magenta).rgb();
+            if (repainted.pixel(x, y) != wanted)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
 }
 
 QTEST_MAIN(TestImagePaint)
