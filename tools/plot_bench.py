@@ -155,7 +155,8 @@ def plot_ticks(tsv, out, kind="ticks"):
 
     everything = [v for g in groups.values() for vs in g for v in vs] or [1.0]
     lo = 10 ** math.floor(math.log10(max(0.01, min(everything))))
-    hi = 10 ** math.ceil(math.log10(max(everything)))
+    # The axis reaches the 16 ms target line, so the line is drawn where it belongs.
+    hi = 10 ** math.ceil(math.log10(max(everything + [16.0])))
     plot_h = height - top - bottom
 
     def y_of(ms):
