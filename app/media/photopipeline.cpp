@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 #include "media/preparedstore.h"
 #include "platform/workerpriority.h"
@@ -272,42 +270,44 @@ void TPhotoPipeline::FeedPass()
         const QString fileName = m_pass.files.at(m_pass.next++);
         ++m_pass.running;
         const quint64 number = m_pass.number;
-        auto *watcher = new QFutureWatcher<TPassPhoto>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
-            const TPassPhoto photo = watcher->result();
-            watcher->deleteLater();
-            PassPhotoDone(number, photo);
+        // Handed back in one queued call, as the draw's pictures are.
+        m_passPool.start([this, fileName, number, rule = m_pass.rule, store = m_store,
+                             counts = m_counts] {
+            LowestWorkerPriority();
+            TPassPhoto photo = PreparePassPhoto(fileName, rule, store.get(), *counts);
+            QMetaObject::invokeMethod(
+                this, [this, number, photo = std::move(photo)] { PassPhotoDone(number, photo); },
+                Qt::QueuedConnection);
         });
-        // A photo whose picture is kept already costs a header and a fingerprint: a folder
-        // prepared before is gone through in moments.
-        watcher->setFuture(QtConcurrent::task(
-            [fileName, rule = m_pass.rule, store = m_store, counts = m_counts]() {
-                LowestWorkerPriority();
-                TPassPhoto photo;
-                photo.fileName = fileName;
-                photo.stamp = StampOf(fileName);
-                photo.header = ReadJpegHeader(fileName);
-                if (!photo.header.ok) {
-                    photo.error = photo.header.error;
-                    return photo;
-                }
-                if (!store || !store->Writable())
-                    return photo;
-                const TDecodeRequest request = rule(fileName, photo.header);
-                const TPreparedKey key = PreparedEntry::KeyOf(request);
-                if (!key.IsValid() || store->Has(key))
-                    return photo;
-                const TDecodedPicture picture = DecodeJpeg(request);
-                ++counts->decodes;
-                if (!picture.ok)
-                    photo.error = picture.error;
-                else if (StampOf(fileName) == key.stamp)
-                    store->Save(key, picture);
-                return photo;
-            })
-                               .onThreadPool(m_passPool)
-                               .spawn());
     }
+}
+
+// Runs on a pass's worker. A photo whose picture is kept already costs a header and a
+// fingerprint: a folder prepared before is gone through in moments.
+TPhotoPipeline::TPassPhoto TPhotoPipeline::PreparePassPhoto(
+    const QString &fileName, const TRequestRule &rule, TPreparedStore *store, TCounts &counts)
+{
+    TPassPhoto photo;
+    photo.fileName = fileName;
+    photo.stamp = StampOf(fileName);
+    photo.header = ReadJpegHeader(fileName);
+    if (!photo.header.ok) {
+        photo.error = photo.header.error;
+        return photo;
+    }
+    if (!store || !store->Writable())
+        return photo;
+    const TDecodeRequest request = rule(fileName, photo.header);
+    const TPreparedKey key = PreparedEntry::KeyOf(request);
+    if (!key.IsValid() || store->Has(key))
+        return photo;
+    const TDecodedPicture picture = DecodeJpeg(request);
+    ++counts.decodes;
+    if (!picture.ok)
+        photo.error = picture.error;
+    else if (StampOf(fileName) == key.stamp)
+        store->Save(key, picture);
+    return photo;
 }
 
 void TPhotoPipeline::PassPhotoDone(quint64 number, const TPassPhoto &photo)

@@ -148,6 +148,8 @@ private:
     void FreeReleased();
     void RememberHeader(const QString &fileName, const TFileStamp &stamp, const TJpegHeader &);
     void FeedPass();
+    static TPassPhoto PreparePassPhoto(
+        const QString &fileName, const TRequestRule &rule, TPreparedStore *store, TCounts &counts);
     void PassPhotoDone(quint64 number, const TPassPhoto &photo);
     void CheckStore();
     void Keep(const std::shared_ptr<TPreparedStore> &store, const TPreparedKey &key,

@@ -51,10 +51,11 @@ void TWinnerGrid::paintEvent(QPaintEvent *event)
     for (int i = 0; i < m_tiles.size(); ++i) {
         const Framing::TGridCell &cell = m_cells.at(i);
         const TDecodedPicture &picture = m_tiles.at(i).picture;
-        if (!event->region().intersects(cell.photo) && !event->region().intersects(cell.plate))
-            continue;
         // Clipped to its own cell, a tile is copied line by line (see TRzBackground).
-        painter.setClipRect(cell.photo.united(cell.plate));
+        const QRect tile = cell.photo.united(cell.plate);
+        if (!event->region().intersects(tile))
+            continue;
+        painter.setClipRect(tile);
         if (picture.ok && !picture.image.isNull() && !picture.drawSize.isEmpty()) {
             // Prepared for this tile, the picture is drawn as it is; prepared for another size
             // (the stage changed since), it is scaled until the picture for the new size comes.
