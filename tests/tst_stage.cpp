@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QTest>
+#include <QTextLayout>
 
 #include "core/winnersrecord.h"
 #include "widgets/nameplate.h"
@@ -63,6 +64,7 @@ class TestStage : public QObject
 private slots:
     void gridDrawsSeveralWinnersAtOnce();
     void namePlateFollowsThePhotoOnShow();
+    void plateKeepsEachFieldsDirection();
     void clickerKeys_data();
     void clickerKeys();
 };
@@ -221,6 +223,38 @@ void TestStage::clickerKeys()
     QVERIFY(!frm->StatusBar->isVisibleTo(frm.get()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(frm->StatusBar->isVisibleTo(frm.get()));
+}
+
+// A right-to-left override in a name (anyone can edit the names list) stays in the name: the
+// department beside it reads left to right, after it, as typed.
+void TestStage::plateKeepsEachFieldsDirection()
+{
+    const QString department = QStringLiteral("研发部");
+    for (const QString &name : { QStringLiteral("张伟"), QStringLiteral("A\u202EBC"),
+             QStringLiteral("\u202Bمحمد"), QStringLiteral("Z\u2067X") }) {
+        const QString text = NamePlate::Text(name, department);
+        QTextLayout layout(text);
+        // As the plate paints it: a left-to-right line, whatever the first letter.
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100000);
+        layout.endLayout();
+        const qsizetype start = text.indexOf(department);
+        QVERIFY(start > 0);
+        qreal previous = line.cursorToX(int(start));
+        for (qsizetype i = start + 1; i <= start + department.size(); ++i) {
+            const qreal x = line.cursorToX(int(i));
+            QVERIFY2(x > previous, qPrintable(name));
+            previous = x;
+        }
+        // Every character of the name stands left of the department.
+        const qreal departmentLeft = line.cursorToX(int(start));
+        for (qsizetype i = 0; i < start; ++i)
+            QVERIFY2(line.cursorToX(int(i)) <= departmentLeft, qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestStage)

@@ -7,14 +7,26 @@
 
 #include "core/framing.h"
 
+namespace
+{
+
+// Each field in a bidirectional isolate: a right-to-left mark or override in a name (from a list
+// anyone can edit) stays inside it and cannot reorder the department beside it.
+QString Isolated(const QString &field)
+{
+    return field.isEmpty() ? field : QChar(0x2068) + field + QChar(0x2069);
+}
+
+} // namespace
+
 namespace NamePlate
 {
 
 QString Text(const QString &name, const QString &department)
 {
     if (department.isEmpty())
-        return name;
-    return name + QStringLiteral("  ") + department;
+        return Isolated(name);
+    return Isolated(name) + QStringLiteral("  ") + Isolated(department);
 }
 
 QFont Font(const QFont &base, int textPixels)

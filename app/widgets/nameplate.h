@@ -10,7 +10,7 @@ class QPainter;
 namespace NamePlate
 {
 
-// "姓名  部门", or the name alone.
+// "姓名  部门", or the name alone; each field isolated from the other's writing direction.
 QString Text(const QString &name, const QString &department);
 // The plate's font: bold, textPixels high.
 QFont Font(const QFont &base, int textPixels);
