@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include "core/drawpool.h"
 #include "core/errors.h"
 #include "media/photopipeline.h"
 #include "platform/dialogs.h"
@@ -59,12 +60,18 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
 // drawn ahead from the list before it shown, and every photo prepared.
 void TfrmMain::TakeListing(const QString &folder, const Files::TFolderListing &listing)
 {
-    tlstPictures = listing.photos;
     // The names list lives among the photos without being left out of anything.
     m_skipped = listing.skipped;
     m_skipped.removeIf([](const QString &name) {
         return name.compare(NamesList::kFileName, Qt::CaseInsensitive) == 0;
     });
+    tlstPictures.clear();
+    for (const QString &photo : listing.photos) {
+        if (DrawPool::RecordableName(photo))
+            tlstPictures.append(photo);
+        else
+            m_skipped.append(DrawPool::ShownName(photo));
+    }
     StatusBar->SetPanelToolTip(1, m_skipped.join(u'\n'));
     strPicturesPath = folder;
     if (strPicturesPath.endsWith(Files::PathDelim()))

@@ -20,6 +20,19 @@ QString PhotoKey(const QString &folder, const QString &fileName)
     return key + u'/' + Files::ComparablePath(fileName);
 }
 
+bool RecordableName(const QString &fileName)
+{
+    return !fileName.contains(u'\n') && !fileName.contains(u'\r');
+}
+
+QString ShownName(const QString &fileName)
+{
+    QString shown = fileName;
+    shown.replace(u'\r', QStringLiteral("\\r"));
+    shown.replace(u'\n', QStringLiteral("\\n"));
+    return shown;
+}
+
 QList<int> Eligible(const QString &folder, const QStringList &photos, const QSet<QString> &excluded)
 {
     QList<int> eligible;

@@ -16,6 +16,12 @@ namespace DrawPool
 // form that compares the way the platform's file names do.
 QString PhotoKey(const QString &folder, const QString &fileName);
 
+// Whether the record can keep fileName exactly: its rows are lines, so a line break in a name
+// would come back as another name and its winner would not be left out again.
+bool RecordableName(const QString &fileName);
+// fileName with its line breaks shown as \n, for a report line.
+QString ShownName(const QString &fileName);
+
 // Library indexes of the photos not in excluded (keys as PhotoKey), in library order.
 QList<int> Eligible(
     const QString &folder, const QStringList &photos, const QSet<QString> &excluded);
