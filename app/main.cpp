@@ -50,6 +50,9 @@ int main(int argc, char *argv[])
     QtTranslation::Install(qtTexts, QtTranslation::Folders(QCoreApplication::applicationDirPath()));
     const TMainServices services = SystemServices();
     TfrmMain frmMain(services);
+    // Another window keeps the party's record; the box has said so.
+    if (frmMain.RecordInUse())
+        return 3;
     frmMain.showMaximized();
     return application.exec();
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QWindow>
@@ -127,8 +128,18 @@ void TfrmMain::FormCreate()
     tlstPictures.clear();
     G_bolStopRequested = false;
 
+    // One window at a time keeps the party's record: two would each draw from their own view of
+    // it, and one person could win twice.
+    if (!LockRecord()) {
+        m_recordInUse = true;
+        m_services.dialogs->ShowError(this,
+            QStringLiteral("中奖记录正由另一个抽奖窗口使用：\r\n%1\r\n请使用已经打开的那个窗口。")
+                .arg(m_installation.RecordsFolder()));
+        return;
+    }
+
     // The party so far, and its prizes: there before the photo folder, which may be missing.
-    m_recorded = m_record->Read().rows;
+    ReadRecord();
     ReadPrizes();
     RefreshWinners();
 
@@ -164,6 +175,11 @@ void TfrmMain::FormActivate()
 
 bool TfrmMain::FormClose()
 {
+    // A window that found the record held by another one has changed nothing, and saves nothing.
+    if (m_recordInUse)
+        return true;
+    if (!MayCloseWithUnsaved())
+        return false;
     // After a reset the defaults it wrote are what the next start must find.
     if (ReadBool(Options::TOption::AutoSaveFeature) && !m_featureReset)
         SavePhotoFeature();
@@ -214,8 +230,10 @@ bool TfrmMain::event(QEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (!Guarded([this] { FormClose(); })) {
-        event->ignore(); // the placement could not be saved: the window stays open
+    bool mayClose = false;
+    if (!Guarded([&] { mayClose = FormClose(); }) || !mayClose) {
+        // The placement could not be saved, or winners wait for the record: the window stays.
+        event->ignore();
         return;
     }
     // A taskbar hidden by full-screen mode comes back when the program ends.

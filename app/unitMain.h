@@ -33,6 +33,7 @@ class IDialogs;
 class IDesktop;
 class ISound;
 class QLabel;
+class QLockFile;
 class TDragClass;
 class TNamePlate;
 class TWinnerGrid;
@@ -215,6 +216,11 @@ public:
     std::optional<int> CurrentPrize() const;
     // Winners decided but not yet on disk (the record could not be written).
     const QList<TWinnerRow> &UnsavedWinners() const { return m_unsaved; }
+    // Another window of the program holds the record: this one started no further and must close.
+    bool RecordInUse() const { return m_recordInUse; }
+    // Writes the winners waiting for the record, quietly (a timer and every start do); true when
+    // none wait any more.
+    bool RetryUnsaved();
 
     // --- the stage for a hall (unitMainStage.cpp) ---
     TNamePlate *NamePlateWidget() const { return m_namePlate; }
@@ -284,6 +290,9 @@ private:
     void BuildWinnersPage();
     void ConnectWinnersPage();
     bool MayStartDraw(); // false, with the reason shown, when nothing may be drawn
+    bool LockRecord(); // false when another live window holds the record's lock
+    void ReadRecord();
+    bool MayCloseWithUnsaved(); // asks what to do with winners still waiting for the record
     void RecordWinners();
     void WriteRecord(const QList<TWinnerRow> &rows);
     void RebuildPool();
@@ -344,6 +353,8 @@ private:
     uint64_t m_library = 0; // changes with every photo folder loaded
     std::optional<TTick> m_waiting; // a tick whose photo is still being decoded
     QSet<QString> m_reportedPhotos; // load failures already reported in this draw
+    bool m_shownInDraw = false; // the frame has shown a photo of the draw running or last ended
+    bool m_endAtNextTick = false; // a stop during a long interval: the next tick, soon, ends
     bool m_imageFillsFrame = false;
     QString m_photoOnShow;
     QString m_refreshKey; // the picture of the photo on show, prepared anew for its frame
@@ -355,6 +366,10 @@ private:
     QList<TWinnerRow> m_recorded; // the record as read at start, and every row written since
     QList<TWinnerRow> m_unsaved; // decided, not yet on disk
     bool m_recordFailureShown = false;
+    QTimer *m_recordRetry = nullptr; // tries the waiting winners again now and then
+    std::unique_ptr<QLockFile> m_recordLock;
+    bool m_recordInUse = false;
+    QStringList m_recordProblems; // lines of the record that could not be read, and why
     TNamesList m_names;
     TFileStamp m_namesStamp;
     TPrizeList m_prizes;

@@ -32,6 +32,13 @@ void TfrmMain::btnBeginClick()
                 this, DrawLogic::NoPhotosText(ConfiguredPhotoFolder()));
             return;
         }
+        // A folder gone (a drive pulled) has nothing to show: a draw started on it would stop at
+        // its first tick with no photo of its own.
+        if (!Files::DirectoryExists(strPicturesPath)) {
+            m_services.dialogs->ShowMessage(
+                this, QStringLiteral("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
+            return;
+        }
         if (!MayStartDraw())
             return;
         PausePreparation(); // the draw's photos go first
@@ -42,6 +49,8 @@ void TfrmMain::btnBeginClick()
             HideGrid();
         // A start while the last draw is still slowing down starts afresh.
         G_bolStopRequested = false;
+        m_endAtNextTick = false;
+        m_shownInDraw = false;
         m_reportedPhotos.clear();
         m_imageFillsFrame = true;
         imgBMP->setGeometry(pnlPhoto->rect());
@@ -66,6 +75,13 @@ void TfrmMain::btnBeginClick()
     } else {
         // The photos flash on until the tick sees the request (and, with the slow-down, after).
         G_bolStopRequested = true;
+        // A long interval would keep the operator waiting for the tick that ends the draw: when
+        // that tick ends it without a slow-down, it comes after a short step instead.
+        if (DrawLogic::EndsAtStopStep(
+                tmr1->Interval(), G_intBaseInterval, ReadBool(TOption::SlowResultPhoto))) {
+            m_endAtNextTick = true;
+            tmr1->SetInterval(DrawLogic::kStopStepMs);
+        }
         chkBkMusic->setEnabled(true);
         chkEndMusic->setEnabled(true);
         btnBegin->setText(QStringLiteral("Begin"));
@@ -141,6 +157,7 @@ void TfrmMain::FinishTick(const TTick &tick, const TDecodedPicture *picture)
     if (picture && picture->ok) {
         imgBMP->SetPicture(*picture);
         m_photoOnShow = tick.photo;
+        m_shownInDraw = true;
     } else {
         ReportLoadFailure(tick.photo);
     }
@@ -162,7 +179,7 @@ void TfrmMain::SlowDownOrEnd()
 {
     if (!G_bolStopRequested)
         return;
-    if (!ReadBool(Options::TOption::SlowResultPhoto)) {
+    if (m_endAtNextTick || !ReadBool(Options::TOption::SlowResultPhoto)) {
         EndDraw();
         return;
     }
@@ -203,9 +220,11 @@ void TfrmMain::StopForMissingFolder()
         btnBeginClick(); // the stop command: captions, boxes and hints as after Space
     tmr1->SetEnabled(false);
     G_bolStopRequested = false;
+    m_endAtNextTick = false;
     tmr1->SetInterval(uint32_t(std::max<int32_t>(0, G_intBaseInterval)));
     m_services.sound->Stop();
     StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
+    // Only a photo this draw showed can have won it (RecordWinners keeps to that).
     RecordWinners();
     SchedulePreparation();
     m_services.dialogs->ShowMessage(
@@ -216,6 +235,7 @@ void TfrmMain::EndDraw()
 {
     tmr1->SetEnabled(false);
     G_bolStopRequested = false;
+    m_endAtNextTick = false;
     tmr1->SetInterval(uint32_t(std::max<int32_t>(0, G_intBaseInterval)));
     m_services.sound->Stop();
     // The winner is on disk before the fanfare, before anyone can lose it.

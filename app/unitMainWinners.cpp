@@ -5,8 +5,11 @@
 #include "unitMain.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -20,6 +23,9 @@ namespace
 {
 
 const QString kPageTitle = QStringLiteral("中奖名单");
+const QString kRecordLockName = QStringLiteral("winners.lock");
+// How often winners that could not be written are tried again, while none is being drawn.
+constexpr int kRecordRetryMs = 5000;
 
 // (prize, status) of every row, for the prize arithmetic.
 QList<std::pair<QString, QString>> PrizeRows(const QList<TWinnerRow> &rows)
@@ -47,6 +53,37 @@ void TfrmMain::BuildWinnersPage()
     m_prizeLine->hide();
 
     m_record = std::make_unique<TWinnersRecord>(m_installation.WinnersFile());
+    m_recordRetry = new QTimer(this);
+    m_recordRetry->setInterval(kRecordRetryMs);
+    connect(m_recordRetry, &QTimer::timeout, this, [this] {
+        // A draw's ticks are not held up by a write; its end writes anyway.
+        if (DrawState() == TDrawState::Idle)
+            Guarded([&] { RetryUnsaved(); });
+    });
+}
+
+bool TfrmMain::LockRecord()
+{
+    // The lock's file lives beside the record. A folder that cannot be made (a read-only medium)
+    // takes no record either, and says so at the first winner: the window runs without a lock.
+    const QString folder = m_installation.RecordsFolder();
+    if (!QDir().mkpath(folder))
+        return true;
+    m_recordLock = std::make_unique<QLockFile>(folder + Files::PathDelim() + kRecordLockName);
+    // Held for as long as the window lives, however long: only a dead owner makes it stale.
+    m_recordLock->setStaleLockTime(0);
+    if (m_recordLock->tryLock(0))
+        return true;
+    const bool held = m_recordLock->error() == QLockFile::LockFailedError;
+    m_recordLock.reset();
+    return !held;
+}
+
+void TfrmMain::ReadRecord()
+{
+    WinnersCsv::TParsed parsed = m_record->Read();
+    m_recorded = std::move(parsed.rows);
+    m_recordProblems = std::move(parsed.problems);
 }
 
 void TfrmMain::ConnectWinnersPage()
@@ -135,17 +172,21 @@ void TfrmMain::RefreshWinners()
         return;
     const QList<TWinnerRow> all = m_recorded + m_unsaved;
     QList<TListedWinner> listed;
+    listed.reserve(all.size());
+    // Newest first: a winner is absent when a later row says so for the same photo and prize,
+    // and every later row has been seen by then.
+    QSet<QString> absentLater;
     for (qsizetype i = all.size() - 1; i >= 0; --i) {
         const TWinnerRow &row = all.at(i);
+        const QString who = row.photo + QChar(0) + row.folder + QChar(0) + row.prize;
+        if (row.status == kAbsent)
+            absentLater.insert(who);
         if (row.status != kWon)
             continue;
         TListedWinner winner;
         winner.row = row;
         winner.unsaved = i >= m_recorded.size();
-        for (qsizetype j = i + 1; j < all.size(); ++j)
-            if (all.at(j).status == kAbsent && all.at(j).photo == row.photo
-                && all.at(j).folder == row.folder && all.at(j).prize == row.prize)
-                winner.absent = true;
+        winner.absent = absentLater.contains(who);
         listed.append(winner);
     }
     m_winnersPage->SetWinners(listed);
@@ -176,6 +217,8 @@ void TfrmMain::RefreshWinners()
     ShowCountPanel();
 
     QStringList report;
+    for (const QString &problem : m_recordProblems)
+        report << QStringLiteral("中奖记录 ") + problem;
     for (const QString &problem : m_prizes.problems)
         report << QStringLiteral("奖项文件 ") + problem;
     if (m_names.present) {
@@ -212,6 +255,8 @@ void TfrmMain::PlacePrizeLine()
 // a prize to draw for.
 bool TfrmMain::MayStartDraw()
 {
+    // Winners that waited for the record go first, while there is time for it.
+    RetryUnsaved();
     const QString namesFile = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
     if (!(StampOf(namesFile) == m_namesStamp)) {
         ReadNames();
@@ -232,7 +277,13 @@ bool TfrmMain::MayStartDraw()
 // in one write, before anything else happens.
 void TfrmMain::RecordWinners()
 {
-    const QStringList photos = m_gridTiles > 0 ? GridPhotosOnShow() : QStringList { m_photoOnShow };
+    // The frame keeps the last draw's winner until this draw shows a photo of its own (a folder
+    // gone, or every photo failing, before the first): that winner has not won again.
+    QStringList photos;
+    if (m_gridTiles > 0)
+        photos = GridPhotosOnShow();
+    else if (m_shownInDraw)
+        photos = { m_photoOnShow };
     const std::optional<int> prize = CurrentPrize();
     const QString time = WinnersCsv::TimeText(QDateTime::currentDateTime());
     QList<TWinnerRow> rows;
@@ -271,13 +322,64 @@ void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
         m_recorded += pending;
         m_unsaved.clear();
         m_recordFailureShown = false;
+        m_recordRetry->stop();
         return;
     }
     m_unsaved = pending;
+    m_recordRetry->start();
     if (!m_recordFailureShown) {
         m_recordFailureShown = true;
         m_services.dialogs->ShowError(this, error);
     }
+}
+
+bool TfrmMain::RetryUnsaved()
+{
+    if (m_unsaved.isEmpty())
+        return true;
+    QString error;
+    if (!m_record->Append(m_unsaved, &error))
+        return false;
+    m_recorded += m_unsaved;
+    m_unsaved.clear();
+    m_recordFailureShown = false;
+    m_recordRetry->stop();
+    RefreshWinners();
+    return true;
+}
+
+// Winners decided but not on disk would be gone with the window: the operator tries again, saves
+// them in another file, or keeps the window open. Never a close without one of these.
+bool TfrmMain::MayCloseWithUnsaved()
+{
+    while (!RetryUnsaved()) {
+        const QString text
+            = QStringLiteral("有 %1 位中奖者尚未写入中奖记录：\r\n%2\r\n"
+                             "关闭窗口会失去他们。可以在腾出空间后重试，或另存到别处。")
+                  .arg(m_unsaved.size())
+                  .arg(m_record->FileName());
+        const int choice = m_services.dialogs->Choose(this, text,
+            { QStringLiteral("重试"), QStringLiteral("另存为…"), QStringLiteral("不关闭") });
+        if (choice == 0)
+            continue;
+        if (choice != 1)
+            return false;
+        const std::optional<QString> chosen = m_services.dialogs->SaveFile(this,
+            m_installation.RecordsFolder() + Files::PathDelim()
+                + QStringLiteral("未写入的中奖者.csv"),
+            QStringLiteral("CSV (*.csv)"));
+        if (!chosen)
+            continue;
+        QString error;
+        if (!TWinnersRecord(*chosen).Append(m_unsaved, &error)) {
+            m_services.dialogs->ShowError(this, error);
+            continue;
+        }
+        m_services.dialogs->ShowMessage(
+            this, QStringLiteral("尚未写入的中奖者已另存到：\r\n") + *chosen);
+        return true;
+    }
+    return true;
 }
 
 void TfrmMain::PrizesEdited(const QList<TPrize> &prizes)

@@ -66,6 +66,11 @@ public:
     {
         return std::nullopt;
     }
+    int Choose(QWidget *, const QString &, const QStringList &) override
+    {
+        ++boxes;
+        return -1;
+    }
     int errors = 0;
 };
 

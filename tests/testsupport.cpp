@@ -63,6 +63,14 @@ std::optional<QString> FakeDialogs::SaveFile(
     return saveAnswer;
 }
 
+int FakeDialogs::Choose(QWidget *, const QString &text, const QStringList &)
+{
+    boxes.append({ QStringLiteral("choose"), text });
+    if (whileBoxOpen)
+        whileBoxOpen();
+    return chooseAnswers.isEmpty() ? -1 : chooseAnswers.takeFirst();
+}
+
 QStringList FakeDialogs::Texts(const QString &kind) const
 {
     QStringList texts;

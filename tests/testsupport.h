@@ -16,7 +16,7 @@ class FakeDialogs : public IDialogs
 {
 public:
     struct Box {
-        QString kind; // "error", "message", "warning", "confirm"
+        QString kind; // "error", "message", "warning", "confirm", "choose"
         QString text;
     };
     QList<Box> boxes;
@@ -28,6 +28,8 @@ public:
     bool confirmAnswer = true; // what Confirm returns
     std::optional<QString> saveAnswer; // what SaveFile returns
     QString lastSuggested;
+    // What Choose returns, one answer a box, in order; -1 (closed) when none is left.
+    QList<int> chooseAnswers;
 
     void ShowError(QWidget *, const QString &text) override;
     void ShowMessage(QWidget *, const QString &text) override;
@@ -40,6 +42,7 @@ public:
     bool Confirm(QWidget *, const QString &text) override;
     std::optional<QString> SaveFile(
         QWidget *, const QString &suggested, const QString &filter) override;
+    int Choose(QWidget *, const QString &text, const QStringList &buttons) override;
 
     QStringList Texts(const QString &kind) const;
 };

@@ -24,6 +24,8 @@ private slots:
     void slowDownTable_data();
     void slowDownTable();
     void stopWithoutSlowDown();
+    void stopActsWithinAStopStep_data();
+    void stopActsWithinAStopStep();
     void slowDownSwitchedOffWhileStopping();
     void startWhileStoppingStartsAfresh();
     void startOnEmptyLibraryWarns();
@@ -286,6 +288,50 @@ void TestDraw::stopWithoutSlowDown()
     const QString winner = G_strCurrentPhoto;
     QCOMPARE(frm->StatusBar->PanelText(2), QStringLiteral("照片位置: ") + winner);
     QVERIFY(frm->imgBMP->HasPicture());
+}
+
+void TestDraw::stopActsWithinAStopStep_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("slowDown");
+    QTest::addColumn<uint>("afterStop"); // the interval once the stop is asked for
+    QTest::addColumn<int>("ticksToRest");
+    QTest::newRow("10 s, no slow-down") << "10000" << false << 100u << 1;
+    QTest::newRow("10 s, slow-down that ends at once") << "10000" << true << 100u << 1;
+    QTest::newRow("2 s, slow-down that ends at once") << "2000" << true << 100u << 1;
+    QTest::newRow("300 ms, no slow-down") << "300" << false << 100u << 1;
+    QTest::newRow("300 ms, slow-down unchanged") << "300" << true << 300u << 5;
+    QTest::newRow("50 ms, no slow-down: already short") << "50" << false << 50u << 1;
+}
+
+// A stop during a long interval is not left waiting for the rest of it: the tick that ends the
+// draw comes after a short step. A slow-down that has steps to take keeps them.
+void TestDraw::stopActsWithinAStopStep()
+{
+    QFETCH(QString, interval);
+    QFETCH(bool, slowDown);
+    QFETCH(uint, afterStop);
+    QFETCH(int, ticksToRest);
+    TestInstall install;
+    install.AddDefaults(3);
+    install.WriteOptions(("[General]\nbolSlowResultPhoto=" + QString(slowDown ? "True" : "False")
+        + "\nstrPhotoShowTimer=" + interval + "\n")
+                             .toUtf8());
+    auto frm = StartManual(install);
+    frm->btnBeginClick();
+    Tick(*frm);
+    frm->btnBeginClick();
+    QCOMPARE(frm->tmr1->Interval(), afterStop);
+    int ticks = 0;
+    while (frm->tmr1->Enabled() && ticks < 20) {
+        Tick(*frm);
+        ++ticks;
+    }
+    QCOMPARE(ticks, ticksToRest);
+    QCOMPARE(frm->tmr1->Interval(), 50u);
+    // The next draw runs at its own pace again.
+    frm->btnBeginClick();
+    QCOMPARE(frm->tmr1->Interval(), interval.toUInt());
 }
 
 void TestDraw::slowDownSwitchedOffWhileStopping()

@@ -38,6 +38,11 @@ TSlowDown SlowDownStep(uint32_t interval, int32_t baseInterval)
     return { next, int64_t(next) + baseInterval >= 1200 };
 }
 
+bool EndsAtStopStep(uint32_t interval, int32_t baseInterval, bool slowDown)
+{
+    return interval > kStopStepMs && (!slowDown || SlowDownStep(interval, baseInterval).end);
+}
+
 QString NoPhotosText(const QString &folder)
 {
     return folder + QStringLiteral("\r\n")

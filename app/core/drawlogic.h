@@ -30,6 +30,12 @@ struct TSlowDown {
 };
 TSlowDown SlowDownStep(uint32_t interval, int32_t baseInterval);
 
+// The longest wait between the operator's stop and the tick that ends the draw.
+constexpr uint32_t kStopStepMs = 100;
+// Whether the tick after a stop ends the draw without a slow-down (it is off, or its first step
+// would end it) and is more than a stop step away, so that it should come after one.
+bool EndsAtStopStep(uint32_t interval, int32_t baseInterval, bool slowDown);
+
 // Text of the warning for a folder without photos.
 QString NoPhotosText(const QString &folder);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace
 {
@@ -88,6 +89,18 @@ public:
         if (chosen.isEmpty())
             return std::nullopt;
         return QDir::toNativeSeparators(chosen);
+    }
+
+    int Choose(QWidget *parent, const QString &text, const QStringList &buttons) override
+    {
+        QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::NoButton, parent);
+        QList<QAbstractButton *> added;
+        for (const QString &caption : buttons)
+            added.append(box.addButton(caption, QMessageBox::AcceptRole));
+        if (!added.isEmpty())
+            box.setDefaultButton(qobject_cast<QPushButton *>(added.constFirst()));
+        box.exec();
+        return int(added.indexOf(box.clickedButton()));
     }
 };
 

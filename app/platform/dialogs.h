@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,9 @@ public:
     virtual std::optional<QString> SaveFile(
         QWidget *parent, const QString &suggested, const QString &filter)
         = 0;
+    // A question answered with one of several buttons, the first the default; the index of the
+    // button chosen, or -1 when the box was closed without one.
+    virtual int Choose(QWidget *parent, const QString &text, const QStringList &buttons) = 0;
 };
 
 // Qt's real boxes and dialogs.

@@ -1,0 +1,259 @@
+// The record's promise through the real window, under the conditions that break it: a photo folder
+// pulled out with the drive, a disk that fills up and frees again, a write that stops part-way, a
+// second window on the same installation, photo names the record cannot keep.
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/winnersrecord.h"
+#include "widgets/winnerspage.h"
+#include "windowsupport.h"
+
+namespace
+{
+
+std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
+{
+    auto frm = StartManual(install);
+    frm->show();
+    if (!QTest::qWaitForWindowExposed(frm.get()))
+        qFatal("the main window was not exposed");
+    return frm;
+}
+
+QString DrawOnce(TfrmMain &frm)
+{
+    frm.btnBeginClick();
+    Tick(frm);
+    Tick(frm);
+    frm.btnBeginClick();
+    Tick(frm);
+    return frm.PhotoOnShow();
+}
+
+QList<TWinnerRow> Recorded(const QString &file)
+{
+    return WinnersCsv::Parse(TestFiles::Read(file)).rows;
+}
+
+QString Report(TfrmMain &frm)
+{
+    return frm.WinnersPage()->findChild<QPlainTextEdit *>()->toPlainText();
+}
+
+// The file size limit of this process, put back when destroyed: past it a write stops part-way
+// (EFBIG), as on a disk that has just filled up.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_before); }
+
+private:
+    rlimit m_before {};
+};
+
+} // namespace
+
+class TestRecordSafety : public QObject
+{
+    Q_OBJECT
+private slots:
+    void vanishedFolderRecordsNobodyAgain_data();
+    void vanishedFolderRecordsNobodyAgain();
+    void waitingWinnersAreWrittenWhenSpaceComesBack();
+    void closeWithWaitingWinnersAsksFirst();
+    void oneWindowKeepsTheRecord();
+    void lineBreakInANameKeepsThePhotoOut();
+    void recordProblemsAreReported();
+};
+
+void TestRecordSafety::vanishedFolderRecordsNobodyAgain_data()
+{
+    QTest::addColumn<bool>("duringDraw");
+    QTest::newRow("gone before the start") << false;
+    QTest::newRow("gone before the draw's first photo") << true;
+}
+
+// A drive pulled out after the first prize's draw: neither the start nor a stop forced by the
+// missing folder records the first winner again for the next prize.
+void TestRecordSafety::vanishedFolderRecordsNobodyAgain()
+{
+    QFETCH(bool, duringDraw);
+    TestInstall install;
+    install.AddDefaults(4);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=一等奖\nCount=1\n[2]\nName=二等奖\nCount=3\n").toUtf8());
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    DrawOnce(*frm);
+    const QString record = install.Path("Records/winners.csv");
+    QCOMPARE(Recorded(record).size(), 1);
+
+    if (duringDraw)
+        frm->btnBeginClick();
+    QVERIFY(QDir().rename(install.Path("photos"), install.Path("pulled")));
+    for (int press = 0; press < 3; ++press) {
+        if (frm->DrawState() == TDrawState::Idle)
+            frm->btnBeginClick();
+        if (frm->DrawState() != TDrawState::Idle)
+            Tick(*frm);
+        QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    }
+    QCOMPARE(Recorded(record).size(), 1);
+    QVERIFY(frm->UnsavedWinners().isEmpty());
+    const QStringList messages = install.dialogs.Texts("message");
+    QVERIFY(!messages.isEmpty());
+    for (const QString &message : messages)
+        QVERIFY2(message.startsWith(QStringLiteral("照片目录已不存在")), qPrintable(message));
+    // A start on the folder gone draws nothing at all.
+    QVERIFY(messages.last().startsWith(QStringLiteral("照片目录已不存在，无法开始抽奖")));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 3"));
+}
+
+// Winners that waited for a full disk are written once there is room: by the timer at rest, or
+// by the next start at the latest, in order and once each.
+void TestRecordSafety::waitingWinnersAreWrittenWhenSpaceComesBack()
+{
+    TestInstall install;
+    install.AddDefaults(4);
+    auto frm = StartManual(install);
+    // A file where the record's folder should be: nothing can be written under it.
+    QDir(install.Path("Records")).removeRecursively();
+    TestFiles::Write(install.Path("Records"), "in the way");
+    const QString first = DrawOnce(*frm);
+    QCOMPARE(frm->UnsavedWinners().size(), 1);
+    QCOMPARE(install.dialogs.Texts("error").size(), 1);
+
+    QVERIFY(QFile::remove(install.Path("Records")));
+    const QString record = install.Path("Records/winners.csv");
+    // The timer tries again without a word.
+    QTRY_VERIFY_WITH_TIMEOUT(frm->UnsavedWinners().isEmpty(), 15000);
+    QCOMPARE(Recorded(record).size(), 1);
+    QCOMPARE(Recorded(record).first().folder + '/' + Recorded(record).first().photo, first);
+
+    // Full again: this time the start of the next draw writes them.
+    QVERIFY(QDir(install.Path("Records")).removeRecursively());
+    TestFiles::Write(install.Path("Records"), "in the way");
+    const QString second = DrawOnce(*frm);
+    QCOMPARE(frm->UnsavedWinners().size(), 1);
+    QVERIFY(QFile::remove(install.Path("Records")));
+    frm->btnBeginClick();
+    QVERIFY(frm->UnsavedWinners().isEmpty());
+    QCOMPARE(Recorded(record).size(), 1); // a new record: the folder was gone
+    QCOMPARE(Recorded(record).first().folder + '/' + Recorded(record).first().photo, second);
+    QCOMPARE(install.dialogs.Texts("error").size(), 2);
+}
+
+// A close with winners not on disk never goes silently: closed without an answer, the window
+// stays; "save elsewhere" writes them to the file chosen and then closes.
+void TestRecordSafety::closeWithWaitingWinnersAsksFirst()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = ShowWindow(install);
+    QDir(install.Path("Records")).removeRecursively();
+    TestFiles::Write(install.Path("Records"), "in the way");
+    const QString winner = DrawOnce(*frm);
+    QCOMPARE(frm->UnsavedWinners().size(), 1);
+
+    install.dialogs.chooseAnswers = { -1 };
+    QVERIFY(!frm->close());
+    QVERIFY(frm->isVisible());
+    QCOMPARE(install.dialogs.Texts("choose").size(), 1);
+    QVERIFY(install.dialogs.Texts("choose").first().contains(QStringLiteral("1 位中奖者")));
+
+    // Retry while the disk is still full, then save elsewhere.
+    const QString elsewhere = install.Path("elsewhere/kept.csv");
+    QDir().mkpath(install.Path("elsewhere"));
+    install.dialogs.chooseAnswers = { 0, 1 };
+    install.dialogs.saveAnswer = elsewhere;
+    QVERIFY(frm->close());
+    QCOMPARE(install.dialogs.Texts("choose").size(), 3);
+    const QList<TWinnerRow> kept = Recorded(elsewhere);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().folder + '/' + kept.first().photo, winner);
+}
+
+// A second window on the same installation would keep its own view of the record: it says the
+// record is in use and starts no further. The lock goes with the window, or with a process that
+// died holding it.
+void TestRecordSafety::oneWindowKeepsTheRecord()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    // A process that took the lock and died without letting go of it (forked before any window
+    // has started a thread) holds nothing.
+    const QString lockFile = install.Path("Records/winners.lock");
+    QVERIFY(QDir().mkpath(install.Path("Records")));
+    const pid_t child = fork();
+    if (child == 0) {
+        QLockFile lock(lockFile);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(QFile::exists(lockFile));
+
+    {
+        auto first = StartManual(install);
+        QVERIFY(!first->RecordInUse());
+        auto second = install.Start();
+        QVERIFY(second->RecordInUse());
+        QCOMPARE(install.dialogs.Texts("error").size(), 1);
+        QVERIFY(install.dialogs.Texts("error").first().startsWith(
+            QStringLiteral("中奖记录正由另一个抽奖窗口使用")));
+        // It changed nothing and saves nothing at its close.
+        QVERIFY(second->close());
+        QVERIFY(!QFile::exists(install.Feature()));
+        DrawOnce(*first);
+    }
+    auto next = StartManual(install);
+    QVERIFY(!next->RecordInUse());
+    QCOMPARE(Recorded(install.Path("Records/winners.csv")).size(), 1);
+    QCOMPARE(install.dialogs.Texts("error").size(), 1);
+}
+
+// A line break in a file name would come back from the record as another name, and the photo
+// would win again: such a photo takes no part, and the report says which.
+void TestRecordSafety::lineBreakInANameKeepsThePhotoOut()
+{
+    TestInstall install;
+    install.AddDefaults(2);
+    TestFiles::WriteJpeg(install.Path("photos/c01\n.jpg"), 40, 30);
+    auto frm = StartManual(install);
+    QCOMPARE(frm->tlstPictures, QStringList({ "p01.jpg", "p02.jpg" }));
+    QVERIFY(Report(*frm).contains(QStringLiteral("未参加的文件：c01\\n.jpg")));
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张（1 个文件未参加）"));
+}
+
+// What the record's reader could not use is shown on the winners page, not dropped quietly.
+void TestRecordSafety::recordProblemsAreReported()
+{
+    TestInstall install;
+    install.AddDefaults(2);
+    TestFiles::Write(install.Path("Records/winners.csv"),
+        WinnersCsv::Header() + "2026-12-17T20:00:00+08:00,,\"broken,,,,,,\r\n");
+    auto frm = StartManual(install);
+    QVERIFY2(Report(*frm).contains(QStringLiteral("中奖记录 第 2 行")), qPrintable(Report(*frm)));
+}
+
+QTEST_MAIN(TestRecordSafety)
+#include "tst_recordsafety.moc"
