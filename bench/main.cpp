@@ -5,6 +5,7 @@
 //   tavel_bench --photos DIR --out DIR [--classes id,12mp,24mp,18mp-prog] [--natural]
 //               [--ticks 100] [--naive-ticks 20] [--startup-runs 5] [--long-ticks 3000]
 //               [--library 3000] [--grid-tiles 20]
+//   tavel_bench --records 1000,10000,100000     (the party's record alone, nothing else)
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include "media/photopipeline.h"
 #include "media/preparedstore.h"
 #include "photoset.h"
+#include "recordbench.h"
 #include "unitMain.h"
 #include "widgets/controls.h"
 
@@ -1073,6 +1075,14 @@ int main(int argc, char *argv[])
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--startup-child"))
         return StartupChild(arguments[2]);
 
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--records"));
+        at >= 0 && at + 1 < arguments.size()) {
+        QList<int> sizes;
+        for (const QString &size : arguments.at(at + 1).split(QLatin1Char(',')))
+            sizes.append(size.toInt());
+        std::fputs(qPrintable(RunRecordBench(sizes)), stdout);
+        return 0;
+    }
     const TOptions options = ParseOptions(arguments);
     TTickMeter meter;
     TBench bench(options, meter);
