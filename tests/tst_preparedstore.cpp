@@ -524,7 +524,8 @@ void TestPreparedStore::unwritableFolder()
         QVERIFY(!store.Load(keys[0]));
     } else {
         QVERIFY(store.Load(keys[0])); // what was kept is still shown
-        QCOMPARE(QDir(cache).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // The entry and the secret, nothing half written.
+        QCOMPARE(QDir(cache).entryList(QDir::Files | QDir::Hidden).size(), 2);
         folder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
