@@ -1,8 +1,9 @@
 // Reading any bytes as a prepared picture kept on disk: nothing, or a picture of exactly the part
 // its key asks for; never a crash, a hang or a huge allocation. Each input is read as it is,
-// where nearly every change is caught by the checksum, and again with its checksum made right, so
-// that the checks behind it (lengths, key, sizes, the JPEG) are reached too. The seeds are entries
-// written under the keys of preparedkeys.h; each input is tried with both.
+// where nearly every change is caught by the checksum, and again with its checksum made right
+// under the fixed secret, so that the checks behind it (lengths, key, sizes, the JPEG) are reached
+// too. The seeds are entries written under the keys and the secret of preparedkeys.h; each input
+// is tried with both keys.
 
 #include "fuzzcheck.h"
 #include "media/preparedentry.h"
@@ -13,9 +14,9 @@
 namespace
 {
 
-void Check(QByteArrayView bytes, const TPreparedKey &key)
+void Check(QByteArrayView bytes, const TPreparedKey &key, const QByteArray &secret)
 {
-    const std::optional<TDecodedPicture> picture = PreparedEntry::Read(bytes, key);
+    const std::optional<TDecodedPicture> picture = PreparedEntry::Read(bytes, key, secret);
     if (!picture)
         return;
     FUZZ_CHECK(picture->ok);
@@ -36,16 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A buffer of exactly the input's bytes, so that reading past them is caught.
     const std::vector<char> bytes(data, data + size);
     const QByteArrayView input(bytes.data(), qsizetype(bytes.size()));
+    const QByteArray secret = FuzzSecret();
     std::vector<char> sealed = bytes;
     if (qsizetype(sealed.size()) >= PreparedEntry::kChecksumBytes) {
         const qsizetype covered = qsizetype(sealed.size()) - PreparedEntry::kChecksumBytes;
-        const QByteArray checksum = PreparedEntry::Checksum(input.first(covered));
+        const QByteArray checksum = PreparedEntry::Checksum(input.first(covered), secret);
         std::copy(checksum.cbegin(), checksum.cend(), sealed.begin() + covered);
     }
     const QByteArrayView resealed(sealed.data(), qsizetype(sealed.size()));
     for (const TPreparedKey &key : { FuzzWholeKey(), FuzzPartKey() }) {
-        Check(input, key);
-        Check(resealed, key);
+        Check(input, key, secret);
+        Check(resealed, key, secret);
     }
     return 0;
 }

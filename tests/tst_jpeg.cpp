@@ -118,6 +118,26 @@ QByteArray Tiff(bool little, quint16 tag, quint16 type, quint32 count, quint32 v
     return t;
 }
 
+// What this process has read from files so far, by the system's count; -1 where there is none.
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A fixture up to where its second scan begins.
+QByteArray FirstScanOf(const QString &name)
+{
+    const QByteArray bytes = TestFiles::Read(Fixture(name));
+    const qsizetype first = bytes.indexOf("\xFF\xDA");
+    return bytes.left(bytes.indexOf("\xFF\xDA", first + 2));
+}
+
 } // namespace
 
 class TestJpeg : public QObject
@@ -140,6 +160,8 @@ private slots:
     void pageClasses_data();
     void pageClasses();
     void damagedFilesNeverCrash();
+    void garbageIsNotReadToItsEnd_data();
+    void garbageIsNotReadToItsEnd();
     void concurrentDecodingMatchesSerial();
     void loadPicture_data();
     void loadPicture();
@@ -565,6 +587,50 @@ void TestJpeg::damagedFilesNeverCrash()
     // Both outcomes were exercised, or the damage was too mild or too harsh to mean anything.
     QVERIFY(decoded > 0);
     QVERIFY(refused > 0);
+}
+
+void TestJpeg::garbageIsNotReadToItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("start"); // what the file holds before gigabytes of zeros
+    QTest::addColumn<bool>("headerReads");
+    QTest::addColumn<QString>("errorPart");
+    // The library looks for a marker byte by byte: from here on, to the end of the file.
+    QTest::newRow("zeros after the start marker and an APP0 block")
+        << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20)
+        << false << "Not a JPEG photo";
+    // A progressive picture is read whole before its first row comes out, scan after scan.
+    QTest::newRow("zeros after a progressive photo's first scan")
+        << FirstScanOf(QStringLiteral("progressive.jpg")) << true << "goes on past";
+}
+
+void TestJpeg::garbageIsNotReadToItsEnd()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(bool, headerReads);
+    QFETCH(QString, errorPart);
+    // Four gigabytes, all but the start a hole in the file: no room taken on the disk.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.jpg"));
+    TestFiles::Write(path, start);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(4) << 30));
+    }
+    const qint64 before = BytesRead();
+    const TJpegHeader header = ReadJpegHeader(path);
+    const TDecodedPicture picture = DecodeJpeg(TDecodeRequest { path, QSize(160, 120), {} });
+    const qint64 read = BytesRead() - before;
+
+    QCOMPARE(header.ok, headerReads);
+    if (!headerReads)
+        QVERIFY2(header.error.contains(errorPart), qPrintable(header.error));
+    QVERIFY(!picture.ok);
+    QVERIFY2(picture.error.contains(errorPart), qPrintable(picture.error));
+    if (before < 0)
+        QSKIP("the system does not count what a process reads");
+    // The header's bound and the picture's, a few MB each.
+    QVERIFY2(read < qint64(32) << 20, qPrintable(QString::number(read)));
 }
 
 void TestJpeg::concurrentDecodingMatchesSerial()

@@ -199,7 +199,8 @@ void TestPrepare::drawWorksWithoutTheCacheFolder()
     TestInstall install;
     AddPhotos(install, kPhotos);
     if (readOnly) {
-        QVERIFY(QDir().mkpath(install.cacheFolder));
+        // As an earlier start left it, with its secret: without one the store could not start.
+        QVERIFY(TPreparedStore(install.cacheFolder).Enabled());
         QFile folder(install.cacheFolder);
         QVERIFY(folder.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
         const QString probe = install.cacheFolder + QStringLiteral("/probe");

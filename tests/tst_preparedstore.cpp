@@ -10,9 +10,16 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -43,6 +50,9 @@ private slots:
     void concurrentSavesAndLoads();
     void phonePhotoEntrySize();
     void cacheFolderFollowsTheEnvironment();
+    void secretIsTheOwnersAndShared();
+    void secretThatCannotBeReadDisablesTheStore_data();
+    void secretThatCannotBeReadDisablesTheStore();
 };
 
 namespace
@@ -51,7 +61,7 @@ namespace
 const QString kData = QStringLiteral(TAVEL_TEST_DATA "/jpeg/");
 
 // The layout PreparedEntry::Write gives: magic (8 bytes), version (4), then three lengths and
-// eight sizes; the checksum takes the last 8 bytes.
+// eight sizes; the checksum takes the last kChecksumBytes.
 constexpr qsizetype kVersionAt = 8;
 constexpr qsizetype kUprightWidthAt = 24;
 
@@ -114,10 +124,13 @@ QString Mismatch(const TDecodedPicture &kept, const TDecodedPicture &decoded)
     return {};
 }
 
-QByteArray Resealed(QByteArray entry)
+// For an entry's size, which does not depend on the secret.
+const QByteArray kAnySecret(PreparedEntry::kSecretBytes, 's');
+
+QByteArray Resealed(QByteArray entry, const QByteArray &secret)
 {
     entry.chop(PreparedEntry::kChecksumBytes);
-    return entry + PreparedEntry::Checksum(entry);
+    return entry + PreparedEntry::Checksum(entry, secret);
 }
 
 void SetModified(const QString &path, const QDateTime &time)
@@ -127,7 +140,9 @@ void SetModified(const QString &path, const QDateTime &time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-using TDamage = std::function<QByteArray(const QByteArray &entry, const QByteArray &other)>;
+// What is done to an entry, given another photo's and the secret both were sealed with.
+using TDamage = std::function<QByteArray(
+    const QByteArray &entry, const QByteArray &other, const QByteArray &secret)>;
 
 QByteArray Flipped(QByteArray bytes, qsizetype at)
 {
@@ -199,45 +214,65 @@ void TestPreparedStore::damagedEntryIsDiscarded_data()
 {
     QTest::addColumn<TDamage>("damage");
     auto row = [](const char *name, TDamage damage) { QTest::newRow(name) << damage; };
-    row("empty file", [](const QByteArray &, const QByteArray &) { return QByteArray(); });
-    row("cut after the header", [](const QByteArray &e, const QByteArray &) { return e.left(56); });
-    row("last byte cut", [](const QByteArray &e, const QByteArray &) { return e.chopped(1); });
-    row("one byte more", [](const QByteArray &e, const QByteArray &) { return e + '\0'; });
+    row("empty file",
+        [](const QByteArray &, const QByteArray &, const QByteArray &) { return QByteArray(); });
+    row("cut after the header",
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) { return e.left(56); });
+    row("last byte cut",
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) { return e.chopped(1); });
+    row("one byte more",
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) { return e + '\0'; });
     row("byte flipped in the sizes",
-        [](const QByteArray &e, const QByteArray &) { return Flipped(e, kUprightWidthAt); });
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) {
+            return Flipped(e, kUprightWidthAt);
+        });
     row("byte flipped in the key",
-        [](const QByteArray &e, const QByteArray &) { return Flipped(e, 70); });
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) { return Flipped(e, 70); });
     row("byte flipped in the picture",
-        [](const QByteArray &e, const QByteArray &) { return Flipped(e, e.size() * 2 / 3); });
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) {
+            return Flipped(e, e.size() * 2 / 3);
+        });
     row("byte flipped in the checksum",
-        [](const QByteArray &e, const QByteArray &) { return Flipped(e, e.size() - 1); });
-    row("another photo's entry", [](const QByteArray &, const QByteArray &o) { return o; });
+        [](const QByteArray &e, const QByteArray &, const QByteArray &) {
+            return Flipped(e, e.size() - 1);
+        });
+    row("another photo's entry",
+        [](const QByteArray &, const QByteArray &o, const QByteArray &) { return o; });
     row("another photo's entry, resealed with this one's size",
-        [](const QByteArray &e, const QByteArray &o) {
+        [](const QByteArray &e, const QByteArray &o, const QByteArray &s) {
             // The checksum is whole; only the stored key tells the entries apart.
             return Resealed(
-                o.left(kUprightWidthAt) + e.mid(kUprightWidthAt, 32) + o.mid(kUprightWidthAt + 32));
+                o.left(kUprightWidthAt) + e.mid(kUprightWidthAt, 32) + o.mid(kUprightWidthAt + 32),
+                s);
         });
     row("another format version, resealed",
-        [](const QByteArray &e, const QByteArray &) { return Resealed(Flipped(e, kVersionAt)); });
+        [](const QByteArray &e, const QByteArray &, const QByteArray &s) {
+            return Resealed(Flipped(e, kVersionAt), s);
+        });
     row("another magic, resealed",
-        [](const QByteArray &e, const QByteArray &) { return Resealed(Flipped(e, 1)); });
-    row("picture of another size, resealed", [](const QByteArray &e, const QByteArray &) {
-        // Upright, drawn and stored sizes all claim one pixel less in width.
-        QByteArray bytes = e;
-        for (qsizetype at : { 24, 32, 48 })
-            bytes[at] = char(bytes[at] - 1);
-        return Resealed(bytes);
-    });
-    row("JPEG cut short, resealed", [](const QByteArray &e, const QByteArray &) {
-        // The picture loses its last 200 bytes and the lengths say so: the JPEG ends early.
-        QByteArray bytes = e.chopped(PreparedEntry::kChecksumBytes + 200);
-        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + 20) - 200;
-        qToLittleEndian(length, bytes.data() + 20);
-        return Resealed(bytes + QByteArray(PreparedEntry::kChecksumBytes, '\0'));
-    });
+        [](const QByteArray &e, const QByteArray &, const QByteArray &s) {
+            return Resealed(Flipped(e, 1), s);
+        });
+    row("picture of another size, resealed",
+        [](const QByteArray &e, const QByteArray &, const QByteArray &s) {
+            // Upright, drawn and stored sizes all claim one pixel less in width.
+            QByteArray bytes = e;
+            for (qsizetype at : { 24, 32, 48 })
+                bytes[at] = char(bytes[at] - 1);
+            return Resealed(bytes, s);
+        });
+    row("JPEG cut short, resealed",
+        [](const QByteArray &e, const QByteArray &, const QByteArray &s) {
+            // The picture loses its last 200 bytes and the lengths say so: the JPEG ends early.
+            QByteArray bytes = e.chopped(PreparedEntry::kChecksumBytes + 200);
+            const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + 20) - 200;
+            qToLittleEndian(length, bytes.data() + 20);
+            return Resealed(bytes + QByteArray(PreparedEntry::kChecksumBytes, '\0'), s);
+        });
     row("text under an entry's name",
-        [](const QByteArray &, const QByteArray &) { return QByteArray("not a picture\n"); });
+        [](const QByteArray &, const QByteArray &, const QByteArray &) {
+            return QByteArray("not a picture\n");
+        });
 }
 
 void TestPreparedStore::damagedEntryIsDiscarded()
@@ -260,10 +295,11 @@ void TestPreparedStore::damagedEntryIsDiscarded()
         entry = TestFiles::Read(store.PathOf(PreparedEntry::FileName(key)));
         otherEntry = TestFiles::Read(store.PathOf(PreparedEntry::FileName(other)));
     }
-    QVERIFY(PreparedEntry::Read(entry, key)); // the untouched entry reads
-    const QByteArray damaged = damage(entry, otherEntry);
+    const QByteArray secret = TestFiles::Read(cache + u'/' + TPreparedStore::kSecretName);
+    QVERIFY(PreparedEntry::Read(entry, key, secret)); // the untouched entry reads
+    const QByteArray damaged = damage(entry, otherEntry, secret);
     QVERIFY(damaged != entry);
-    QVERIFY(!PreparedEntry::Read(damaged, key));
+    QVERIFY(!PreparedEntry::Read(damaged, key, secret));
 
     TPreparedStore store(cache);
     const QString path = store.PathOf(PreparedEntry::FileName(key));
@@ -368,7 +404,7 @@ void TestPreparedStore::boundLeavesLeastRecentlyUsedFirst()
             QSize(166, 125));
         pictures << PictureFor(keys.last());
     }
-    const qint64 entryBytes = PreparedEntry::Write(keys[0], pictures[0]).size();
+    const qint64 entryBytes = PreparedEntry::Write(keys[0], pictures[0], kAnySecret).size();
     QVERIFY(entryBytes > 1000);
     // Room for four entries (they differ by a few bytes at most).
     const qint64 bound = entryBytes * 4 + entryBytes / 2;
@@ -488,7 +524,8 @@ void TestPreparedStore::unwritableFolder()
         QVERIFY(!store.Load(keys[0]));
     } else {
         QVERIFY(store.Load(keys[0])); // what was kept is still shown
-        QCOMPARE(QDir(cache).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // The entry and the secret, nothing half written.
+        QCOMPARE(QDir(cache).entryList(QDir::Files | QDir::Hidden).size(), 2);
         folder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
@@ -535,7 +572,7 @@ void TestPreparedStore::concurrentSavesAndLoads()
             pictures << PictureFor(keys.last());
             QVERIFY(pictures.last().ok);
         }
-    const qint64 entryBytes = PreparedEntry::Write(keys[2], pictures[2]).size();
+    const qint64 entryBytes = PreparedEntry::Write(keys[2], pictures[2], kAnySecret).size();
     TPreparedStore store(dir.filePath(QStringLiteral("cache")), entryBytes * 3);
 
     std::atomic<int> hits = 0, saves = 0;
@@ -574,7 +611,8 @@ void TestPreparedStore::concurrentSavesAndLoads()
     qint64 onDisk = 0;
     for (const QFileInfo &file :
         QDir(dir.filePath(QStringLiteral("cache"))).entryInfoList(QDir::Files | QDir::Hidden))
-        onDisk += file.size();
+        if (file.fileName() != QLatin1String(TPreparedStore::kSecretName))
+            onDisk += file.size();
     QCOMPARE(onDisk, store.Bytes());
 }
 
@@ -626,6 +664,104 @@ void TestPreparedStore::cacheFolderFollowsTheEnvironment()
     QCOMPARE(QDir::fromNativeSeparators(folder), dir.path() + QStringLiteral("/tavelmira"));
     QVERIFY2(fallback.isEmpty() || QDir::isAbsolutePath(fallback), qPrintable(fallback));
     QVERIFY(!fallback.contains(QLatin1String("relative")));
+}
+
+void TestPreparedStore::secretIsTheOwnersAndShared()
+{
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString path = cache + u'/' + TPreparedStore::kSecretName;
+    const TPreparedKey key
+        = KeyFor(CopyOf(QStringLiteral("pattern-333x251.jpg"), dir.path(), QStringLiteral("p.jpg")),
+            QSize(166, 125));
+    QByteArray secret;
+    {
+        TPreparedStore store(cache);
+        QVERIFY2(store.Enabled(), qPrintable(store.Problem()));
+        QVERIFY(store.Save(key, PictureFor(key)));
+        secret = TestFiles::Read(path);
+    }
+    QCOMPARE(secret.size(), PreparedEntry::kSecretBytes);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+    // Nothing else was left beside it.
+    QStringList expected { QString::fromLatin1(TPreparedStore::kSecretName),
+        PreparedEntry::FileName(key) };
+    expected.sort();
+    QCOMPARE(QDir(cache).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+    // The next start reads the same secret, and the entries sealed with it.
+    TPreparedStore next(cache);
+    QVERIFY(next.Load(key));
+    QCOMPARE(TestFiles::Read(path), secret);
+    // Another folder, another secret.
+    TPreparedStore other(dir.filePath(QStringLiteral("other")));
+    QVERIFY(other.Enabled());
+    const QByteArray otherSecret
+        = TestFiles::Read(dir.filePath(QStringLiteral("other/")) + TPreparedStore::kSecretName);
+    QCOMPARE(otherSecret.size(), PreparedEntry::kSecretBytes);
+    QVERIFY(otherSecret != secret);
+}
+
+void TestPreparedStore::secretThatCannotBeReadDisablesTheStore_data()
+{
+    QTest::addColumn<QString>("inPlace"); // what stands under the secret's name
+    QTest::addColumn<QString>("problem"); // the start of Problem(), before the secret's path
+    QTest::newRow("a folder") << "folder"
+                              << "Unable to read";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "Unable to read";
+    QTest::newRow("a secret cut short") << "short"
+                                        << "Unable to read";
+    QTest::newRow("a link that leads nowhere") << "dangling link"
+                                               << "Unable to create";
+}
+
+void TestPreparedStore::secretThatCannotBeReadDisablesTheStore()
+{
+    QFETCH(QString, inPlace);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString path = cache + u'/' + TPreparedStore::kSecretName;
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+    QVERIFY(QDir().mkpath(cache));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (inPlace == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (inPlace == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    else if (inPlace == QLatin1String("short"))
+        TestFiles::Write(path, QByteArray(PreparedEntry::kSecretBytes / 2, 'x'));
+    else
+        QCOMPARE(::symlink(QFile::encodeName(nowhere).constData(), encoded.constData()), 0);
+
+    // Made on a thread of its own: were the FIFO waited on, the test lets it go (opened for
+    // writing and closed at once) and fails instead of hanging.
+    auto opening
+        = std::async(std::launch::async, [&] { return std::make_unique<TPreparedStore>(cache); });
+    const bool inTime = opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    while (opening.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const std::unique_ptr<TPreparedStore> store = opening.get();
+    QVERIFY2(inTime, "opening the store waited on its secret");
+    QVERIFY(!store->Enabled());
+    QCOMPARE(store->Problem(), problem + u' ' + QDir::toNativeSeparators(path));
+    const TPreparedKey key
+        = KeyFor(CopyOf(QStringLiteral("pattern-333x251.jpg"), dir.path(), QStringLiteral("p.jpg")),
+            QSize(166, 125));
+    QString error;
+    QVERIFY(!store->Save(key, PictureFor(key), &error));
+    QCOMPARE(error, store->Problem());
+    // Nothing was written where the link leads, nor left in the folder.
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QCOMPARE(QDir(cache).entryList(
+                 QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QString::fromLatin1(TPreparedStore::kSecretName) });
 }
 
 QTEST_GUILESS_MAIN(TestPreparedStore)

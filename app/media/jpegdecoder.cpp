@@ -66,6 +66,7 @@ TDecodedPicture Decode(TJob &job, const QByteArray *data, const TDecodeRequest &
         result.uprightSize = header.uprightSize;
         return result;
     }
+    JpegGuard::LimitToPicture(job);
     const int orientation = header.orientation;
     const QSize upright = header.uprightSize;
     result.uprightSize = upright;

@@ -1,8 +1,11 @@
 #include "media/jpegguard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <jerror.h>
+
+#include "platform/files.h"
 
 namespace JpegGuard
 {
@@ -18,6 +21,9 @@ constexpr int kMaxScans = 500;
 // colour resolution) through, and refuses larger ones before allocating.
 constexpr long kMaxLibraryBytes = 256L << 20;
 constexpr qint64 kFileChunk = 64 * 1024;
+// Coded data a picture may take per sample: noise coded at quality 100 without subsampling takes
+// about one byte.
+constexpr qint64 kMaxBytesPerSample = 4;
 
 TErrorManager *Errors(j_common_ptr cinfo)
 {
@@ -71,10 +77,24 @@ void InitFileSource(j_decompress_ptr cinfo)
     reinterpret_cast<TFileSource *>(cinfo->src)->startOfFile = true;
 }
 
+[[noreturn]] void PastLimit(j_decompress_ptr cinfo, const TFileSource &src)
+{
+    TErrorManager *err = Errors(reinterpret_cast<j_common_ptr>(cinfo));
+    std::snprintf(err->message, JMSG_LENGTH_MAX,
+        src.pastHeader ? "The JPEG file goes on past %lld MB, more than its picture can take"
+                       : "Not a JPEG photo: no picture header in its first %lld MB",
+        static_cast<long long>(src.limit >> 20));
+    longjmp(err->jump, 1);
+}
+
 boolean FillFileBuffer(j_decompress_ptr cinfo)
 {
     auto *src = reinterpret_cast<TFileSource *>(cinfo->src);
-    qint64 count = src->file->read(reinterpret_cast<char *>(src->buffer), kFileChunk);
+    const qint64 at = src->file->pos();
+    if (at >= src->limit && src->file->bytesAvailable() > 0)
+        PastLimit(cinfo, *src);
+    const qint64 wanted = at < src->limit ? std::min(kFileChunk, src->limit - at) : kFileChunk;
+    qint64 count = src->file->read(reinterpret_cast<char *>(src->buffer), wanted);
     if (count <= 0) {
         if (src->startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -129,9 +149,9 @@ TJob::~TJob()
 
 bool OpenFile(TJob &job, const QString &fileName, QString &error)
 {
-    job.file.setFileName(fileName);
-    if (!job.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("Cannot open %1: %2").arg(fileName, job.file.errorString());
+    QString reason;
+    if (!Files::OpenPlainFile(job.file, fileName, &reason)) {
+        error = QStringLiteral("Cannot open %1: %2").arg(fileName, reason);
         return false;
     }
     job.fileBuffer.resize(size_t(kFileChunk));
@@ -168,7 +188,18 @@ void CreateDecompressor(TJob &job, const QByteArray *data)
     src.pub.skip_input_data = SkipFileData;
     src.pub.resync_to_restart = jpeg_resync_to_restart;
     src.pub.term_source = TermFileSource;
+    src.limit = kMaxHeaderBytes;
+    src.pastHeader = false;
     job.cinfo.src = &src.pub;
+}
+
+void LimitToPicture(TJob &job)
+{
+    const jpeg_decompress_struct &cinfo = job.cinfo;
+    const qint64 samples
+        = qint64(cinfo.image_width) * qint64(cinfo.image_height) * cinfo.num_components;
+    job.fileSource.limit = kMaxHeaderBytes + samples * kMaxBytesPerSample;
+    job.fileSource.pastHeader = true;
 }
 
 } // namespace JpegGuard

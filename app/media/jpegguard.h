@@ -27,11 +27,19 @@ struct TErrorManager {
     char warning[JMSG_LENGTH_MAX];
 };
 
+// How far into a file its frame header may lie. A photo's markers (EXIF with its thumbnail, colour
+// profiles) take some hundred KB; the library looks for the next marker byte by byte, so without
+// a bound a file of zeros after a start marker would be read to its end, gigabytes on the UI
+// thread.
+constexpr qint64 kMaxHeaderBytes = 4 << 20;
+
 struct TFileSource {
     jpeg_source_mgr pub;
     QFile *file;
     JOCTET *buffer;
     bool startOfFile;
+    qint64 limit; // the file is not read past this offset
+    bool pastHeader; // the limit is the picture's (LimitToPicture), not the header's
 };
 
 // One decoding from start to end; owns everything the library allocated.
@@ -77,5 +85,11 @@ bool OpenFile(TJob &job, const QString &fileName, QString &error);
 // from `data`, or from the job's open file when data is null. Runs inside Guarded(): creating
 // the decompressor can already fail.
 void CreateDecompressor(TJob &job, const QByteArray *data);
+
+// Once the header is read: the file may go on as far as the header's bound and what its picture
+// could take coded (several times a noisy photo's at the highest quality); past that it is
+// garbage, which the library would also scan byte by byte between scans. Only the file source
+// has a bound: data in memory ends where it ends.
+void LimitToPicture(TJob &job);
 
 } // namespace JpegGuard

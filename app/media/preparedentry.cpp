@@ -1,12 +1,14 @@
 #include "media/preparedentry.h"
 
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QtEndian>
 
 #include <algorithm>
 #include <bit>
 
 #include "media/jpegencoder.h"
+#include "platform/files.h"
 
 namespace PreparedEntry
 {
@@ -16,7 +18,7 @@ namespace
 
 // Changes whenever the layout, the encoding or the way pictures are prepared changes: entries of
 // another version are discarded and made again.
-constexpr quint32 kFormatVersion = 1;
+constexpr quint32 kFormatVersion = 2;
 constexpr char kMagic[8] = { '\x89', 'T', 'V', 'P', '\r', '\n', '\x1a', '\n' };
 // Magic, version, three lengths, eight numbers of the picture's sizes.
 constexpr qsizetype kHeaderBytes = 8 + 4 * 4 + 8 * 4;
@@ -25,7 +27,6 @@ constexpr qsizetype kMaxKeyBytes = 64 * 1024;
 constexpr qint32 kMaxSide = 1 << 24;
 constexpr qint64 kFingerprintHead = 64 * 1024;
 constexpr qint64 kFingerprintTail = 4 * 1024;
-constexpr quint64 kChecksumSeed = 0x7461'7665'6c6d'6972ull;
 
 void Put(QByteArray &out, quint32 value)
 {
@@ -76,15 +77,27 @@ bool FitsKey(const TPreparedKey &key, QSize upright, QSize draw, const QRect &ar
     return area == expected && qint64(area.width()) * area.height() <= kMaxJpegPixels;
 }
 
+// Compares every byte whatever the first difference, so that the time taken tells nothing of how
+// much of a forged checksum was right.
+bool SameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
 } // namespace
 
-quint64 Hash64(QByteArrayView bytes, quint64 seed)
+quint64 Hash64(QByteArrayView bytes)
 {
     // Each step is one-to-one both in the running value and in the word taken in, so a single
     // changed word always changes the result; murmur's finaliser spreads every bit over all.
     constexpr quint64 kPrime = 0x9e37'79b9'7f4a'7c15ull;
     auto step = [](quint64 h, quint64 word) { return std::rotl((h ^ word) * kPrime, 29); };
-    quint64 h = seed ^ (quint64(bytes.size()) * kPrime);
+    quint64 h = quint64(bytes.size()) * kPrime;
     const qsizetype whole = bytes.size() / 8 * 8;
     for (qsizetype i = 0; i < whole; i += 8)
         h = step(h, qFromLittleEndian<quint64>(bytes.data() + i));
@@ -100,17 +113,17 @@ quint64 Hash64(QByteArrayView bytes, quint64 seed)
     return h;
 }
 
-QByteArray Checksum(QByteArrayView covered)
+QByteArray Checksum(QByteArrayView covered, QByteArrayView secret)
 {
-    QByteArray out;
-    Put(out, Hash64(covered, kChecksumSeed));
-    return out;
+    // Qt 6.4 takes the message and the key as QByteArray only; neither is copied here.
+    return QMessageAuthenticationCode::hash(QByteArray::fromRawData(covered.data(), covered.size()),
+        QByteArray::fromRawData(secret.data(), secret.size()), QCryptographicHash::Sha256);
 }
 
 QByteArray Fingerprint(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!Files::OpenPlainFile(file, fileName))
         return {};
     const qint64 size = file.size();
     QByteArray bytes;
@@ -170,13 +183,16 @@ bool IsEntryName(const QString &name)
     return true;
 }
 
-QByteArray Write(const TPreparedKey &key, const TDecodedPicture &picture, QString *error)
+QByteArray Write(
+    const TPreparedKey &key, const TDecodedPicture &picture, QByteArrayView secret, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
         return QByteArray();
     };
+    if (secret.size() != kSecretBytes)
+        return fail(QStringLiteral("There is no secret to seal the picture with"));
     if (!key.IsValid())
         return fail(QStringLiteral("The photo %1 could not be read").arg(key.fileName));
     if (!picture.ok || picture.image.size() != picture.area.size()
@@ -205,13 +221,14 @@ QByteArray Write(const TPreparedKey &key, const TDecodedPicture &picture, QStrin
     out += keyBytes;
     out += warning;
     out += jpeg;
-    out += Checksum(out);
+    out += Checksum(out, secret);
     return out;
 }
 
-std::optional<TDecodedPicture> Read(QByteArrayView bytes, const TPreparedKey &key)
+std::optional<TDecodedPicture> Read(
+    QByteArrayView bytes, const TPreparedKey &key, QByteArrayView secret)
 {
-    if (bytes.size() < kHeaderBytes + kChecksumBytes
+    if (secret.size() != kSecretBytes || bytes.size() < kHeaderBytes + kChecksumBytes
         || bytes.first(sizeof kMagic) != QByteArrayView(kMagic, sizeof kMagic)
         || U32At(bytes, 8) != kFormatVersion)
         return std::nullopt;
@@ -222,7 +239,7 @@ std::optional<TDecodedPicture> Read(QByteArrayView bytes, const TPreparedKey &ke
             != bytes.size())
         return std::nullopt;
     const qsizetype covered = bytes.size() - kChecksumBytes;
-    if (Checksum(bytes.first(covered)) != bytes.sliced(covered))
+    if (!SameBytes(Checksum(bytes.first(covered), secret), bytes.sliced(covered)))
         return std::nullopt;
     if (bytes.sliced(kHeaderBytes, keyLength) != KeyBytes(key))
         return std::nullopt;

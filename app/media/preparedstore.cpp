@@ -2,10 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <system_error>
+
+#include "platform/durablefile.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +25,56 @@ constexpr qint64 kMaxEntryBytes = 256ll << 20;
 constexpr auto kLeftoverAge = std::chrono::minutes(10);
 
 // What the writes leave behind when the program stops between creating a temporary file and
-// renaming it: the entry's name with a suffix.
+// renaming it: the entry's or the secret's name with a suffix.
 bool IsLeftoverName(const QString &name)
 {
+    const QString secretName = QLatin1String(TPreparedStore::kSecretName);
+    if (name.startsWith(secretName + u'.'))
+        return true;
     const qsizetype dot = name.indexOf(QLatin1String(".prep."));
     return dot > 0 && PreparedEntry::IsEntryName(name.left(dot + 5));
+}
+
+// A new secret under path, unless one is there already. The file is made with its owner's
+// permissions only (QTemporaryFile's), written whole and flushed to the disk under a temporary
+// name, then renamed: a crash never leaves part of a secret, and the rename never replaces a file
+// (nor writes through a link), so of two copies of the program starting at once the first to
+// rename wins and the other reads its secret. false when there is still no secret under path.
+bool MakeSecret(const QString &path)
+{
+    QByteArray secret(PreparedEntry::kSecretBytes, '\0');
+    QRandomGenerator::system()->fillRange(
+        reinterpret_cast<quint32 *>(secret.data()), secret.size() / qsizetype(sizeof(quint32)));
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return false;
+    const QString temporary = file.fileName();
+    file.setAutoRemove(false);
+    file.close();
+    if (!DurableFile::Append(temporary, secret) || !Files::RenameToNewName(temporary, path))
+        QFile::remove(temporary);
+    return QFileInfo::exists(path);
+}
+
+// The secret the entries of folder are sealed with; empty, with problem set, when it can neither
+// be read nor made.
+QByteArray ReadSecret(const QString &folder, QString &problem)
+{
+    const QString path = folder + u'/' + QLatin1String(TPreparedStore::kSecretName);
+    if (!QFileInfo::exists(path) && !MakeSecret(path)) {
+        problem = QStringLiteral("Unable to create %1").arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    // Read back even when made just now: another copy's may have won.
+    QFile file;
+    QByteArray secret;
+    if (Files::OpenPlainFile(file, path))
+        secret = file.read(PreparedEntry::kSecretBytes + 1);
+    if (secret.size() != PreparedEntry::kSecretBytes) {
+        problem = QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return secret;
 }
 
 QString NoMemoryText()
@@ -44,7 +95,7 @@ TPreparedStore::TPreparedStore(const QString &folder, qint64 maxBytes)
         else if (!QDir().mkpath(m_folder))
             m_problem
                 = QStringLiteral("Unable to create %1").arg(QDir::toNativeSeparators(m_folder));
-        else
+        else if (m_secret = ReadSecret(m_folder, m_problem); !m_secret.isEmpty())
             Scan();
     } catch (...) {
         m_enabled = false;
@@ -163,13 +214,15 @@ std::optional<TDecodedPicture> TPreparedStore::Load(const TPreparedKey &key)
                 return std::nullopt;
         }
         std::optional<TDecodedPicture> picture;
-        QFile file(PathOf(name));
-        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxEntryBytes) {
+        QFile file;
+        if (Files::OpenPlainFile(file, PathOf(name)) && file.size() <= kMaxEntryBytes) {
             const QByteArray bytes = file.read(file.size());
             if (bytes.size() == file.size())
-                picture = PreparedEntry::Read(bytes, key);
+                picture = PreparedEntry::Read(bytes, key, m_secret);
         }
         file.close();
+        // Whatever is under the name goes, a FIFO or a device too: remove() takes the name only,
+        // never follows a link nor empties a folder.
         if (!picture) {
             {
                 QMutexLocker lock(&m_mutex);
@@ -200,7 +253,7 @@ bool TPreparedStore::Save(const TPreparedKey &key, const TDecodedPicture &pictur
                 return fail(m_problem);
         }
         QString text;
-        const QByteArray bytes = PreparedEntry::Write(key, picture, &text);
+        const QByteArray bytes = PreparedEntry::Write(key, picture, m_secret, &text);
         if (bytes.isEmpty())
             return fail(text);
         if (bytes.size() > std::min(m_maxBytes, kMaxEntryBytes))

@@ -18,17 +18,24 @@
 // checked whenever it is read; one that fails a check is deleted, never shown. Safe to call from
 // several threads at once; nothing here throws.
 //
-// A folder that cannot be created or listed disables the store; one that cannot be written to
-// (full, read-only) makes it read-only for the rest of the run, since every later picture would
-// be encoded for nothing. Either way Problem() says so in one line and the caller decodes as it
-// would without the store. Files in the folder that are not the store's own are left alone.
+// The entries are sealed with a secret of the user's, kept in the folder (kSecretName, readable by
+// its owner only), made at the first use: an entry that anyone else wrote or changed is refused
+// like a damaged one. Only plain files are read: a FIFO or a device under an entry's name is a
+// miss, never waited on, and its name is removed as a damaged entry's is.
+//
+// A folder that cannot be created or listed, or a secret that can neither be read nor made,
+// disables the store; a folder that cannot be written to (full, read-only) makes it read-only for
+// the rest of the run, since every later picture would be encoded for nothing. Either way
+// Problem() says so in one line and the caller decodes as it would without the store. Files in
+// the folder that are not the store's own are left alone.
 class TPreparedStore
 {
 public:
     static constexpr qint64 kDefaultMaxBytes = 2ll << 30;
+    static constexpr char kSecretName[] = "entries.key";
 
-    // Creates the folder when missing, lists its entries and removes temporary files that a
-    // crash left behind.
+    // Creates the folder when missing, reads its secret (made when missing), lists its entries and
+    // removes temporary files that a crash left behind.
     explicit TPreparedStore(const QString &folder, qint64 maxBytes = kDefaultMaxBytes);
 
     // The picture kept for key, if there is one and it passes every check; a hit counts as a use.
@@ -77,4 +84,5 @@ private:
     bool m_enabled = false;
     bool m_writable = false;
     QString m_problem;
+    QByteArray m_secret; // set before the store is enabled, then never changed
 };

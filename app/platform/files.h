@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+class QFile;
+
 // File system operations the window needs: folders end with the platform's separator, and a
 // missing file is an answer, not an error.
 namespace Files
@@ -30,6 +32,16 @@ bool DirectoryExists(const QString &path);
 bool FileExists(const QString &path);
 bool CreateDir(const QString &path); // one level; false on failure
 bool CreatePath(const QString &path); // with every missing folder above it; false on failure
+
+// Opens fileName into file, unbuffered, for reading, when it is a plain file; anything else under
+// a file's name (a FIFO, a device, a folder) is refused at once, never waited on: opening a FIFO
+// waits for a writer, and a device may never end. false with error set to the reason ("not a
+// plain file", or the system's) otherwise.
+bool OpenPlainFile(QFile &file, const QString &fileName, QString *error = nullptr);
+
+// Gives the file `from` the name `to` in one step, unless `to` names something already, a link
+// that leads nowhere included: then false, and nothing changes. Never copies, never replaces.
+bool RenameToNewName(const QString &from, const QString &to);
 
 // What a photo folder holds, by name (no folder), each list sorted.
 struct TFolderListing {

@@ -2,6 +2,9 @@
 
 #include "core/errors.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <string>
 
@@ -82,6 +85,35 @@ QString ExecutablePath()
             return QString::fromWCharArray(buffer.data(), qsizetype(length));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+bool OpenPlainFile(QFile &file, const QString &fileName, QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // A pipe has no place in a folder here, so a look at the name before the open is enough to
+    // refuse a folder or a device under a file's name.
+    const QString native = QDir::toNativeSeparators(fileName);
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()));
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return fail(QStringLiteral("not a plain file"));
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    return true;
+}
+
+bool RenameToNewName(const QString &from, const QString &to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    const QString source = QDir::toNativeSeparators(from), target = QDir::toNativeSeparators(to);
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(source.utf16()),
+               reinterpret_cast<LPCWSTR>(target.utf16()), MOVEFILE_WRITE_THROUGH)
+        != 0;
 }
 
 namespace Detail
