@@ -1,6 +1,7 @@
 """The party's record with the real program: winners named from a names list saved in GB18030,
 nobody drawn twice, the record intact after a kill -9, and a start once everyone has won."""
 
+import os
 import time
 
 import tavel
@@ -57,6 +58,42 @@ class Record(tavel.TestCase):
         self.assertEqual(len(tavel.read_record(install)), 3)
         self.assertTrue(app.running())
         self.assertEqual(app.close(), 0)
+
+    def dismiss_box(self, app):
+        """Waits for a box of the program and closes it with Return."""
+        box = app.wait_window("^tavelmira$", timeout=15)
+        tavel.wait_until(lambda: tavel.focused_window() == box, 15, "the box to take the focus")
+        tavel.press("Return")
+        tavel.wait_until(lambda: not app.windows("^tavelmira$"), 15, "the box to close")
+
+    def test_second_window_and_folder_pulled_out(self):
+        install = self.install(photos=[tavel.dist_path("photos", name) for name in PEOPLE])
+        install.write_text("Setting/OPTIONS.INI", "[General]\nbolExcludeWinners=True\nbolBkMusic=False\n")
+        first = self.start(install)
+        self.draw(first, install, 1)
+
+        # A second start on the same installation says the record is in use, and ends.
+        second = self.start(install, wait=False)
+        self.dismiss_box(second)
+        self.assertEqual(second.wait_exit(), 3)
+        self.assertTrue(first.running())
+
+        # The photo folder goes away (a drive pulled out): a start says so and records nobody.
+        pulled = install.photos_dir + "-pulled"
+        os.rename(install.photos_dir, pulled)
+        first.key("space")
+        self.dismiss_box(first)
+        time.sleep(0.5)
+        self.assertEqual(len(tavel.read_record(install)), 1)
+
+        # Killed, the first window lets go of the record: the next start draws again.
+        first.kill()
+        os.rename(pulled, install.photos_dir)
+        third = self.start(install)
+        self.draw(third, install, 2)
+        rows = tavel.read_record(install)
+        self.assertNotEqual(rows[0]["照片"], rows[1]["照片"])
+        self.assertEqual(third.close(), 0)
 
 
 if __name__ == "__main__":
