@@ -113,7 +113,8 @@ std::optional<int> TfrmMain::CurrentPrize() const
         return std::nullopt;
     if (m_chosenPrize && *m_chosenPrize < m_prizes.prizes.size())
         return m_chosenPrize;
-    return Prizes::Current(m_prizes.prizes, Prizes::Filled(PrizeRows(m_recorded + m_unsaved)));
+    return Prizes::Current(
+        m_prizes.prizes, Prizes::Filled(m_prizes.prizes, PrizeRows(m_recorded + m_unsaved)));
 }
 
 int TfrmMain::NextDrawSize() const
@@ -122,7 +123,8 @@ int TfrmMain::NextDrawSize() const
     if (!current)
         return 1;
     const TPrize &prize = m_prizes.prizes.at(*current);
-    const int filled = Prizes::Filled(PrizeRows(m_recorded + m_unsaved)).value(prize.name);
+    const int filled
+        = Prizes::Filled(m_prizes.prizes, PrizeRows(m_recorded + m_unsaved)).value(prize.name);
     return std::clamp(Prizes::NextDrawSize(prize, filled), 1, std::max(1, int(m_pool.size())));
 }
 
@@ -198,7 +200,7 @@ void TfrmMain::RefreshWinners()
     QString prizeText;
     if (current) {
         const TPrize &prize = m_prizes.prizes.at(*current);
-        const int filled = Prizes::Filled(PrizeRows(all)).value(prize.name);
+        const int filled = Prizes::Filled(m_prizes.prizes, PrizeRows(all)).value(prize.name);
         prizeText = QStringLiteral("%1  %2 / %3").arg(prize.name).arg(filled).arg(prize.count);
     } else if (!m_prizes.prizes.isEmpty()) {
         prizeText = QStringLiteral("所有奖项已抽完");
@@ -420,9 +422,8 @@ void TfrmMain::RedrawAbsent(int index)
         absent.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
         absent.status = kAbsent;
         WriteRecord({ absent });
-        for (int p = 0; p < m_prizes.prizes.size(); ++p)
-            if (m_prizes.prizes.at(p).name == absent.prize)
-                m_chosenPrize = p;
+        if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, absent.prize))
+            m_chosenPrize = prize;
         RebuildPool();
         RefreshWinners();
         btnBeginClick();

@@ -1,11 +1,12 @@
 // The names list beside the photos, from any bytes; the input is the file itself, so a seed is a
 // plain names.csv. Beyond not crashing: every row kept has a photo name that is not empty, names
-// no folder and finds its row again; no two photo names differ by case alone; the encoding is one
-// the reader names; the problems are bounded; and the report of photos and names agrees with the
-// rows.
+// no folder and finds its row again; no two photo names name one file as the platform compares
+// them; the encoding is one the reader names; the problems are bounded; and the report of photos
+// and names agrees with the rows.
 
 #include "core/nameslist.h"
 #include "fuzzcheck.h"
+#include "platform/files.h"
 
 #include <QSet>
 #include <QString>
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &problem : list.problems)
         FUZZ_CHECK(!problem.isEmpty());
 
-    QSet<QString> folded;
+    QSet<QString> comparable;
     QStringList photos;
     for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it) {
         const QString &photo = it.key();
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(photo == photo.trimmed());
         FUZZ_CHECK(!photo.contains(u'/') && !photo.contains(u'\\'));
         FUZZ_CHECK(!it->name.isEmpty());
-        FUZZ_CHECK(!folded.contains(photo.toCaseFolded()));
-        folded.insert(photo.toCaseFolded());
+        FUZZ_CHECK(!comparable.contains(Files::ComparablePath(photo)));
+        comparable.insert(Files::ComparablePath(photo));
         FUZZ_CHECK(list.Find(photo) == it.value());
         FUZZ_CHECK(NamesList::PersonFor(list, photo) == it.value());
         photos << photo;

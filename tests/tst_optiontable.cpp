@@ -1,7 +1,9 @@
 // The options table against what depends on it: a new installation's file and the README's table
 // of keys, which operators read to edit the file by hand.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -12,6 +14,12 @@
 #include "core/options.h"
 #include "platform/files.h"
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 class TestOptionTable : public QObject
 {
     Q_OBJECT
@@ -19,6 +27,7 @@ class TestOptionTable : public QObject
 private slots:
     void keysAreUnique();
     void defaultsMakeTheNineLines();
+    void firstFileKilledIsWholeOrAbsent();
     void readmeTableMatches();
     void onlyExactTrueIsTrue_data();
     void onlyExactTrueIsTrue();
@@ -61,6 +70,59 @@ void TestOptionTable::defaultsMakeTheNineLines()
     QCOMPARE(QString::fromUtf8(written.readAll())
                  .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts),
         expected);
+}
+
+void TestOptionTable::firstFileKilledIsWholeOrAbsent()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills the writer with SIGKILL");
+#else
+    // A child process writes a new installation's file and is killed, in half the trials the
+    // moment the file appears, in the others after a delay that grows from nothing to a few
+    // milliseconds. Whenever the file is there, it has every line of a first start.
+    QTemporaryDir dir;
+    const TInstallation installation(dir.path() + QStringLiteral("/tavelmira"));
+    QVERIFY(QDir().mkpath(installation.SettingFolder()));
+    const QString path = installation.OptionsFile();
+    TIniFile file(path);
+    Options::TOptions(file).WriteDefaults(installation);
+    QFile whole(path);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray complete = whole.readAll();
+    whole.close();
+
+    int killedBeforeRename = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        QFile::remove(path);
+        QVERIFY(!QFileInfo::exists(path));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            Options::TOptions(file).WriteDefaults(installation);
+            _exit(0);
+        }
+        int status = 0;
+        bool exited = false;
+        if (trial % 2 == 0) {
+            while (!QFileInfo::exists(path) && !exited)
+                exited = waitpid(child, &status, WNOHANG) == child;
+        } else {
+            usleep(useconds_t(trial * 100));
+        }
+        if (!exited) {
+            kill(child, SIGKILL);
+            QCOMPARE(waitpid(child, &status, 0), child);
+        }
+        QFile left(path);
+        if (!left.exists()) {
+            ++killedBeforeRename;
+            continue;
+        }
+        QVERIFY(left.open(QIODevice::ReadOnly));
+        QCOMPARE(left.readAll(), complete);
+    }
+    qInfo("%d of 40 kills left no file", killedBeforeRename);
+#endif
 }
 
 // Rows of the README's OPTIONS.INI table: | `key` | `default` or (not written) | meaning |

@@ -48,7 +48,10 @@ QStringList PrizeRows(const QList<TPrize> &prizes)
 {
     QStringList rows;
     for (const TPrize &prize : prizes)
-        rows << QStringLiteral("%1|%2|%3").arg(prize.name).arg(prize.count).arg(prize.perDraw);
+        rows << QStringLiteral("%1|%2|%3").arg(prize.name).arg(prize.count).arg(prize.perDraw)
+                + (prize.formerNames.isEmpty()
+                        ? QString()
+                        : QStringLiteral("|was ") + prize.formerNames.join(u','));
     return rows;
 }
 
@@ -77,6 +80,12 @@ bool RunsAsRoot()
 #endif
 }
 
+// Whether the platform takes two file names that differ only in case for one file.
+bool CaseBlindFileNames()
+{
+    return Files::ComparablePath(QStringLiteral("A.jpg")) == Files::ComparablePath("a.jpg");
+}
+
 const QString kHeaderProblem
     = QStringLiteral("不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用");
 
@@ -99,6 +108,8 @@ private slots:
     void prizesParse_data();
     void prizesParse();
     void prizesWriteThenRead();
+    void prizesWriteKeeps_data();
+    void prizesWriteKeeps();
     void prizesReadAndWriteFailures();
     void filled_data();
     void filled();
@@ -168,15 +179,25 @@ void TestWinnerLists::namesParse_data()
                 u",张三,销售部\n"
                 u"sub/b.jpg,李四,研发部\n"
                 u"c.jpg,王五,研发部\n"
-                u"C.JPG,赵六,销售部\n"
+                u"c.jpg,赵六,销售部\n"
                 u"d\\e.jpg,孙七,\n"
                 u"f.jpg, ,销售部\n"
                 u"g.jpg,周八,\n")
         << "UTF-8" << QStringList { "c.jpg|王五|研发部", "g.jpg|周八|" }
         << QStringList { "第 2 行：只有 1 项，至少要 2 项", "第 3 行：照片名为空",
                "第 4 行：照片名“sub/b.jpg”含有文件夹，只能写文件名",
-               "第 6 行：照片“C.JPG”与第 5 行重复，用第 5 行",
+               "第 6 行：照片“c.jpg”与第 5 行重复，用第 5 行",
                "第 7 行：照片名“d\\e.jpg”含有文件夹，只能写文件名", "第 8 行：姓名为空" };
+    // Two photos on Linux, one file on Windows.
+    if (CaseBlindFileNames())
+        QTest::newRow("names differing in case")
+            << QByteArray("file,name\nA.jpg,Alice\na.jpg,Bob\n") << "UTF-8"
+            << QStringList { "A.jpg|Alice|" }
+            << QStringList { "第 3 行：照片“a.jpg”与第 2 行重复，用第 2 行" };
+    else
+        QTest::newRow("names differing in case")
+            << QByteArray("file,name\nA.jpg,Alice\na.jpg,Bob\n") << "UTF-8"
+            << QStringList { "A.jpg|Alice|", "a.jpg|Bob|" } << QStringList();
     QByteArray junk = "file,name\n";
     QStringList junkProblems;
     for (int line = 2; line <= 103; ++line) {
@@ -194,9 +215,9 @@ void TestWinnerLists::namesParse_data()
         << QByteArray(999, ',') + "file,name\na.jpg,Ann\n"
         << "UTF-8" << QStringList() << QStringList { "第 1 行：" + kHeaderProblem };
     QTest::newRow("names taken as they are in the problem text")
-        << QByteArray("file,name\na%2.jpg,Ann\nA%2.JPG,Bob\n") << "UTF-8"
+        << QByteArray("file,name\na%2.jpg,Ann\na%2.jpg,Bob\n") << "UTF-8"
         << QStringList { "a%2.jpg|Ann|" }
-        << QStringList { "第 3 行：照片“A%2.JPG”与第 2 行重复，用第 2 行" };
+        << QStringList { "第 3 行：照片“a%2.jpg”与第 2 行重复，用第 2 行" };
     QTest::newRow("an unpaired quote costs its row only")
         << Utf8(u"照片,姓名\na.jpg,\"张三\nb.jpg,李四\nc.jpg,王五\n") << "UTF-8"
         << QStringList { "b.jpg|李四|", "c.jpg|王五|" } << QStringList { "第 2 行：引号不成对" };
@@ -249,29 +270,43 @@ void TestWinnerLists::namesParse()
 
 void TestWinnerLists::personFor_data()
 {
+    QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("photo");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("department");
 
-    QTest::newRow("as written") << "Zhang.jpg" << true << "张三"
+    const bool caseBlind = CaseBlindFileNames();
+    const QByteArray zhang = Utf8(u"照片,姓名,部门\nZhang.jpg,张三,销售部\n");
+    QTest::newRow("as written") << zhang << "Zhang.jpg" << true << "张三"
                                 << "销售部";
-    QTest::newRow("case ignored") << "ZHANG.JPG" << true << "张三"
-                                  << "销售部";
-    QTest::newRow("no row: the name without extension") << "wang.wu.jpg" << false << "wang.wu"
-                                                        << "";
-    QTest::newRow("no row, no extension") << "li" << false << "li"
+    QTest::newRow("case as the platform compares")
+        << zhang << "ZHANG.JPG" << caseBlind << (caseBlind ? "张三" : "ZHANG") << "";
+    QTest::newRow("no row: the name without extension")
+        << zhang << "wang.wu.jpg" << false << "wang.wu"
+        << "";
+    QTest::newRow("no row, no extension") << zhang << "li" << false << "li"
                                           << "";
+    const QByteArray twoCases = QByteArray("file,name,department\nA.jpg,Alice,HR\na.jpg,Bob,IT\n");
+    QTest::newRow("A.jpg of two differing in case") << twoCases << "A.jpg" << true << "Alice"
+                                                    << "HR";
+    QTest::newRow("a.jpg of two differing in case")
+        << twoCases << "a.jpg" << true << (caseBlind ? "Alice" : "Bob")
+        << (caseBlind ? "HR" : "IT");
+    const QByteArray upper = QByteArray("file,name\nA.jpg,Alice\n");
+    QTest::newRow("a.jpg beside a row for A.jpg")
+        << upper << "a.jpg" << caseBlind << (caseBlind ? "Alice" : "a") << "";
 }
 
 void TestWinnerLists::personFor()
 {
+    QFETCH(QByteArray, csv);
     QFETCH(QString, photo);
     QFETCH(bool, found);
     QFETCH(QString, name);
     QFETCH(QString, department);
 
-    const TNamesList list = NamesList::Parse(Utf8(u"照片,姓名,部门\nZhang.jpg,张三,销售部\n"));
+    const TNamesList list = NamesList::Parse(csv);
     QCOMPARE(list.Find(photo).has_value(), found);
     QCOMPARE(NamesList::PersonFor(list, photo), (TPerson { name, department }));
 }
@@ -283,9 +318,17 @@ void TestWinnerLists::photosAndNames_data()
     QTest::addColumn<QStringList>("withoutName");
     QTest::addColumn<QStringList>("withoutPhoto");
 
-    QTest::newRow("all matched, case ignored")
+    const bool caseBlind = CaseBlindFileNames();
+    QTest::newRow("all matched") << QByteArray("file,name\na.jpg,A\nB.JPG,B\n")
+                                 << QStringList { "a.jpg", "B.JPG" } << QStringList()
+                                 << QStringList();
+    QTest::newRow("case as the platform compares")
         << QByteArray("file,name\na.jpg,A\nB.JPG,B\n") << QStringList { "A.jpg", "b.jpg" }
-        << QStringList() << QStringList();
+        << (caseBlind ? QStringList() : QStringList { "A.jpg", "b.jpg" })
+        << (caseBlind ? QStringList() : QStringList { "a.jpg", "B.JPG" });
+    QTest::newRow("two photos differing in case, one row")
+        << QByteArray("file,name\nA.jpg,Alice\n") << QStringList { "a.jpg", "A.jpg" }
+        << (caseBlind ? QStringList() : QStringList { "a.jpg" }) << QStringList();
     QTest::newRow("both sides, sorted")
         << QByteArray("file,name\nz.jpg,Z\na.jpg,A\nX.jpg,X\nm.jpg,M\n")
         << QStringList { "m.jpg", "q.jpg", "b.jpg" } << QStringList { "b.jpg", "q.jpg" }
@@ -473,17 +516,136 @@ void TestWinnerLists::prizesWriteThenRead()
     QCOMPARE(written.count(Files::NewLine()), 3 * 4 + 2);
     const TPrizeList read = Prizes::Read(path);
     QVERIFY(read.present);
-    QCOMPARE(read.prizes, prizes);
+    QCOMPARE(PrizeRows(read.prizes), PrizeRows(prizes));
     QVERIFY(read.problems.isEmpty());
 
     // A shorter list replaces the file whole: no section of the old one is left.
     QVERIFY(Prizes::Write(path, { { QStringLiteral("纪念奖"), 3, 2 } }));
-    QCOMPARE(Prizes::Read(path).prizes, (QList<TPrize> { { QStringLiteral("纪念奖"), 3, 2 } }));
+    QCOMPARE(PrizeRows(Prizes::Read(path).prizes), QStringList { "纪念奖|3|2" });
     QVERIFY(Prizes::Write(path, {}));
     QCOMPARE(TestFiles::Read(path), QByteArray("\xEF\xBB\xBF"));
     QVERIFY(Prizes::Read(path).prizes.isEmpty());
     QCOMPARE(QDir(dir.filePath(QStringLiteral("设置"))).entryList(QDir::Files),
         QStringList { "PRIZES.INI" });
+}
+
+void TestWinnerLists::prizesWriteKeeps_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    // What the winners page does to the list read: "add name", "rename index name",
+    // "forget index former-name", "remove index", "move index to", "count index n".
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QByteArray>("after"); // empty: refused, the file left as it was
+    QTest::addColumn<QString>("error"); // part of the error, when refused
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTest::newRow("a file the page wrote: only the value changes")
+        << bom + "[1]\nName=a\nCount=1\nPerDraw=1\n\n[2]\nName=b\nCount=2\nPerDraw=1\n"
+        << QStringList { "count 1 5" }
+        << bom + "[1]\nName=a\nCount=1\nPerDraw=1\n\n[2]\nName=b\nCount=5\nPerDraw=1\n"
+        << QString();
+    QTest::newRow("comment, unknown key and a bad section kept; a prize added")
+        << Utf8(u"; 年会奖项\n[1]\nName=一等奖\nCount=1\nSponsor=某公司\n\n"
+                u"[2]\nName=二等奖\nCount=2\n\n[3]\nName=三等奖\nCount=待定\n")
+        << QStringList { "add 新奖项" }
+        << bom
+            + Utf8(u"; 年会奖项\n[1]\nName=一等奖\nCount=1\nSponsor=某公司\nPerDraw=1\n\n"
+                   u"[2]\nName=二等奖\nCount=2\nPerDraw=1\n\n[3]\nName=三等奖\nCount=待定\n\n"
+                   u"[4]\nName=新奖项\nCount=1\nPerDraw=1\n")
+        << QString();
+    QTest::newRow("moved: renumbered around the bad section, comments go along") << QByteArray(
+        "[1]\n; gold\nName=a\nCount=1\n[2]\nName=b\nCount=1\n[3]\nCount=x\n"
+        "[4]\nName=c\nCount=1\n") << QStringList { "move 0 2" }
+                                                                                 << bom
+            + "[1]\nName=b\nCount=1\nPerDraw=1\n\n[2]\nName=c\nCount=1\nPerDraw=1\n\n"
+              "[3]\nCount=x\n\n[4]\n; gold\nName=a\nCount=1\nPerDraw=1\n" << QString();
+    QTest::newRow("renamed: the former name written")
+        << bom + Utf8(u"[1]\nName=一等奖\nCount=1\nPerDraw=1\n")
+        << QStringList { "rename 0 iPhone" }
+        << bom + Utf8(u"[1]\nName=iPhone\nCount=1\nPerDraw=1\nOldName1=一等奖\n") << QString();
+    QTest::newRow("renamed back to a former name")
+        << QByteArray("[1]\nName=b\nCount=1\nOldName1=a\nOldName2=x\n")
+        << QStringList { "rename 0 a" }
+        << bom + "[1]\nName=a\nCount=1\nOldName1=x\nOldName2=b\nPerDraw=1\n"
+        << QString();
+    QTest::newRow("a former name dropped: none is left over")
+        << QByteArray("[1]\nName=b\nCount=1\nOldName1=a\nOldName2=x\n")
+        << QStringList { "forget 0 a" }
+        << bom + "[1]\nName=b\nCount=1\nOldName1=x\nOldName2=\nPerDraw=1\n"
+        << QString();
+    QTest::newRow("a repeated section follows its prize")
+        << QByteArray("[1]\nName=a\nCount=1\n[2]\nName=b\nCount=1\n[2]\nName=c\nCount=1\n")
+        << QStringList { "move 1 0" }
+        << bom
+            + "[1]\nName=b\nCount=1\nPerDraw=1\n\n[1]\nName=c\nCount=1\n\n"
+              "[2]\nName=a\nCount=1\nPerDraw=1\n"
+        << QString();
+    QTest::newRow("a section with no number goes last")
+        << QByteArray("[x]\nName=q\n[1]\nName=a\nCount=1\n") << QStringList { "count 0 2" }
+        << bom + "[1]\nName=a\nCount=2\nPerDraw=1\n\n[x]\nName=q\n"
+        << QString();
+    QTest::newRow("removed with its comments; CRLF kept")
+        << QByteArray("[1]\r\n; old\r\nName=a\r\nCount=1\r\n[2]\r\nName=b\r\nCount=1\r\n")
+        << QStringList { "remove 0", "add c" }
+        << bom
+            + "[1]\r\nName=b\r\nCount=1\r\nPerDraw=1\r\n\r\n[2]\r\nName=c\r\nCount=1\r\nPerDraw="
+              "1\r\n"
+        << QString();
+    QTest::newRow("GB18030 written as UTF-8, its comment kept")
+        << Gb18030(QStringLiteral("; 奖项\n[1]\nName=一等奖\nCount=1\n"))
+        << QStringList { "count 0 2" }
+        << bom + Utf8(u"; 奖项\n[1]\nName=一等奖\nCount=2\nPerDraw=1\n") << QString();
+    QTest::newRow("refused: a section left out for its name would become a prize")
+        << QByteArray("[1]\nName=a\nCount=1\n[2]\nName=a\nCount=3\n")
+        << QStringList { "rename 0 b" } << QByteArray() << "[2]：Name 与 [1] 相同";
+    QTest::newRow("refused: the repeat of a removed prize would take its place")
+        << QByteArray("[1]\nName=a\nCount=1\n[1]\nName=b\nCount=1\n") << QStringList { "remove 0" }
+        << QByteArray() << "[1]：与前面的 [1] 重复，只用前面的";
+    QTest::newRow("refused: neither UTF-8 nor GB18030")
+        << QByteArray("; \xFF\xFF\n[1]\nName=a\nCount=1\n") << QStringList { "add b" }
+        << QByteArray() << "不是 UTF-8 或 GB18030 编码的文本，奖项没有保存";
+}
+
+void TestWinnerLists::prizesWriteKeeps()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, edits);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PRIZES.INI"));
+    TestFiles::Write(path, before);
+    QList<TPrize> prizes = Prizes::Read(path).prizes;
+    for (const QString &edit : edits) {
+        const QStringList word = edit.split(u' ');
+        if (word[0] == QLatin1String("add")) {
+            prizes.append({ word[1], 1, 1 });
+        } else if (word[0] == QLatin1String("rename")) {
+            TPrize &prize = prizes[word[1].toInt()];
+            prize.formerNames.append(prize.name);
+            prize.formerNames.removeAll(word[2]);
+            prize.name = word[2];
+        } else if (word[0] == QLatin1String("forget")) {
+            prizes[word[1].toInt()].formerNames.removeAll(word[2]);
+        } else if (word[0] == QLatin1String("remove")) {
+            prizes.removeAt(word[1].toInt());
+        } else if (word[0] == QLatin1String("move")) {
+            prizes.move(word[1].toInt(), word[2].toInt());
+        } else {
+            prizes[word[1].toInt()].count = word[2].toInt();
+        }
+    }
+
+    QString written;
+    QCOMPARE(Prizes::Write(path, prizes, &written), error.isEmpty());
+    if (error.isEmpty()) {
+        QCOMPARE(TestFiles::Read(path), after);
+        QCOMPARE(PrizeRows(Prizes::Read(path).prizes), PrizeRows(prizes));
+    } else {
+        QVERIFY2(written.contains(error), qPrintable(written));
+        QCOMPARE(TestFiles::Read(path), before);
+    }
 }
 
 void TestWinnerLists::prizesReadAndWriteFailures()
@@ -517,30 +679,57 @@ void TestWinnerLists::prizesReadAndWriteFailures()
 void TestWinnerLists::filled_data()
 {
     using RecordRows = QList<std::pair<QString, QString>>;
+    QTest::addColumn<QStringList>("prizes"); // name, then its former names, by '|'
     QTest::addColumn<RecordRows>("rows");
     QTest::addColumn<QStringList>("filled"); // prize=count, sorted
 
-    QTest::newRow("none") << RecordRows() << QStringList();
-    QTest::newRow("winners by prize") << RecordRows { { "一等奖", kWon }, { "二等奖", kWon },
-        { "二等奖", kWon } } << QStringList { "一等奖=1", "二等奖=2" };
-    QTest::newRow("an absent row gives a slot back") << RecordRows { { "二等奖", kWon },
-        { "二等奖", kWon }, { "二等奖", kAbsent }, { "二等奖", kWon } }
-                                                     << QStringList { "二等奖=2" };
+    QTest::newRow("none") << QStringList() << RecordRows() << QStringList();
+    QTest::newRow("winners by prize")
+        << QStringList { "一等奖", "二等奖" }
+        << RecordRows { { "一等奖", kWon }, { "二等奖", kWon }, { "二等奖", kWon } }
+        << QStringList { "一等奖=1", "二等奖=2" };
+    QTest::newRow("an absent row gives a slot back")
+        << QStringList { "二等奖" }
+        << RecordRows { { "二等奖", kWon }, { "二等奖", kWon }, { "二等奖", kAbsent },
+               { "二等奖", kWon } }
+        << QStringList { "二等奖=2" };
     QTest::newRow("no prize list")
-        << RecordRows { { "", kWon }, { "", kWon } } << QStringList { "=2" };
-    QTest::newRow("more absent than won never goes below none") << RecordRows { { "a", kAbsent },
-        { "a", kAbsent }, { "a", kWon } } << QStringList { "a=0" };
+        << QStringList() << RecordRows { { "", kWon }, { "", kWon } } << QStringList { "=2" };
+    QTest::newRow("more absent than won never goes below none")
+        << QStringList { "a" } << RecordRows { { "a", kAbsent }, { "a", kAbsent }, { "a", kWon } }
+        << QStringList { "a=0" };
     QTest::newRow("other status ignored")
-        << RecordRows { { "a", kWon }, { "a", "其他" } } << QStringList { "a=1" };
+        << QStringList { "a" } << RecordRows { { "a", kWon }, { "a", "其他" } }
+        << QStringList { "a=1" };
+    QTest::newRow("a row of a prize not in the list counts under its own name")
+        << QStringList { "a" } << RecordRows { { "gone", kWon } } << QStringList { "gone=1" };
+    QTest::newRow("rows under a former name count for the renamed prize")
+        << QStringList { "iPhone|一等奖" } << RecordRows { { "一等奖", kWon }, { "iPhone", kWon } }
+        << QStringList { "iPhone=2" };
+    QTest::newRow("renamed twice, an absent row under the first name")
+        << QStringList { "c|a|b" }
+        << RecordRows { { "a", kWon }, { "b", kWon }, { "a", kAbsent }, { "c", kWon } }
+        << QStringList { "c=2" };
+    QTest::newRow("a former name another prize has now counts for that one")
+        << QStringList { "x|一等奖", "一等奖" } << RecordRows { { "一等奖", kWon } }
+        << QStringList { "一等奖=1" };
+    QTest::newRow("a former name of two prizes counts for the first") << QStringList { "x|old",
+        "y|old" } << RecordRows { { "old", kWon } } << QStringList { "x=1" };
 }
 
 void TestWinnerLists::filled()
 {
     using RecordRows = QList<std::pair<QString, QString>>;
+    QFETCH(QStringList, prizes);
     QFETCH(RecordRows, rows);
     QFETCH(QStringList, filled);
 
-    const QHash<QString, int> counts = Prizes::Filled(rows);
+    QList<TPrize> list;
+    for (const QString &prize : prizes) {
+        QStringList names = prize.split(u'|');
+        list.append({ names.takeFirst(), 1, 1, names });
+    }
+    const QHash<QString, int> counts = Prizes::Filled(list, rows);
     QStringList actual;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
         actual << it.key() + u'=' + QString::number(it.value());

@@ -171,6 +171,8 @@ private slots:
     void numberEditor();
     void nameEditor_data();
     void nameEditor();
+    void renameKeepsTheNameItsWinnersCarry_data();
+    void renameKeepsTheNameItsWinnersCarry();
     void addPrize();
     void editorOpenWhenThePageGoes();
     void removeAndMove_data();
@@ -495,6 +497,47 @@ void TestWinnersPage::nameEditor()
         QVERIFY(refusal);
         QVERIFY(refusal->isVisible());
     }
+}
+
+void TestWinnersPage::renameKeepsTheNameItsWinnersCarry_data()
+{
+    QTest::addColumn<QString>("winnersPrize"); // the prize the listed winner carries
+    QTest::addColumn<QStringList>("formerNames"); // of the renamed 二等奖
+
+    QTest::newRow("a winner of it") << "二等奖" << QStringList { "二等奖" };
+    QTest::newRow("winners of another prize only") << "三等奖" << QStringList();
+}
+
+void TestWinnersPage::renameKeepsTheNameItsWinnersCarry()
+{
+    QFETCH(QString, winnersPrize);
+    QFETCH(QStringList, formerNames);
+
+    TShownPage shown;
+    TListedWinner winner = Winner(QStringLiteral("张三"), QStringLiteral("2026-12-17T20:31:05"));
+    winner.row.prize = winnersPrize;
+    shown.page.SetWinners({ winner });
+    QSignalSpy edited(&shown.page, &TWinnersPage::PrizesEdited);
+    auto *line = qobject_cast<QLineEdit *>(shown.OpenEditor(1, 0));
+    QVERIFY(line);
+    line->setText(QStringLiteral("特别奖"));
+    QVERIFY(shown.Commit(line));
+
+    QList<TPrize> expected = kPrizes;
+    expected[1].name = QStringLiteral("特别奖");
+    expected[1].formerNames = formerNames;
+    QCOMPARE(Emitted(edited), expected);
+
+    // Another prize may not take the old name while winners carry it as this one's.
+    line = qobject_cast<QLineEdit *>(shown.OpenEditor(2, 0));
+    QVERIFY(line);
+    line->setText(QStringLiteral("二等奖"));
+    QVERIFY(shown.Commit(line));
+    QCOMPARE(Cell(shown.Prizes(), 2, 0), formerNames.isEmpty() ? "二等奖" : "一等奖");
+    QCOMPARE(LabelShowing(shown.page,
+                 QStringLiteral("“二等奖”是奖项“特别奖”改名前的名称，已有中奖者，不能再用"))
+            != nullptr,
+        !formerNames.isEmpty());
 }
 
 // A prize name the list already has is refused: the record counts winners by the prize's name.

@@ -262,12 +262,18 @@ QList<TSection> Sections(const QByteArray &content)
             continue;
         if (!sections.isEmpty())
             sections.last().body = content.sliced(bodyStart, line.begin - bodyStart);
-        sections.append({ FromStored(entry.name), {} });
+        sections.append({ FromStored(entry.name), {}, line.begin,
+            content.sliced(line.begin, line.next - line.begin) });
         bodyStart = line.next;
     }
     if (!sections.isEmpty())
         sections.last().body = content.sliced(bodyStart);
     return sections;
+}
+
+QByteArray LineEnd(const QByteArray &content)
+{
+    return LineEndOf(content);
 }
 
 std::optional<int> ToInteger(const QString &text)
@@ -316,8 +322,17 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    if (!IsWritableSection(TrimmedName(section)) || !IsWritableKey(TrimmedName(key)))
+    WriteStrings(section, { { key, value } });
+}
+
+void TIniFile::WriteStrings(
+    const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    if (!IsWritableSection(TrimmedName(section)))
         throw EIniFileException(WriteFailure(m_fileName));
+    for (const auto &[key, value] : values)
+        if (!IsWritableKey(TrimmedName(key)))
+            throw EIniFileException(WriteFailure(m_fileName));
 
     // A file that exists but cannot be read is not overwritten: its other settings would be lost.
     QByteArray content;
@@ -331,7 +346,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         current.close();
     }
 
-    const QByteArray updated = IniText::WithValue(content, section, key, value);
+    QByteArray updated = content;
+    for (const auto &[key, value] : values)
+        updated = IniText::WithValue(updated, section, key, value);
     // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it over
     // the target, so a crash or a full disk leaves the old file whole.
     QSaveFile out(m_fileName);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The settings file object: one per INI file path. Opening does no I/O; every read looks at the
 // file's current content; every write updates the file on disk before it returns, replacing it
@@ -25,6 +26,9 @@ public:
     // Creates file, section and key as needed; replaces a value in place; appends a new key at the
     // end of its section. Throws EIniFileException("Unable to write to <path>") on failure.
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section set in one replace of the file, in order, as WriteString would
+    // set them one after the other: a crash leaves the file with all of them or none.
+    void WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
     // The key's text as a whole number, or def when missing or not a number.
     int ReadInteger(const QString &section, const QString &key, int def) const;
@@ -50,7 +54,11 @@ std::optional<int> ToInteger(const QString &text);
 struct TSection {
     QString name; // as written between the brackets, trimmed
     QByteArray body;
+    qsizetype offset = 0; // of the header line in the content
+    QByteArray header; // the header line as written, with its line break
 };
 // Every section header in file order, repeated ones too, recognised as Lookup recognises them.
 QList<TSection> Sections(const QByteArray &content);
+// The line end a write inserts into content: that of its first line break, else the platform's.
+QByteArray LineEnd(const QByteArray &content);
 } // namespace IniText

@@ -1,5 +1,7 @@
 #include "core/nameslist.h"
 
+#include "platform/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -262,8 +264,10 @@ std::optional<TPerson> TNamesList::Find(const QString &photoFileName) const
     const auto exact = byPhoto.constFind(photoFileName);
     if (exact != byPhoto.constEnd())
         return exact.value();
+    // Rows are unique as the platform compares names (Parse sees to it), so at most one matches.
+    const QString wanted = Files::ComparablePath(photoFileName);
     for (auto it = byPhoto.constBegin(); it != byPhoto.constEnd(); ++it) {
-        if (it.key().compare(photoFileName, Qt::CaseInsensitive) == 0)
+        if (Files::ComparablePath(it.key()) == wanted)
             return it.value();
     }
     return std::nullopt;
@@ -301,7 +305,7 @@ TNamesList Parse(const QByteArray &bytes)
     };
 
     std::optional<Columns> columns;
-    QHash<QString, int> firstLineOf; // by the photo's name case folded
+    QHash<QString, int> firstLineOf; // by the photo's name as the platform compares file names
     while (!reader.AtEnd()) {
         const Record record = reader.Next();
         if (IsBlank(record))
@@ -358,15 +362,15 @@ TNamesList Parse(const QByteArray &bytes)
             problem(record.line, [&] { return QStringLiteral("姓名为空"); });
             continue;
         }
-        const QString folded = photo.toCaseFolded();
-        if (const auto first = firstLineOf.constFind(folded); first != firstLineOf.constEnd()) {
+        const QString comparable = Files::ComparablePath(photo);
+        if (const auto first = firstLineOf.constFind(comparable); first != firstLineOf.constEnd()) {
             problem(record.line, [&] {
                 return QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
                     .arg(photo, QString::number(first.value()));
             });
             continue;
         }
-        firstLineOf.insert(folded, record.line);
+        firstLineOf.insert(comparable, record.line);
         list.byPhoto.insert(photo, person);
     }
     if (!columns)
@@ -416,10 +420,10 @@ QStringList PhotosWithoutName(const TNamesList &list, const QStringList &photos)
 {
     QSet<QString> named;
     for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it)
-        named.insert(it.key().toCaseFolded());
+        named.insert(Files::ComparablePath(it.key()));
     QStringList without;
     for (const QString &photo : photos) {
-        if (!named.contains(photo.toCaseFolded()))
+        if (!named.contains(Files::ComparablePath(photo)))
             without.append(photo);
     }
     SortNames(without);
@@ -430,10 +434,10 @@ QStringList NamesWithoutPhoto(const TNamesList &list, const QStringList &photos)
 {
     QSet<QString> present;
     for (const QString &photo : photos)
-        present.insert(photo.toCaseFolded());
+        present.insert(Files::ComparablePath(photo));
     QStringList without;
     for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it) {
-        if (!present.contains(it.key().toCaseFolded()))
+        if (!present.contains(Files::ComparablePath(it.key())))
             without.append(it.key());
     }
     SortNames(without);

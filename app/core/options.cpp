@@ -98,9 +98,13 @@ void TOptions::SetBool(TOption option, bool value)
 
 void TOptions::WriteDefaults(const TInstallation &installation)
 {
+    // One replace for all of them: a first start killed halfway would otherwise leave a file
+    // with some keys, which no later start completes, since only a missing file gets defaults.
+    QList<std::pair<QString, QString>> values;
     for (const TOptionInfo &info : kTable)
         if (info.createdWithFile)
-            SetText(info.option, DefaultValue(info.option, installation));
+            values.append({ Key(info.option), DefaultValue(info.option, installation) });
+    m_file.WriteStrings(kSection, values);
 }
 
 } // namespace Options

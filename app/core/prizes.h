@@ -12,11 +12,35 @@
 // Name= (text), Count= (winners of that prize, a whole number from 1) and PerDraw= (winners per
 // draw, default 1, up to 50). A malformed file never stops the program: a bad prize is left out
 // and the reason given.
+//
+// A prize renamed on the winners page keeps its former names in OldName1=, OldName2=, ... (numbered
+// from 1 without a gap; written only once a prize has been renamed, so a list never renamed looks
+// as it always has). The record is never rewritten: its rows keep the name the prize had when they
+// were drawn, and they count for the prize through its former names.
+//
+// Write keeps what it does not understand. It rebuilds the file from its current content: the
+// lines before the first section stay first; a prize read from the file keeps its own section's
+// comments, unknown keys and line ends, with Name, Count, PerDraw and its former names set and its
+// header renumbered; a new prize gets a section as a new file has; every section left out when
+// reading stays byte for byte (but for trailing blank lines), so that its problem stays on the page
+// until someone mends it by hand. Sections are renumbered in the new order, the prizes taking
+// 1, 2, 3, ... but skipping the numbers of sections left out, so that a section left out keeps its
+// number and its place among the prizes; one that repeated a prize's number follows that prize
+// under its new number, and one with no number at all goes to the end. Each block is followed by
+// one blank line. Before it replaces the file, Write reads its result back: if a section left out
+// would now be read as a prize, or change one, nothing is written and the error says which
+// sections stand in the way. A file it cannot read (unreadable, too large, neither UTF-8 nor
+// GB18030) is not written over either.
 
 struct TPrize {
     QString name;
     int count = 1;
     int perDraw = 1;
+    // Names the prize had before, oldest first; none is its current name.
+    QStringList formerNames {};
+    // The number of the section it was read from, 0 for one that is not from the file: Write keeps
+    // that section's other lines with it.
+    int section = 0;
     bool operator==(const TPrize &) const = default;
 };
 
@@ -36,13 +60,20 @@ constexpr int kMaxCount = 100000;
 
 TPrizeList Parse(const QByteArray &bytes);
 TPrizeList Read(const QString &fileName);
-// Writes the list as sections [1].. in order, replacing the file atomically. false with error
-// ("Unable to write to <path>") when it could not.
+// Writes the list as described above, replacing the file atomically. false with error when it
+// could not ("Unable to write to <path>") or would not (what in the file it would lose or change).
 bool Write(const QString &fileName, const QList<TPrize> &prizes, QString *error = nullptr);
 
-// How many winners each prize has: its won rows less its absent rows, by prize name.
+// The prize a record row's prize name counts for: the prize of that name, else the first in
+// drawing order that had it as a former name (a name a prize has now is never another's former
+// one: the winners page refuses such a name, and a hand-made file's rows go to the current name).
+std::optional<int> PrizeOf(const QList<TPrize> &prizes, const QString &recordedName);
+
+// How many winners each prize has, by its current name: its won rows less its absent rows, its
+// former names' rows included. A row of no prize of the list counts under its own name.
 // rows: (prize name, status) of the record, in order.
-QHash<QString, int> Filled(const QList<std::pair<QString, QString>> &rows);
+QHash<QString, int> Filled(
+    const QList<TPrize> &prizes, const QList<std::pair<QString, QString>> &rows);
 
 // The first prize whose count is not filled; nullopt when all are (or there are none).
 std::optional<int> Current(const QList<TPrize> &prizes, const QHash<QString, int> &filled);

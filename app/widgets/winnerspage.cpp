@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -24,6 +25,13 @@ namespace
 {
 
 enum TPrizeColumn { kPrizeName, kPrizeCount, kPrizePerDraw };
+// What the name cell keeps of its prize besides the three numbers: the section it was read from
+// and its former names. The cell moves with the prize.
+constexpr int kSectionRole = Qt::UserRole;
+constexpr int kFormerNamesRole = Qt::UserRole + 1;
+// The name the prize had when the table was last filled or edited: a change of the name cell is a
+// rename from it.
+constexpr int kKnownNameRole = Qt::UserRole + 2;
 enum TWinnerColumn { kWinnerPrize, kWinnerName, kWinnerDepartment, kWinnerTime };
 
 const QString kUnsavedTip = QStringLiteral("尚未写入记录文件");
@@ -290,9 +298,12 @@ TWinnersPage::TWinnersPage(QWidget *parent)
         + 2 * int(m_report->document()->documentMargin()) + 2 * m_report->frameWidth());
     column->addWidget(m_report);
 
-    connect(m_prizes, &QTableWidget::itemChanged, this, [this] {
-        if (!m_filling)
-            emit PrizesEdited(PrizesInTable());
+    connect(m_prizes, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_filling)
+            return;
+        if (item->column() == kPrizeName)
+            NoteRename(item);
+        emit PrizesEdited(PrizesInTable());
     });
     connect(m_prizes, &QTableWidget::itemSelectionChanged, this, [this] { UpdatePrizeButtons(); });
     connect(m_prizes, &QTableWidget::cellDoubleClicked, this,
@@ -360,6 +371,10 @@ void TWinnersPage::SetPrizes(
                 item->setData(Qt::EditRole, values[column]);
                 item->setFont(current == row ? bold : plain);
             }
+            QTableWidgetItem *name = m_prizes->item(row, kPrizeName);
+            name->setData(kSectionRole, prize.section);
+            name->setData(kFormerNamesRole, prize.formerNames);
+            name->setData(kKnownNameRole, prize.name);
         }
     }
     if (SelectedPrize() < 0 && current && *current >= 0 && *current < prizes.size())
@@ -450,16 +465,49 @@ int TWinnersPage::SelectedWinner() const
 
 QList<TPrize> TWinnersPage::PrizesInTable() const
 {
+    const QSet<QString> carried = PrizesOfWinners();
     QList<TPrize> prizes;
     for (int row = 0; row < m_prizes->rowCount(); ++row) {
         auto value = [&](int column) {
             const QTableWidgetItem *item = m_prizes->item(row, column);
             return item ? item->data(Qt::EditRole) : QVariant();
         };
-        prizes.append({ value(kPrizeName).toString(), value(kPrizeCount).toInt(),
-            value(kPrizePerDraw).toInt() });
+        TPrize prize { value(kPrizeName).toString(), value(kPrizeCount).toInt(),
+            value(kPrizePerDraw).toInt() };
+        prize.section = m_prizes->item(row, kPrizeName)->data(kSectionRole).toInt();
+        // A former name no winner of the party carries counts for nothing; kept, it would only
+        // keep its name from another prize.
+        for (const QString &former :
+            m_prizes->item(row, kPrizeName)->data(kFormerNamesRole).toStringList())
+            if (carried.contains(former))
+                prize.formerNames.append(former);
+        prizes.append(prize);
     }
     return prizes;
+}
+
+QSet<QString> TWinnersPage::PrizesOfWinners() const
+{
+    QSet<QString> names;
+    for (const TListedWinner &winner : m_listed)
+        names.insert(winner.row.prize);
+    return names;
+}
+
+void TWinnersPage::NoteRename(QTableWidgetItem *nameItem)
+{
+    const QString old = nameItem->data(kKnownNameRole).toString();
+    const QString name = nameItem->text();
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    nameItem->setData(kKnownNameRole, name);
+    if (old.isEmpty() || old == name || !PrizesOfWinners().contains(old))
+        return;
+    // The record keeps the name its rows were drawn under: the prize answers to it still.
+    QStringList formers = nameItem->data(kFormerNamesRole).toStringList();
+    if (!formers.contains(old))
+        formers.append(old);
+    formers.removeAll(name);
+    nameItem->setData(kFormerNamesRole, formers);
 }
 
 int TWinnersPage::SelectedPrize() const
@@ -477,6 +525,15 @@ QString TWinnersPage::RefusedName(int row, const QString &name) const
         const QTableWidgetItem *item = m_prizes->item(other, kPrizeName);
         if (other != row && item && item->text() == name)
             return QStringLiteral("已有奖项“%1”，奖项名称不能重复").arg(name);
+    }
+    // Nor may a prize take the name another had when the party's winners of it were drawn: they
+    // would count for both.
+    for (int other = 0; other < m_prizes->rowCount(); ++other) {
+        const QTableWidgetItem *item = m_prizes->item(other, kPrizeName);
+        if (other != row && item && item->data(kFormerNamesRole).toStringList().contains(name)
+            && PrizesOfWinners().contains(name))
+            return QStringLiteral("“%1”是奖项“%2”改名前的名称，已有中奖者，不能再用")
+                .arg(name, item->text());
     }
     return QString();
 }
@@ -502,6 +559,8 @@ void TWinnersPage::AddPrize()
             item->setData(Qt::EditRole, values[column]);
             if (column != kPrizeName)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            else
+                item->setData(kKnownNameRole, name);
             m_prizes->setItem(row, column, item);
         }
     }

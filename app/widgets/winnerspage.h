@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QPlainTextEdit;
 
 // A winner as the page lists it: the row of the record, whether a later row marks it absent, and
@@ -81,6 +83,11 @@ private:
     int SelectedPrize() const; // -1 when no row is selected
     // Why the prize in row may not be called name, or an empty text when it may.
     QString RefusedName(int row, const QString &name) const;
+    // The name cell of a prize changed: a rename keeps the old name as a former name when a
+    // winner of the party carries it.
+    void NoteRename(QTableWidgetItem *nameItem);
+    // The prize names the listed winners carry.
+    QSet<QString> PrizesOfWinners() const;
     void ShowEditNote(const QString &text);
     void AddPrize();
     void RemovePrize();

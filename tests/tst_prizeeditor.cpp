@@ -1,0 +1,126 @@
+// The prize editor of the winners page through the real window: what it writes to the prize list
+// keeps the record's winners with their prize and keeps the lines of the file it does not know.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/winnersrecord.h"
+#include "widgets/winnerspage.h"
+#include "windowsupport.h"
+
+namespace
+{
+
+// Draws once, to rest, and returns the photo on show.
+QString DrawOnce(TfrmMain &frm)
+{
+    frm.btnBeginClick();
+    Tick(frm);
+    Tick(frm);
+    frm.btnBeginClick();
+    Tick(frm);
+    return frm.PhotoOnShow();
+}
+
+QStringList RecordedPrizes(TestInstall &install)
+{
+    QStringList prizes;
+    for (const TWinnerRow &row :
+        WinnersCsv::Parse(TestFiles::Read(install.Path("Records/winners.csv"))).rows)
+        prizes << row.prize;
+    return prizes;
+}
+
+QString PrizesText(TestInstall &install)
+{
+    return QString::fromUtf8(TestFiles::Read(install.Path("Setting/PRIZES.INI")));
+}
+
+QPushButton *Button(TWinnersPage &page, const QString &text)
+{
+    const QList<QPushButton *> buttons = page.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestPrizeEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void renamedPrizeKeepsItsWinner();
+    void addKeepsWhatTheFileHas();
+};
+
+void TestPrizeEditor::renamedPrizeKeepsItsWinner()
+{
+    TestInstall install;
+    install.AddDefaults(4);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=一等奖\nCount=1\n[2]\nName=二等奖\nCount=2\n").toUtf8());
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    DrawOnce(*frm);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 2"));
+
+    // The operator renames the prize in its cell, as a committed edit does.
+    QTableWidget *table = frm->WinnersPage()->PrizeTable();
+    table->item(0, 0)->setText(QStringLiteral("iPhone"));
+    QVERIFY(install.dialogs.Texts("error").isEmpty());
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("iPhone"));
+    QVERIFY(PrizesText(install).contains(QStringLiteral("Name=iPhone")));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 2"));
+
+    DrawOnce(*frm);
+    QCOMPARE(RecordedPrizes(install), QStringList({ "一等奖", "二等奖" }));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  1 / 2"));
+
+    // The next start reads the same from the files.
+    frm.reset();
+    auto again = StartManual(install);
+    QCOMPARE(again->PrizeLine()->text(), QStringLiteral("二等奖  1 / 2"));
+    DrawOnce(*again);
+    QCOMPARE(again->PrizeLine()->text(), QStringLiteral("所有奖项已抽完"));
+    QCOMPARE(RecordedPrizes(install), QStringList({ "一等奖", "二等奖", "二等奖" }));
+}
+
+void TestPrizeEditor::addKeepsWhatTheFileHas()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    const QString before = QStringLiteral("; 年会奖项，行政部维护\n"
+                                          "[1]\nName=一等奖\nCount=1\nSponsor=某公司\n\n"
+                                          "[2]\nName=二等奖\nCount=2\n\n"
+                                          "[3]\nName=三等奖\nCount=待定\n");
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"), before.toUtf8());
+    auto frm = StartManual(install);
+    TWinnersPage &page = *frm->WinnersPage();
+    QPushButton *add = Button(page, QStringLiteral("添加"));
+    QVERIFY(add);
+    add->click();
+
+    QVERIFY(install.dialogs.Texts("error").isEmpty());
+    const QString after = PrizesText(install);
+    QVERIFY2(after.contains(QStringLiteral("; 年会奖项，行政部维护\n")), qPrintable(after));
+    QVERIFY2(after.contains(QStringLiteral("Sponsor=某公司\n")), qPrintable(after));
+    QVERIFY2(after.contains(QStringLiteral("[3]\nName=三等奖\nCount=待定\n")), qPrintable(after));
+    QVERIFY2(after.contains(QStringLiteral("[4]\nName=新奖项\nCount=1\nPerDraw=1\n")),
+        qPrintable(after));
+    // The page shows the new prize, and the bad section is still reported.
+    QCOMPARE(page.PrizeTable()->rowCount(), 3);
+    QCOMPARE(page.PrizeTable()->item(2, 0)->text(), QStringLiteral("新奖项"));
+    bool reported = false;
+    const QList<QLabel *> labels = page.findChildren<QLabel *>();
+    for (const QLabel *label : labels)
+        reported
+            = reported || label->text().contains(QStringLiteral("[3]：Count 不是 1 以上的整数"));
+    QVERIFY(reported);
+}
+
+QTEST_MAIN(TestPrizeEditor)
+#include "tst_prizeeditor.moc"
