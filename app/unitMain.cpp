@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/taskbar.h"
+#include "widgets/winnerspage.h"
 
 TDragClass *G_DragClass = nullptr;
 QString G_strSoftName;
@@ -87,6 +88,9 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    // The page reads the party's rows, which go before the page does.
+    if (m_winnersPage)
+        m_winnersPage->SetWinners(static_cast<const IListedWinners *>(nullptr));
     FormDestroy();
     if (tmr1)
         tmr1->SetEnabled(false);

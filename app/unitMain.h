@@ -17,6 +17,7 @@
 #include "core/installation.h"
 #include "core/nameslist.h"
 #include "core/options.h"
+#include "core/partyrows.h"
 #include "core/prizes.h"
 #include "core/timer.h"
 #include "core/winnersrecord.h"
@@ -42,6 +43,7 @@ class QTimer;
 class TPhotoPipeline;
 class TWinnersPage;
 class TWinnersRecord;
+class IListedWinners;
 struct TListedWinner;
 namespace Files
 {
@@ -215,7 +217,7 @@ public:
     const TPrizeList &PrizeList() const { return m_prizes; }
     std::optional<int> CurrentPrize() const;
     // Winners decided but not yet on disk (the record could not be written).
-    const QList<TWinnerRow> &UnsavedWinners() const { return m_unsaved; }
+    QList<TWinnerRow> UnsavedWinners() const;
     // Another window of the program holds the record: this one started no further and must close.
     bool RecordInUse() const { return m_recordInUse; }
     // Writes the winners waiting for the record, quietly (a timer and every start do); true when
@@ -299,6 +301,7 @@ private:
     void ReadNames();
     void ReadPrizes();
     void RefreshWinners();
+    QHash<QString, int> FilledNow() const; // by prize, as Prizes::Filled counts the party's rows
     void PlacePrizeLine();
     void PrizesEdited(const QList<TPrize> &prizes);
     void PrizeChosen(int index);
@@ -363,8 +366,10 @@ private:
 
     // the party's record
     std::unique_ptr<TWinnersRecord> m_record;
-    QList<TWinnerRow> m_recorded; // the record as read at start, and every row written since
-    QList<TWinnerRow> m_unsaved; // decided, not yet on disk
+    // The record as read at start and every row decided since; the first m_saved are on disk.
+    TPartyRows m_party;
+    qsizetype m_saved = 0;
+    std::unique_ptr<IListedWinners> m_listedWinners; // what the winners page reads m_party by
     bool m_recordFailureShown = false;
     QTimer *m_recordRetry = nullptr; // tries the waiting winners again now and then
     std::unique_ptr<QLockFile> m_recordLock;

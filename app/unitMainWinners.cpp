@@ -27,14 +27,35 @@ const QString kRecordLockName = QStringLiteral("winners.lock");
 // How often winners that could not be written are tried again, while none is being drawn.
 constexpr int kRecordRetryMs = 5000;
 
-// (prize, status) of every row, for the prize arithmetic.
-QList<std::pair<QString, QString>> PrizeRows(const QList<TWinnerRow> &rows)
+// The party's winners as the page lists them, newest first, read from the rows as the page asks.
+class TPartyWinners : public IListedWinners
 {
-    QList<std::pair<QString, QString>> result;
-    for (const TWinnerRow &row : rows)
-        result.append({ row.prize, row.status });
-    return result;
-}
+public:
+    TPartyWinners(const TPartyRows &party, qsizetype saved)
+        : m_party(party)
+        , m_saved(saved)
+    {
+    }
+    qsizetype Count() const override { return m_party.Won().size(); }
+    TListedWinner At(qsizetype index) const override
+    {
+        const qsizetype row = m_party.Won().at(Count() - 1 - index);
+        TListedWinner winner;
+        winner.row = m_party.Rows().at(row);
+        winner.absent = m_party.Absent(row);
+        winner.unsaved = row >= m_saved;
+        return winner;
+    }
+    QSet<QString> PrizeNames() const override
+    {
+        const QList<QString> names = m_party.PrizeCounts().keys();
+        return QSet<QString>(names.cbegin(), names.cend());
+    }
+
+private:
+    const TPartyRows &m_party;
+    qsizetype m_saved;
+};
 
 } // namespace
 
@@ -82,7 +103,8 @@ bool TfrmMain::LockRecord()
 void TfrmMain::ReadRecord()
 {
     WinnersCsv::TParsed parsed = m_record->Read();
-    m_recorded = std::move(parsed.rows);
+    m_party.Reset(parsed.rows);
+    m_saved = m_party.Size();
     m_recordProblems = std::move(parsed.problems);
 }
 
@@ -113,8 +135,7 @@ std::optional<int> TfrmMain::CurrentPrize() const
         return std::nullopt;
     if (m_chosenPrize && *m_chosenPrize < m_prizes.prizes.size())
         return m_chosenPrize;
-    return Prizes::Current(
-        m_prizes.prizes, Prizes::Filled(m_prizes.prizes, PrizeRows(m_recorded + m_unsaved)));
+    return Prizes::Current(m_prizes.prizes, FilledNow());
 }
 
 int TfrmMain::NextDrawSize() const
@@ -123,8 +144,7 @@ int TfrmMain::NextDrawSize() const
     if (!current)
         return 1;
     const TPrize &prize = m_prizes.prizes.at(*current);
-    const int filled
-        = Prizes::Filled(m_prizes.prizes, PrizeRows(m_recorded + m_unsaved)).value(prize.name);
+    const int filled = FilledNow().value(prize.name);
     return std::clamp(Prizes::NextDrawSize(prize, filled), 1, std::max(1, int(m_pool.size())));
 }
 
@@ -133,11 +153,7 @@ void TfrmMain::RebuildPool()
 {
     QList<int> pool;
     if (ReadBool(Options::TOption::ExcludeWinners)) {
-        QSet<QString> winners;
-        for (const TWinnerRow &row : m_recorded + m_unsaved)
-            if (row.status == kWon)
-                winners.insert(DrawPool::PhotoKey(row.folder, row.photo));
-        pool = DrawPool::Eligible(strPicturesPath, tlstPictures, winners);
+        pool = DrawPool::Eligible(strPicturesPath, tlstPictures, m_party.WinnerKeys());
     } else {
         pool.reserve(tlstPictures.size());
         for (int i = 0; i < tlstPictures.size(); ++i)
@@ -172,26 +188,9 @@ void TfrmMain::RefreshWinners()
 {
     if (!m_winnersPage)
         return;
-    const QList<TWinnerRow> all = m_recorded + m_unsaved;
-    QList<TListedWinner> listed;
-    listed.reserve(all.size());
-    // Newest first: a winner is absent when a later row says so for the same photo and prize,
-    // and every later row has been seen by then.
-    QSet<QString> absentLater;
-    for (qsizetype i = all.size() - 1; i >= 0; --i) {
-        const TWinnerRow &row = all.at(i);
-        const QString who = row.photo + QChar(0) + row.folder + QChar(0) + row.prize;
-        if (row.status == kAbsent)
-            absentLater.insert(who);
-        if (row.status != kWon)
-            continue;
-        TListedWinner winner;
-        winner.row = row;
-        winner.unsaved = i >= m_recorded.size();
-        winner.absent = absentLater.contains(who);
-        listed.append(winner);
-    }
-    m_winnersPage->SetWinners(listed);
+    // The page reads the rows it shows from the party itself.
+    m_listedWinners = std::make_unique<TPartyWinners>(m_party, m_saved);
+    m_winnersPage->SetWinners(m_listedWinners.get());
     m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
     m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), m_names.present);
 
@@ -200,7 +199,7 @@ void TfrmMain::RefreshWinners()
     QString prizeText;
     if (current) {
         const TPrize &prize = m_prizes.prizes.at(*current);
-        const int filled = Prizes::Filled(m_prizes.prizes, PrizeRows(all)).value(prize.name);
+        const int filled = FilledNow().value(prize.name);
         prizeText = QStringLiteral("%1  %2 / %3").arg(prize.name).arg(filled).arg(prize.count);
     } else if (!m_prizes.prizes.isEmpty()) {
         prizeText = QStringLiteral("所有奖项已抽完");
@@ -318,16 +317,14 @@ void TfrmMain::RecordWinners()
 // until a write succeeds again; the rows wait, listed as unsaved.
 void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
 {
-    const QList<TWinnerRow> pending = m_unsaved + rows;
+    m_party.Append(rows);
     QString error;
-    if (m_record->Append(pending, &error)) {
-        m_recorded += pending;
-        m_unsaved.clear();
+    if (m_record->Append(UnsavedWinners(), &error)) {
+        m_saved = m_party.Size();
         m_recordFailureShown = false;
         m_recordRetry->stop();
         return;
     }
-    m_unsaved = pending;
     m_recordRetry->start();
     if (!m_recordFailureShown) {
         m_recordFailureShown = true;
@@ -335,15 +332,24 @@ void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
     }
 }
 
+QList<TWinnerRow> TfrmMain::UnsavedWinners() const
+{
+    return m_party.Rows().sliced(m_saved);
+}
+
+QHash<QString, int> TfrmMain::FilledNow() const
+{
+    return Prizes::FilledFromCounts(m_prizes.prizes, m_party.PrizeCounts());
+}
+
 bool TfrmMain::RetryUnsaved()
 {
-    if (m_unsaved.isEmpty())
+    if (m_saved == m_party.Size())
         return true;
     QString error;
-    if (!m_record->Append(m_unsaved, &error))
+    if (!m_record->Append(UnsavedWinners(), &error))
         return false;
-    m_recorded += m_unsaved;
-    m_unsaved.clear();
+    m_saved = m_party.Size();
     m_recordFailureShown = false;
     m_recordRetry->stop();
     RefreshWinners();
@@ -358,7 +364,7 @@ bool TfrmMain::MayCloseWithUnsaved()
         const QString text
             = QStringLiteral("有 %1 位中奖者尚未写入中奖记录：\r\n%2\r\n"
                              "关闭窗口会失去他们。可以在腾出空间后重试，或另存到别处。")
-                  .arg(m_unsaved.size())
+                  .arg(m_party.Size() - m_saved)
                   .arg(m_record->FileName());
         const int choice = m_services.dialogs->Choose(this, text,
             { QStringLiteral("重试"), QStringLiteral("另存为…"), QStringLiteral("不关闭") });
@@ -373,7 +379,7 @@ bool TfrmMain::MayCloseWithUnsaved()
         if (!chosen)
             continue;
         QString error;
-        if (!TWinnersRecord(*chosen).Append(m_unsaved, &error)) {
+        if (!TWinnersRecord(*chosen).Append(UnsavedWinners(), &error)) {
             m_services.dialogs->ShowError(this, error);
             continue;
         }
@@ -413,22 +419,19 @@ void TfrmMain::RedrawAbsent(int index)
 {
     if (DrawState() != TDrawState::Idle)
         return;
-    const QList<TWinnerRow> all = m_recorded + m_unsaved;
-    int seen = -1;
-    for (qsizetype i = all.size() - 1; i >= 0; --i) {
-        if (all.at(i).status != kWon || ++seen != index)
-            continue;
-        TWinnerRow absent = all.at(i);
-        absent.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
-        absent.status = kAbsent;
-        WriteRecord({ absent });
-        if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, absent.prize))
-            m_chosenPrize = prize;
-        RebuildPool();
-        RefreshWinners();
-        btnBeginClick();
+    const QList<qsizetype> &won = m_party.Won();
+    if (index < 0 || index >= won.size())
         return;
-    }
+    // The page lists the winners newest first.
+    TWinnerRow absent = m_party.Rows().at(won.at(won.size() - 1 - index));
+    absent.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
+    absent.status = kAbsent;
+    WriteRecord({ absent });
+    if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, absent.prize))
+        m_chosenPrize = prize;
+    RebuildPool();
+    RefreshWinners();
+    btnBeginClick();
 }
 
 void TfrmMain::ExportWinners()
@@ -444,7 +447,7 @@ void TfrmMain::ExportWinners()
     for (const QString &suffix : { QStringLiteral(".xlsx"), QStringLiteral(".csv") })
         if (base.endsWith(suffix, Qt::CaseInsensitive))
             base.chop(suffix.size());
-    const QList<TWinnerRow> rows = m_recorded + m_unsaved;
+    const QList<TWinnerRow> &rows = m_party.Rows();
     QString error;
     if (!WinnersExport::WriteCsv(base + QStringLiteral(".csv"), rows, &error)
         || !WinnersExport::WriteXlsx(base + QStringLiteral(".xlsx"), rows, &error)) {
@@ -464,9 +467,9 @@ void TfrmMain::NewParty()
             this, QStringLiteral("开始新的一场？\r\n当前的中奖记录将存档，新的一场从空记录开始。")))
         return;
     // Winners still waiting for the record go into it before it is archived.
-    if (!m_unsaved.isEmpty()) {
+    if (m_saved < m_party.Size()) {
         WriteRecord({});
-        if (!m_unsaved.isEmpty())
+        if (m_saved < m_party.Size())
             return; // the error box has said why
     }
     QString archived, error;
@@ -474,7 +477,8 @@ void TfrmMain::NewParty()
         m_services.dialogs->ShowError(this, error);
         return;
     }
-    m_recorded.clear();
+    m_party.Reset({});
+    m_saved = 0;
     m_chosenPrize.reset();
     RebuildPool();
     RefreshWinners();

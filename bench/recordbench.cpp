@@ -109,6 +109,7 @@ QString RunRecordBench(const QList<int> &sizes)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             ends.push_back(Ms(timer));
         }
+        // A box means the measure is of something else than a draw: say which.
         for (const FakeDialogs::Box &box : dialogs.boxes)
             std::fprintf(stderr, "bench: box %s: %s\n", qPrintable(box.kind), qPrintable(box.text));
         std::sort(ends.begin(), ends.end());

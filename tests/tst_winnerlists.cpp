@@ -11,6 +11,7 @@
 #include "core/drawlogic.h"
 #include "core/drawpool.h"
 #include "core/nameslist.h"
+#include "core/partyrows.h"
 #include "core/prizes.h"
 #include "core/winnersrecord.h"
 #include "platform/files.h"
@@ -113,6 +114,8 @@ private slots:
     void prizesReadAndWriteFailures();
     void filled_data();
     void filled();
+    void partyRows_data();
+    void partyRows();
     void current_data();
     void current();
     void nextDrawSize_data();
@@ -729,12 +732,78 @@ void TestWinnerLists::filled()
         QStringList names = prize.split(u'|');
         list.append({ names.takeFirst(), 1, 1, names });
     }
-    const QHash<QString, int> counts = Prizes::Filled(list, rows);
-    QStringList actual;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        actual << it.key() + u'=' + QString::number(it.value());
-    actual.sort();
-    QCOMPARE(actual, filled);
+    auto text = [](const QHash<QString, int> &counts) {
+        QStringList lines;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            lines << it.key() + u'=' + QString::number(it.value());
+        lines.sort();
+        return lines;
+    };
+    QCOMPARE(text(Prizes::Filled(list, rows)), filled);
+
+    // The party's rows count the same as they come, a draw at a time.
+    QList<TWinnerRow> recordRows;
+    for (const auto &[prize, status] : rows) {
+        TWinnerRow row;
+        row.prize = prize;
+        row.status = status;
+        recordRows.append(row);
+    }
+    TPartyRows party;
+    party.Reset(recordRows.first(recordRows.size() / 2));
+    party.Append(recordRows.sliced(recordRows.size() / 2));
+    QCOMPARE(text(Prizes::FilledFromCounts(list, party.PrizeCounts())), filled);
+}
+
+void TestWinnerLists::partyRows_data()
+{
+    // "status photo prize", oldest first; a draw's rows appended together, draws split by '/'.
+    QTest::addColumn<QStringList>("draws");
+    QTest::addColumn<QString>("absent"); // per winning row, oldest first: 'a' absent, '.' not
+    QTest::addColumn<QStringList>("winners"); // photos with a winning row, sorted
+
+    QTest::newRow("none") << QStringList() << "" << QStringList();
+    QTest::newRow("a later row marks the same photo and prize absent")
+        << QStringList { "中奖 p1 A", "中奖 p2 A/缺席 p1 A" } << "a." << QStringList { "p1", "p2" };
+    QTest::newRow("another prize's absent row marks nothing")
+        << QStringList { "中奖 p1 A", "缺席 p1 B" } << "." << QStringList { "p1" };
+    QTest::newRow("a win after the absent row is not absent")
+        << QStringList { "中奖 p1 A", "缺席 p1 A", "中奖 p1 A" } << "a." << QStringList { "p1" };
+    QTest::newRow("an absent row before any win marks nothing")
+        << QStringList { "缺席 p1 A", "中奖 p1 A" } << "." << QStringList { "p1" };
+    QTest::newRow("a grid's rows together") << QStringList { "中奖 p1 A/中奖 p2 A/中奖 p3 A",
+        "缺席 p2 A" } << ".a." << QStringList { "p1", "p2", "p3" };
+}
+
+void TestWinnerLists::partyRows()
+{
+    QFETCH(QStringList, draws);
+    QFETCH(QString, absent);
+    QFETCH(QStringList, winners);
+
+    TPartyRows party;
+    party.Reset({});
+    for (const QString &draw : draws) {
+        QList<TWinnerRow> rows;
+        for (const QString &line : draw.split(u'/')) {
+            const QStringList fields = line.split(u' ');
+            TWinnerRow row;
+            row.status = fields[0];
+            row.photo = fields[1] + QStringLiteral(".jpg");
+            row.prize = fields[2];
+            row.folder = QStringLiteral("/photos");
+            rows.append(row);
+        }
+        party.Append(rows);
+    }
+    QString marks;
+    for (const qsizetype index : party.Won())
+        marks += party.Absent(index) ? u'a' : u'.';
+    QCOMPARE(marks, absent);
+    QStringList keys;
+    for (const QString &photo : winners)
+        keys << DrawPool::PhotoKey(QStringLiteral("/photos"), photo + QStringLiteral(".jpg"));
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()), party.WinnerKeys());
 }
 
 void TestWinnerLists::current_data()

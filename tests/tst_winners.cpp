@@ -174,7 +174,7 @@ void TestWinners::unwritableRecordLosesNothing()
     QVERIFY(
         install.dialogs.Texts("error").first().startsWith(QStringLiteral("Unable to write to")));
     QCOMPARE(frm->UnsavedWinners().size(), 2);
-    QCOMPARE(frm->WinnersPage()->WinnersTable()->rowCount(), 2);
+    QCOMPARE(frm->WinnersPage()->WinnersTable()->model()->rowCount(), 2);
 
     // Mended: the next winner goes to disk with the two that waited, in order.
     QVERIFY(QFile::remove(install.Path("Records")));
@@ -258,7 +258,7 @@ void TestWinners::newPartyArchivesTheRecord()
         = QDir(install.Path("Records")).entryList({ "winners-*.csv" }, QDir::Files);
     QCOMPARE(archives.size(), 1);
     QCOMPARE(frm->Pool().size(), 3);
-    QCOMPARE(frm->WinnersPage()->WinnersTable()->rowCount(), 0);
+    QCOMPARE(frm->WinnersPage()->WinnersTable()->model()->rowCount(), 0);
     DrawOnce(*frm);
     QCOMPARE(Recorded(install).size(), 1);
 }

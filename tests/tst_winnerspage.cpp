@@ -27,6 +27,8 @@ char *toString(const TPrize &prize)
 namespace
 {
 
+const QString kUnsaved = QStringLiteral("尚未写入记录文件");
+
 const QList<TPrize> kPrizes = { { QStringLiteral("三等奖"), 10, 5 },
     { QStringLiteral("二等奖"), 3, 1 }, { QStringLiteral("一等奖"), 1, 1 } };
 
@@ -124,7 +126,7 @@ struct TShownPage {
     }
     QTableWidget *Prizes() const { return page.PrizeTable(); }
 
-    void ClickRow(QTableWidget *table, int row)
+    void ClickRow(QTableView *table, int row)
     {
         const QRect cell = table->visualRect(table->model()->index(row, 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -253,46 +255,51 @@ void TestWinnersPage::winnersListed()
 {
     TWinnersPage page;
     page.SetWinners(SomeWinners());
-    QTableWidget *table = page.WinnersTable();
-    QCOMPARE(table->rowCount(), 4);
+    QTableView *table = page.WinnersTable();
+    const QAbstractItemModel *model = table->model();
+    QCOMPARE(model->rowCount(), 4);
     const QStringList headers = { QStringLiteral("奖项"), QStringLiteral("姓名"),
         QStringLiteral("部门"), QStringLiteral("时间") };
     for (int column = 0; column < headers.size(); ++column)
-        QCOMPARE(table->horizontalHeaderItem(column)->text(), headers[column]);
+        QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return model->index(row, column).data(role);
+    };
 
     // newest first, in the order given
-    QCOMPARE(Cell(table, 0, 1), QStringLiteral("赵六"));
-    QCOMPARE(Cell(table, 1, 1), QStringLiteral("王五(缺席)"));
-    QCOMPARE(Cell(table, 2, 1), QStringLiteral("李四"));
-    QCOMPARE(Cell(table, 3, 1), QStringLiteral("张三"));
-    QCOMPARE(Cell(table, 2, 0), QStringLiteral("三等奖"));
-    QCOMPARE(Cell(table, 2, 2), QStringLiteral("财务部"));
+    QCOMPARE(cell(0, 1).toString(), QStringLiteral("赵六"));
+    QCOMPARE(cell(1, 1).toString(), QStringLiteral("王五(缺席)"));
+    QCOMPARE(cell(2, 1).toString(), QStringLiteral("李四"));
+    QCOMPARE(cell(3, 1).toString(), QStringLiteral("张三"));
+    QCOMPARE(cell(2, 0).toString(), QStringLiteral("三等奖"));
+    QCOMPARE(cell(2, 2).toString(), QStringLiteral("财务部"));
     // the time of day as written, whatever this computer's zone
-    QCOMPARE(Cell(table, 2, 3), QStringLiteral("20:31:05"));
+    QCOMPARE(cell(2, 3).toString(), QStringLiteral("20:31:05"));
     // the unsaved mark on the time, whose column is never cut short
-    QCOMPARE(Cell(table, 0, 3), QStringLiteral("20:40:00*"));
+    QCOMPARE(cell(0, 3).toString(), QStringLiteral("20:40:00*"));
 
     // the unsaved one says so on every cell; the others do not
     for (int column = 0; column < 4; ++column) {
-        QVERIFY(table->item(0, column)->toolTip().contains(QStringLiteral("尚未写入记录文件")));
-        QVERIFY(!table->item(2, column)->toolTip().contains(QStringLiteral("尚未写入记录文件")));
+        QVERIFY(cell(0, column, Qt::ToolTipRole).toString().contains(kUnsaved));
+        QVERIFY(!cell(2, column, Qt::ToolTipRole).toString().contains(kUnsaved));
     }
     // the narrow columns cut names short: the tip has the whole row
-    QVERIFY(table->item(2, 3)->toolTip().contains(QStringLiteral("李四 · 财务部 · 三等奖")));
-    QVERIFY(table->item(2, 3)->toolTip().contains(QStringLiteral("李四.jpg")));
+    QVERIFY(
+        cell(2, 3, Qt::ToolTipRole).toString().contains(QStringLiteral("李四 · 财务部 · 三等奖")));
+    QVERIFY(cell(2, 3, Qt::ToolTipRole).toString().contains(QStringLiteral("李四.jpg")));
     // the absent one is greyed across the row, the others keep the table's colour
     for (int column = 0; column < 4; ++column) {
-        const QBrush absent = table->item(1, column)->foreground();
+        const QBrush absent = cell(1, column, Qt::ForegroundRole).value<QBrush>();
         QVERIFY(absent.style() != Qt::NoBrush);
         QVERIFY(absent.color().lightness() > table->palette().color(QPalette::Text).lightness());
-        QCOMPARE(table->item(2, column)->foreground().style(), Qt::NoBrush);
+        QVERIFY(!cell(2, column, Qt::ForegroundRole).isValid());
     }
 
     // both marks at once, and a time that is not one
     TListedWinner odd = Winner(QStringLiteral("孙七"), QStringLiteral("昨晚"), true, true);
     page.SetWinners({ odd });
-    QCOMPARE(Cell(table, 0, 1), QStringLiteral("孙七(缺席)"));
-    QCOMPARE(Cell(table, 0, 3), QStringLiteral("昨晚*"));
+    QCOMPARE(cell(0, 1).toString(), QStringLiteral("孙七(缺席)"));
+    QCOMPARE(cell(0, 3).toString(), QStringLiteral("昨晚*"));
 }
 
 void TestWinnersPage::defaultSelection_data()
@@ -318,7 +325,7 @@ void TestWinnersPage::defaultSelection()
         winners << Winner(QStringLiteral("W%1").arg(i), QString(), absent[i]);
     page.SetWinners(winners);
     QCOMPARE(page.SelectedWinner(), selected);
-    QCOMPARE(page.WinnersTable()->currentRow(), selected);
+    QCOMPARE(page.WinnersTable()->currentIndex().row(), selected);
     QCOMPARE(page.RedrawButton()->isEnabled(), selected >= 0);
     QCOMPARE(page.ExportButton()->isEnabled(), true);
 }
@@ -328,7 +335,7 @@ void TestWinnersPage::redrawTheSelected()
     TShownPage shown;
     shown.page.SetWinners(SomeWinners());
     QSignalSpy redraw(&shown.page, &TWinnersPage::RedrawAbsent);
-    QTableWidget *table = shown.page.WinnersTable();
+    QTableView *table = shown.page.WinnersTable();
 
     QTest::mouseClick(shown.page.RedrawButton(), Qt::LeftButton);
     QCOMPARE(redraw.size(), 1);
@@ -755,7 +762,7 @@ void TestWinnersPage::scrollsInAShortPanel()
                     && label->width() >= label->minimumSizeHint().width(),
                 qPrintable(label->text()));
     // the times are never cut short, and the report shows whole lines
-    QTableWidget *winners = page.WinnersTable();
+    QTableView *winners = page.WinnersTable();
     QVERIFY(winners->columnWidth(3)
         >= winners->fontMetrics().horizontalAdvance(QStringLiteral("20:40:00*")));
     auto *report = content->findChild<QPlainTextEdit *>();

@@ -406,17 +406,23 @@ std::optional<int> PrizeOf(const QList<TPrize> &prizes, const QString &recordedN
 QHash<QString, int> Filled(
     const QList<TPrize> &prizes, const QList<std::pair<QString, QString>> &rows)
 {
-    QHash<QString, int> filled;
-    QHash<QString, QString> currentName; // by recorded name, looked up once
+    QHash<QString, int> counts;
     for (const auto &[prize, status] : rows) {
-        if (status != kWon && status != kAbsent)
-            continue;
-        auto name = currentName.constFind(prize);
-        if (name == currentName.constEnd()) {
-            const std::optional<int> index = PrizeOf(prizes, prize);
-            name = currentName.insert(prize, index ? prizes[*index].name : prize);
-        }
-        filled[name.value()] += status == kWon ? 1 : -1;
+        if (status == kWon)
+            ++counts[prize];
+        else if (status == kAbsent)
+            --counts[prize];
+    }
+    return FilledFromCounts(prizes, counts);
+}
+
+QHash<QString, int> FilledFromCounts(
+    const QList<TPrize> &prizes, const QHash<QString, int> &byRecordedName)
+{
+    QHash<QString, int> filled;
+    for (auto count = byRecordedName.cbegin(); count != byRecordedName.cend(); ++count) {
+        const std::optional<int> index = PrizeOf(prizes, count.key());
+        filled[index ? prizes[*index].name : count.key()] += count.value();
     }
     // More absent rows than winners is a damaged record; a prize never has fewer than none.
     for (int &count : filled)

@@ -74,6 +74,9 @@ std::optional<int> PrizeOf(const QList<TPrize> &prizes, const QString &recordedN
 // rows: (prize name, status) of the record, in order.
 QHash<QString, int> Filled(
     const QList<TPrize> &prizes, const QList<std::pair<QString, QString>> &rows);
+// The same from the rows counted already: won less absent, by the prize name the rows carry.
+QHash<QString, int> FilledFromCounts(
+    const QList<TPrize> &prizes, const QHash<QString, int> &byRecordedName);
 
 // The first prize whose count is not filled; nullopt when all are (or there are none).
 std::optional<int> Current(const QList<TPrize> &prizes, const QHash<QString, int> &filled);

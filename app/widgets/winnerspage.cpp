@@ -12,10 +12,12 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <functional>
 
 #include "widgets/controls.h"
@@ -61,25 +63,25 @@ QLabel *WarningLabel(QWidget *parent)
     return label;
 }
 
-// A table that asks for no more than its minimum height. The page's layout gives it what is left
-// over; a preferred height of its own would make the page scroll for rows that the table's own
-// scroll bar can show.
-class TPageTable : public QTableWidget
+// Tables that ask for no more than their minimum height. The page's layout gives them what is
+// left over; a preferred height of their own would make the page scroll for rows that the table's
+// own scroll bar can show.
+template <class TTable> class TMinimumHeight : public TTable
 {
 public:
-    using QTableWidget::QTableWidget;
+    using TTable::TTable;
     QSize sizeHint() const override
     {
-        return QSize(QTableWidget::sizeHint().width(), minimumHeight());
+        return QSize(TTable::sizeHint().width(), TTable::minimumHeight());
     }
 };
+using TPageTable = TMinimumHeight<QTableWidget>;
+using TPageView = TMinimumHeight<QTableView>;
 
 // A table of the page: small text, whole rows selected one at a time, no row numbers.
-QTableWidget *SmallTable(const QStringList &columns, QWidget *parent)
+void StyleTable(QTableView *table)
 {
-    auto *table = new TPageTable(0, int(columns.size()), parent);
     table->setFont(SmallFont());
-    table->setHorizontalHeaderLabels(columns);
     table->horizontalHeader()->setFont(SmallFont());
     table->horizontalHeader()->setHighlightSections(false);
     table->verticalHeader()->hide();
@@ -88,6 +90,13 @@ QTableWidget *SmallTable(const QStringList &columns, QWidget *parent)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
+}
+
+QTableWidget *SmallTable(const QStringList &columns, QWidget *parent)
+{
+    auto *table = new TPageTable(0, int(columns.size()), parent);
+    table->setHorizontalHeaderLabels(columns);
+    StyleTable(table);
     return table;
 }
 
@@ -110,6 +119,127 @@ QString ClockText(const QString &time)
     const QDateTime parsed = QDateTime::fromString(time, Qt::ISODate);
     return parsed.isValid() ? parsed.time().toString(QStringLiteral("HH:mm:ss")) : time;
 }
+
+// A list of winners of the page's own.
+class TListedList : public IListedWinners
+{
+public:
+    explicit TListedList(const QList<TListedWinner> &winners)
+        : m_winners(winners)
+    {
+    }
+    qsizetype Count() const override { return m_winners.size(); }
+    TListedWinner At(qsizetype index) const override { return m_winners.at(index); }
+    QSet<QString> PrizeNames() const override
+    {
+        QSet<QString> names;
+        for (const TListedWinner &winner : m_winners)
+            names.insert(winner.row.prize);
+        return names;
+    }
+
+private:
+    QList<TListedWinner> m_winners;
+};
+
+} // namespace
+
+// The winners table's rows, made when the view asks for them.
+class TWinnersModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Reset(const IListedWinners *winners)
+    {
+        beginResetModel();
+        m_winners = winners;
+        m_count = winners ? winners->Count() : 0;
+        endResetModel();
+    }
+    // The winner at row, if the list still has it.
+    std::optional<TListedWinner> At(int row) const
+    {
+        if (!m_winners || row < 0 || row >= m_count || row >= m_winners->Count())
+            return std::nullopt;
+        return m_winners->At(row);
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(std::min<qsizetype>(m_count, INT_MAX));
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 4;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList kHeaders = { QStringLiteral("奖项"), QStringLiteral("姓名"),
+            QStringLiteral("部门"), QStringLiteral("时间") };
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < kHeaders.size())
+            return kHeaders.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const std::optional<TListedWinner> winner = At(index.row());
+        if (!winner)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return Text(*winner, index.column());
+        case Qt::ToolTipRole:
+            return Tip(*winner);
+        case Qt::ForegroundRole:
+            if (winner->absent)
+                return QBrush(QColor(150, 150, 150));
+            return {};
+        default:
+            return {};
+        }
+    }
+
+private:
+    static QString Text(const TListedWinner &winner, int column)
+    {
+        switch (column) {
+        case kWinnerPrize:
+            return winner.row.prize;
+        case kWinnerName:
+            return winner.absent ? winner.row.name + QStringLiteral("(缺席)") : winner.row.name;
+        case kWinnerDepartment:
+            return winner.row.department;
+        default:
+            // The mark goes on the time, whose column is always wide enough: a long name is cut
+            // short.
+            return ClockText(winner.row.time) + (winner.unsaved ? QStringLiteral("*") : QString());
+        }
+    }
+    // The columns are narrow: the tip gives the whole of the row.
+    static QString Tip(const TListedWinner &winner)
+    {
+        QStringList who = { winner.row.name, winner.row.department, winner.row.prize };
+        who.removeAll(QString());
+        QStringList tip = { who.join(QStringLiteral(" · ")) };
+        if (!winner.row.photo.isEmpty())
+            tip << QStringLiteral("照片：%1").arg(winner.row.photo);
+        if (!winner.row.time.isEmpty())
+            tip << QStringLiteral("时间：%1").arg(winner.row.time);
+        if (winner.absent)
+            tip << QStringLiteral("缺席");
+        if (winner.unsaved)
+            tip << kUnsavedTip;
+        return tip.join(QLatin1Char('\n'));
+    }
+
+    const IListedWinners *m_winners = nullptr;
+    qsizetype m_count = 0;
+};
+
+namespace
+{
 
 // The prize table's editors: a line for the name, spin boxes that take only the allowed numbers.
 class TPrizeDelegate : public QStyledItemDelegate
@@ -261,9 +391,10 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     column->addWidget(m_showNames);
     gap();
 
-    m_winners = SmallTable({ QStringLiteral("奖项"), QStringLiteral("姓名"), QStringLiteral("部门"),
-                               QStringLiteral("时间") },
-        content);
+    m_winners = new TPageView(content);
+    m_winnersModel = new TWinnersModel(m_winners);
+    m_winners->setModel(m_winnersModel);
+    StyleTable(m_winners);
     m_winners->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_winners->setToolTip(QStringLiteral("本场的中奖者，最新的在上"));
     QHeaderView *winnerHeader = m_winners->horizontalHeader();
@@ -321,8 +452,8 @@ TWinnersPage::TWinnersPage(QWidget *parent)
         emit ExcludeWinnersToggled(on);
     });
     connect(m_showNames, &QCheckBox::toggled, this, [this](bool on) { emit ShowNamesToggled(on); });
-    connect(
-        m_winners, &QTableWidget::itemSelectionChanged, this, [this] { UpdateWinnerButtons(); });
+    connect(m_winners->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { UpdateWinnerButtons(); });
     connect(m_redraw, &QPushButton::clicked, this, [this] {
         if (const int index = SelectedWinner(); index >= 0)
             emit RedrawAbsent(index);
@@ -402,48 +533,30 @@ void TWinnersPage::SetShowNames(bool on, bool namesListed)
 
 void TWinnersPage::SetWinners(const QList<TListedWinner> &winners)
 {
+    auto own = std::make_unique<TListedList>(winners);
+    SetWinners(own.get());
+    m_ownList = std::move(own);
+}
+
+void TWinnersPage::SetWinners(const IListedWinners *winners)
+{
+    const QSignalBlocker quiet(m_winners->selectionModel());
     m_listed = winners;
-    const QSignalBlocker quiet(m_winners);
-    m_winners->setRowCount(int(winners.size()));
-    for (int row = 0; row < winners.size(); ++row) {
-        const TListedWinner &winner = winners[row];
-        QString name = winner.row.name;
-        if (winner.absent)
-            name += QStringLiteral("(缺席)");
-        // The mark goes on the time, whose column is always wide enough: a long name is cut short.
-        QString clock = ClockText(winner.row.time);
-        if (winner.unsaved)
-            clock += QLatin1Char('*');
-        // The columns are narrow: the tip gives the whole of the row.
-        QStringList who = { winner.row.name, winner.row.department, winner.row.prize };
-        who.removeAll(QString());
-        QStringList tip = { who.join(QStringLiteral(" · ")) };
-        if (!winner.row.photo.isEmpty())
-            tip << QStringLiteral("照片：%1").arg(winner.row.photo);
-        if (!winner.row.time.isEmpty())
-            tip << QStringLiteral("时间：%1").arg(winner.row.time);
-        if (winner.absent)
-            tip << QStringLiteral("缺席");
-        if (winner.unsaved)
-            tip << kUnsavedTip;
-        const QString texts[] = { winner.row.prize, name, winner.row.department, clock };
-        for (int column = kWinnerPrize; column <= kWinnerTime; ++column) {
-            auto *item = new QTableWidgetItem(texts[column]);
-            item->setToolTip(tip.join(QLatin1Char('\n')));
-            if (winner.absent)
-                item->setForeground(QColor(150, 150, 150));
-            m_winners->setItem(row, column, item);
-        }
-    }
+    m_winnersModel->Reset(winners);
+    m_ownList.reset();
     m_winners->clearSelection();
     int newest = -1;
-    for (int row = 0; row < winners.size() && newest < 0; ++row)
-        if (!winners[row].absent)
+    for (int row = 0; newest < 0; ++row) {
+        const std::optional<TListedWinner> winner = m_winnersModel->At(row);
+        if (!winner)
+            break;
+        if (!winner->absent)
             newest = row;
+    }
     if (newest >= 0)
         m_winners->selectRow(newest);
     else
-        m_winners->setCurrentItem(nullptr);
+        m_winners->setCurrentIndex({});
     UpdateWinnerButtons();
 }
 
@@ -455,12 +568,15 @@ void TWinnersPage::SetReport(const QStringList &lines)
 int TWinnersPage::SelectedWinner() const
 {
     const QModelIndexList selected = m_winners->selectionModel()->selectedRows();
-    if (!selected.isEmpty() && selected.first().row() < m_listed.size())
+    if (!selected.isEmpty() && m_winnersModel->At(selected.first().row()))
         return selected.first().row();
-    for (int index = 0; index < m_listed.size(); ++index)
-        if (!m_listed[index].absent)
-            return index;
-    return -1;
+    for (int row = 0;; ++row) {
+        const std::optional<TListedWinner> winner = m_winnersModel->At(row);
+        if (!winner)
+            return -1;
+        if (!winner->absent)
+            return row;
+    }
 }
 
 QList<TPrize> TWinnersPage::PrizesInTable() const
@@ -488,10 +604,7 @@ QList<TPrize> TWinnersPage::PrizesInTable() const
 
 QSet<QString> TWinnersPage::PrizesOfWinners() const
 {
-    QSet<QString> names;
-    for (const TListedWinner &winner : m_listed)
-        names.insert(winner.row.prize);
-    return names;
+    return m_listed ? m_listed->PrizeNames() : QSet<QString>();
 }
 
 void TWinnersPage::NoteRename(QTableWidgetItem *nameItem)
@@ -623,5 +736,6 @@ void TWinnersPage::UpdatePrizeButtons()
 void TWinnersPage::UpdateWinnerButtons()
 {
     const int index = SelectedWinner();
-    m_redraw->setEnabled(index >= 0 && !m_listed[index].absent);
+    const std::optional<TListedWinner> winner = m_winnersModel->At(index);
+    m_redraw->setEnabled(winner && !winner->absent);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 #include "core/prizes.h"
@@ -15,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QPlainTextEdit;
@@ -25,6 +27,19 @@ struct TListedWinner {
     TWinnerRow row;
     bool absent = false;
     bool unsaved = false;
+};
+
+// The winners the page lists, newest first, asked for row by row: a party of 100,000 winners costs
+// the page only the rows on show. Whoever hands one to the page keeps it alive and unchanged until
+// the next SetWinners (or the page's end).
+class IListedWinners
+{
+public:
+    virtual ~IListedWinners() = default;
+    virtual qsizetype Count() const = 0;
+    virtual TListedWinner At(qsizetype index) const = 0; // 0: the newest
+    // The prize names any row of the party carries (a renamed prize keeps those as former names).
+    virtual QSet<QString> PrizeNames() const = 0;
 };
 
 // The options panel's second page, "中奖名单": the current prize, the prize list editor, the box
@@ -49,6 +64,8 @@ public:
     // folder has a names list.
     void SetShowNames(bool on, bool namesListed);
     // Newest first. The selection falls on the newest winner that is not absent.
+    void SetWinners(const IListedWinners *winners);
+    // A list the page keeps a copy of.
     void SetWinners(const QList<TListedWinner> &winners);
     // Lines of the report (names-list problems, photos without a name, names without a photo,
     // files the folder does not take, photos that cannot be read).
@@ -60,7 +77,7 @@ public:
     // The page's controls, for the window's key routing and for tests.
     QCheckBox *ExcludeBox() const { return m_exclude; }
     QCheckBox *ShowNamesBox() const { return m_showNames; }
-    QTableWidget *WinnersTable() const { return m_winners; }
+    QTableView *WinnersTable() const { return m_winners; }
     QTableWidget *PrizeTable() const { return m_prizes; }
     QPushButton *RedrawButton() const { return m_redraw; }
     QPushButton *ExportButton() const { return m_export; }
@@ -107,11 +124,13 @@ private:
     QCheckBox *m_exclude = nullptr;
     QLabel *m_excludeNote = nullptr;
     QCheckBox *m_showNames = nullptr;
-    QTableWidget *m_winners = nullptr;
+    QTableView *m_winners = nullptr;
+    class TWinnersModel *m_winnersModel = nullptr;
     QPushButton *m_redraw = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_newParty = nullptr;
     QPlainTextEdit *m_report = nullptr;
-    QList<TListedWinner> m_listed;
+    std::unique_ptr<IListedWinners> m_ownList; // a list handed in by value
+    const IListedWinners *m_listed = nullptr;
     bool m_filling = false; // the page itself is changing the prize table
 };
