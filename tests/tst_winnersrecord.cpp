@@ -50,6 +50,13 @@ TWinnerRow Row(const QString &name, int poolSize = 120)
     return row;
 }
 
+// The row appended to records saved by a spreadsheet. Its Chinese texts in UTF-8 make whole pairs
+// of GB18030 bytes, as a record that could pass for GB18030 needs.
+TWinnerRow NextRow()
+{
+    return { "2026-12-17T21:00:00+08:00", "二等大奖", "C", "研发", "c.jpg", "/q", kWon, 7 };
+}
+
 QStringList Names(const QList<TWinnerRow> &rows)
 {
     QStringList names;
@@ -531,53 +538,55 @@ void TestWinnersRecord::savedBySpreadsheet_data()
 
     const QByteArray header = WinnersCsv::Header();
     const QByteArray a = WinnersCsv::Line(Row("A")), b = WinnersCsv::Line(Row("B"));
-    const QByteArray c = WinnersCsv::Line(Row("C", 7));
+    const QByteArray c = WinnersCsv::Line(NextRow());
     const QString text = QString::fromUtf8(kHeaderText + "\r\n" + a + b);
     const QList<TWinnerRow> ab { Row("A"), Row("B") };
     const TWinnerRow x { "t1", "一等奖", "张三", "市场部", "a.jpg", "/p", kWon, 12 };
     const TWinnerRow noDepartment { "t1", "一等奖", "张三", "", "a.jpg", "/p", kWon, 0 };
-    TWinnerRow cMissing = Row("C", 0);
+    TWinnerRow cMissing = NextRow();
     cMissing.department.clear();
+    cMissing.poolSize = 0;
 
     QTest::newRow("no CRLF after the last row")
         << header + a + b.chopped(2) << ab << QStringList() << header + a + b + c << QStringList()
-        << ab + QList<TWinnerRow> { Row("C", 7) };
+        << ab + QList<TWinnerRow> { NextRow() };
     QTest::newRow("no LF after the last row's CR")
         << header + a + b.chopped(1) << ab << QStringList() << header + a + b + c << QStringList()
-        << ab + QList<TWinnerRow> { Row("C", 7) };
+        << ab + QList<TWinnerRow> { NextRow() };
     QTest::newRow("last row cut inside its count: kept with the digits there are")
         << header + a + b.chopped(3) << QList<TWinnerRow> { Row("A"), Row("B", 12) }
         << QStringList() << header + a + b.chopped(3) + "\r\n" + c << QStringList()
-        << QList<TWinnerRow> { Row("A"), Row("B", 12), Row("C", 7) };
+        << QList<TWinnerRow> { Row("A"), Row("B", 12), NextRow() };
     QTest::newRow("last row cut before its count")
         << header + a + b.left(b.lastIndexOf(',') + 1) << QList<TWinnerRow> { Row("A") }
         << QStringList { "第 3 行：没有写完，已略过" }
         << header + a + b.left(b.lastIndexOf(',') + 1) + ",\r\n" + c << QStringList()
-        << QList<TWinnerRow> { Row("A"), Row("C", 7) };
+        << QList<TWinnerRow> { Row("A"), NextRow() };
     QTest::newRow("last row cut after its first field")
         << header + a + b.left(b.indexOf(',')) << QList<TWinnerRow> { Row("A") }
         << QStringList { "第 3 行：没有写完，已略过" }
         << header + a + b.left(b.indexOf(',')) + ",,,,,,,,\r\n" + c << QStringList()
-        << QList<TWinnerRow> { Row("A"), Row("C", 7) };
+        << QList<TWinnerRow> { Row("A"), NextRow() };
     QTest::newRow("GB18030 without a byte-order mark")
         << Gb18030(text) << ab << QStringList { WinnersCsv::kReadAsGb18030 }
         << kBom + text.toUtf8() + c << QStringList { WinnersCsv::kRewrittenAsUtf8 }
-        << ab + QList<TWinnerRow> { Row("C", 7) };
+        << ab + QList<TWinnerRow> { NextRow() };
     QTest::newRow("GB18030, LF line ends, no final line break")
         << Gb18030(text).replace("\r\n", "\n").chopped(1) << ab
         << QStringList { WinnersCsv::kReadAsGb18030 }
         << kBom + text.toUtf8().replace("\r\n", "\n").chopped(1) + "\r\n" + c
-        << QStringList { WinnersCsv::kRewrittenAsUtf8 } << ab + QList<TWinnerRow> { Row("C", 7) };
+        << QStringList { WinnersCsv::kRewrittenAsUtf8 } << ab + QList<TWinnerRow> { NextRow() };
     QTest::newRow("a column added at the end")
         << QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
                           "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")
                .toUtf8()
         << QList<TWinnerRow> { x } << QStringList()
-        << QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
-                          "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")
-                .toUtf8()
+        << kBom
+            + QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
+                             "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")
+                  .toUtf8()
             + c.chopped(2) + ",\r\n"
-        << QStringList() << QList<TWinnerRow> { x, Row("C", 7) };
+        << QStringList() << QList<TWinnerRow> { x, NextRow() };
     QTest::newRow("columns reordered, one added in the middle")
         << QStringLiteral("\uFEFF姓名,参与人数,时间,备注,状态,照片目录,照片,部门,奖项\r\n"
                           "张三,12,t1,很好,中奖,/p,a.jpg,市场部,一等奖\r\n")
@@ -585,10 +594,9 @@ void TestWinnersRecord::savedBySpreadsheet_data()
         << QList<TWinnerRow> { x } << QStringList()
         << QStringLiteral("\uFEFF姓名,参与人数,时间,备注,状态,照片目录,照片,部门,奖项\r\n"
                           "张三,12,t1,很好,中奖,/p,a.jpg,市场部,一等奖\r\n"
-                          "C,7,2026-12-17T20:31:05+08:00,,中奖,/srv/photos,IMG_0001.jpg,市场部,"
-                          "一等奖\r\n")
+                          "C,7,2026-12-17T21:00:00+08:00,,中奖,/q,c.jpg,研发,二等大奖\r\n")
                .toUtf8()
-        << QStringList() << QList<TWinnerRow> { x, Row("C", 7) };
+        << QStringList() << QList<TWinnerRow> { x, NextRow() };
     QTest::newRow("columns missing from the header")
         << QStringLiteral("时间,奖项,姓名,照片,照片目录,状态\r\nt1,一等奖,张三,a.jpg,/p,中奖")
                .toUtf8()
@@ -596,10 +604,25 @@ void TestWinnersRecord::savedBySpreadsheet_data()
         << QStringList { "第 1 "
                          "行：表头没有“部门”、“参与人数”列，这些项按空白读取，新记下的行也不写它"
                          "们" }
-        << QStringLiteral("时间,奖项,姓名,照片,照片目录,状态\r\nt1,一等奖,张三,a.jpg,/p,中奖\r\n"
-                          "2026-12-17T20:31:05+08:00,一等奖,C,IMG_0001.jpg,/srv/photos,中奖\r\n")
-               .toUtf8()
+        << kBom
+            + QStringLiteral("时间,奖项,姓名,照片,照片目录,状态\r\nt1,一等奖,张三,a.jpg,/p,中奖\r\n"
+                             "2026-12-17T21:00:00+08:00,二等大奖,C,c.jpg,/q,中奖\r\n")
+                  .toUtf8()
         << QStringList() << QList<TWinnerRow> { noDepartment, cMissing };
+
+    // A record without a header or a mark whose every Chinese text, the torn one included, makes
+    // whole pairs of GB18030 bytes: once the torn character is followed by more lines, the file
+    // would read cleanly as GB18030, had the append not given it its mark.
+    const TWinnerRow evenFirst { "t1", "特等大奖", "张三", "市场", "a.jpg", "/p", kWon, 12 };
+    const QByteArray evenSecond
+        = WinnersCsv::Line({ "t2", "特等大奖", "李四", "市场", "b.jpg", "/p", kWon, 13 });
+    const QByteArray tornInCharacter = WinnersCsv::Line(evenFirst)
+        + evenSecond.left(evenSecond.indexOf(QStringLiteral("四").toUtf8()) + 1);
+    QTest::newRow("UTF-8 without a byte-order mark, torn inside a character")
+        << tornInCharacter << QList<TWinnerRow> { evenFirst }
+        << QStringList { "第 2 行：没有写完，已略过" }
+        << kBom + tornInCharacter + ",,,,,,\r\n" + WinnersCsv::Line(NextRow()) << QStringList()
+        << QList<TWinnerRow> { evenFirst, NextRow() };
 }
 
 // A record a spreadsheet saved back loses no winner, and the next row goes in as the file has it.
@@ -622,7 +645,7 @@ void TestWinnersRecord::savedBySpreadsheet()
 
     QStringList said;
     QString error;
-    QVERIFY2(record.Append({ Row("C", 7) }, &error, &said), qPrintable(error));
+    QVERIFY2(record.Append({ NextRow() }, &error, &said), qPrintable(error));
     QCOMPARE(said, notes);
     QCOMPARE(TestFiles::Read(path), appended);
     QCOMPARE(record.Read().rows, after);

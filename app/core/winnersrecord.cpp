@@ -381,12 +381,22 @@ bool IsGb18030(const QByteArray &bytes)
     return DecodesCleanly(QStringDecoder("GB18030"), bytes);
 }
 
-QByteArray ToUtf8(const QByteArray &gb18030)
+bool LacksByteOrderMark(const QByteArray &bytes)
 {
+    // A first write cut inside the mark is completed by the append itself.
+    return !bytes.startsWith(kBom) && !Header().startsWith(bytes);
+}
+
+QByteArray ToUtf8(const QByteArray &bytes)
+{
+    if (bytes.startsWith(kBom))
+        return bytes;
+    if (!IsGb18030(bytes))
+        return kBom + bytes;
     // Stateless: a character cut at the very end becomes a replacement character, not nothing.
     QStringDecoder decoder(
         "GB18030", QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return kBom + QString(decoder.decode(gb18030)).toUtf8();
+    return kBom + QString(decoder.decode(bytes)).toUtf8();
 }
 
 QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows)
@@ -432,11 +442,12 @@ bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error, QStri
         bytes = file.readAll();
         file.close();
     }
-    if (WinnersCsv::IsGb18030(bytes)) {
+    if (WinnersCsv::LacksByteOrderMark(bytes)) {
+        const bool gb18030 = WinnersCsv::IsGb18030(bytes);
         bytes = WinnersCsv::ToUtf8(bytes);
         if (!DurableFile::Replace(m_fileName, bytes, error))
             return false;
-        if (notes)
+        if (gb18030 && notes)
             *notes << WinnersCsv::kRewrittenAsUtf8;
     }
     return DurableFile::Append(m_fileName, WinnersCsv::Appended(bytes, rows), error);

@@ -21,7 +21,8 @@
 //   reads in the order above.
 // - A file that is not UTF-8 but reads cleanly as GB18030 (what a spreadsheet's plain "CSV" is on
 //   a Chinese Windows) is read as such, and rewritten whole as UTF-8 with a byte-order mark, every
-//   line kept, before the next rows are appended, so that it never mixes encodings.
+//   line kept, before the next rows are appended, so that it never mixes encodings. A UTF-8 file
+//   saved without the mark gets it back the same way.
 // - A last line without a line break that is a whole row (its field count, a count of digits) is
 //   a row, and the next append ends it first. One that is not is a line torn by a crash: never a
 //   row (see winnersrecord.cpp).
@@ -69,8 +70,13 @@ inline const QString kRewrittenAsUtf8 = QStringLiteral("中奖记录原为 GB180
 // Whether bytes are a record in GB18030: no byte-order mark, not UTF-8, and GB18030 without a
 // fault (an incomplete character at the very end, a torn line, is no fault in either).
 bool IsGb18030(const QByteArray &bytes);
-// The record in GB18030 as UTF-8 with a byte-order mark, every line and line end kept.
-QByteArray ToUtf8(const QByteArray &gb18030);
+// Whether an append must first rewrite the record with a byte-order mark: it has lines but no
+// mark (GB18030, or UTF-8 a spreadsheet or an editor saved without one). Without the mark, a
+// UTF-8 record that a crash tore inside a character could later pass for GB18030.
+bool LacksByteOrderMark(const QByteArray &bytes);
+// The record as UTF-8 with a byte-order mark, every line and line end kept: GB18030 re-encoded,
+// UTF-8 given the mark.
+QByteArray ToUtf8(const QByteArray &bytes);
 // What an append of rows writes after a record in UTF-8 that holds bytes: the header when there is
 // none yet (the rest of it when a first write was cut inside it), the line end a whole last row
 // lacks, or the closer of a torn last line; then the rows, in the columns of the file's header.
@@ -86,10 +92,10 @@ public:
 
     // Appends rows in one write (WinnersCsv::Appended: the header first when the file is new or
     // empty, the end of a whole last row or the closer of a torn one) and flushes the file to
-    // disk before returning. A record in GB18030 is first rewritten as UTF-8, which notes gets as
-    // kRewrittenAsUtf8. false, with the reason in error ("Unable to write to <path>"), when any of
-    // it failed; the file is then as it was (re-encoded at most), so that a retry writes every
-    // row once.
+    // disk before returning. A record without a byte-order mark is first rewritten with one (one
+    // in GB18030 re-encoded as UTF-8, which notes gets as kRewrittenAsUtf8). false, with the reason
+    // in error ("Unable to write to <path>"), when any of it failed; the file is then as it was
+    // (re-encoded at most), so that a retry writes every row once.
     bool Append(
         const QList<TWinnerRow> &rows, QString *error = nullptr, QStringList *notes = nullptr);
     // The rows on disk now; a missing file has none.
