@@ -320,6 +320,14 @@ void TestWinnersRecord::parse_data()
         << QList<int> { 3 };
     QTest::newRow("torn line closed, cut after its CR")
         << header + a + b.chopped(1) + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
+    TWinnerRow named = Row("姓名");
+    named.time = "时间";
+    named.prize = "奖项";
+    named.department = "部门";
+    const QByteArray namedLine = WinnersCsv::Line(named);
+    QTest::newRow("torn line closed, four of its fields column names")
+        << header + namedLine.left(namedLine.lastIndexOf(',')) + ",,\r\n" + b << QStringList { "B" }
+        << QList<int> { 2 };
     QTest::newRow("torn line closed, cut inside a quoted field") << header + a + "t,p,\"Smith, J"
             + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
 }

@@ -30,17 +30,19 @@
 // - A torn last line that is not a row is closed with commas and CRLF before the next rows are
 //   appended: one comma, or as many as give it one field more than the header has columns, so
 //   that it never reads as a row. A whole last row without a line break gets CRLF (LF after a CR).
-// - A line is a header when it names at least four of the eight columns and none twice, and is no
-//   row (a row's count is digits, never a column's name); each header sets the columns of the
-//   lines after it.
+// - A line is a header when it names all eight columns, once each, and is no row (a row's count
+//   is digits, never a column's name); each header sets the columns of the lines after it. The
+//   file's first line may name as few as four: there a header with deleted columns stands. Later
+//   on, the start of a row cut off by a crash could hold four texts that happen to be column
+//   names, and must not become a header, neither torn nor once closed.
 
 namespace
 {
 
 constexpr int kFields = 8;
 constexpr int kPoolField = 7;
-// A header names at least this many of the eight columns: a few may have been deleted, but a
-// line of data that happens to hold a column's name is no header.
+// The first line is a header when it names at least this many of the eight columns: a few may
+// have been deleted, but a line of data that happens to hold a column's name is no header.
 constexpr int kHeaderMinimum = 4;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 const std::array<QString, kFields> kHeaderNames = { QStringLiteral("时间"), QStringLiteral("奖项"),
@@ -172,7 +174,7 @@ bool ToCount(const QString &text, int *count)
 }
 
 // The columns a header line names; false when it is no header.
-bool HeaderColumns(const QStringList &fields, TColumns *columns)
+bool HeaderColumns(const QStringList &fields, int minimum, TColumns *columns)
 {
     columns->clear();
     std::array<bool, kFields> named {};
@@ -192,7 +194,7 @@ bool HeaderColumns(const QStringList &fields, TColumns *columns)
         }
         columns->append(field);
     }
-    return known >= kHeaderMinimum;
+    return known >= minimum;
 }
 
 QString Problem(qsizetype lineNumber, const QString &why)
@@ -209,7 +211,8 @@ struct TLine {
     qsizetype fields = -1; // how many it has; -1 when its quotes do not close
 };
 
-TLine Classify(const QString &text, const TColumns &columns, QStringList *fields)
+// firstLine: the file's first line that is not blank, where a header may lack some columns.
+TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QStringList *fields)
 {
     TLine line;
     if (!SplitFields(text, fields)) {
@@ -235,7 +238,7 @@ TLine Classify(const QString &text, const TColumns &columns, QStringList *fields
         if (counted)
             line.why = QStringLiteral("参与人数“%1”不是整数").arg(values[kPoolField]);
     }
-    if (HeaderColumns(*fields, &line.columns)) {
+    if (HeaderColumns(*fields, firstLine ? kHeaderMinimum : kFields, &line.columns)) {
         line.kind = TLine::Header;
         return line;
     }
@@ -294,6 +297,7 @@ TScan Scan(const QByteArray &bytes)
     const QByteArray header = WinnersCsv::Header();
     const bool tornHeader = bytes.size() < header.size() && header.startsWith(bytes);
     QStringList fields;
+    bool firstLine = true;
     for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
         const qsizetype lf = rest.indexOf('\n');
         QByteArrayView line = lf < 0 ? rest : rest.first(lf);
@@ -310,7 +314,8 @@ TScan Scan(const QByteArray &bytes)
             scan.parsed.problems << Problem(lineNumber, QStringLiteral("空行"));
             continue;
         }
-        const TLine read = Classify(decoder.decode(line), scan.columns, &fields);
+        const TLine read = Classify(decoder.decode(line), scan.columns, firstLine, &fields);
+        firstLine = false;
         if (lf < 0 && read.kind == TLine::Bad) {
             scan.tail = TScan::Torn;
             scan.tailFields = read.fields;

@@ -15,10 +15,10 @@
 // The organisers open it in a spreadsheet, which may save it back changed; none of that loses a
 // winner:
 // - Columns are found by the header's names, in any order. A column of another name (a 备注 the
-//   organisers added) is kept as it stands and ignored; new rows leave it empty. A header that
-//   lacks some of the eight names (it must name at least four) reads those fields as empty, the
-//   count as 0, and says so once; new rows then go without them. A file without a header line
-//   reads in the order above.
+//   organisers added) is kept as it stands and ignored; new rows leave it empty. A header on the
+//   first line that lacks some of the eight names (it must name at least four) reads those fields
+//   as empty, the count as 0, and says so once; new rows then go without them. A file without a
+//   header line reads in the order above.
 // - A file that is not UTF-8 but reads cleanly as GB18030 (what a spreadsheet's plain "CSV" is on
 //   a Chinese Windows) is read as such, and rewritten whole as UTF-8 with a byte-order mark, every
 //   line kept, before the next rows are appended, so that it never mixes encodings. A UTF-8 file
