@@ -154,7 +154,7 @@ bool Append(const QString &fileName, const QByteArray &bytes, QString *error)
     // A write cut short by a full disk or a size limit, or a failed flush, is taken back whole:
     // rows that reached the disk would otherwise be written again by the caller's retry.
     const bool ok = measured && WriteAll(fd, bytes) && Sync(fd) && (!created || SyncFolder(folder));
-    if (!ok)
+    if (!ok && (measured || created))
         RollBack(fd, path, before, created);
     ::close(fd);
     if (!ok && created)

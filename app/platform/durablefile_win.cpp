@@ -64,9 +64,9 @@ bool Append(const QString &fileName, const QByteArray &bytes, QString *error)
     // FlushFileBuffers writes the file's data and its metadata through to the disk. NTFS logs a
     // new file's folder entry in its journal, which that flush commits along with the file, so
     // the folder needs no flush of its own here.
-    const bool ok = SetFilePointerEx(file, zero, &before, FILE_END) && WriteAll(file, bytes)
-        && FlushFileBuffers(file);
-    if (!ok && !created) {
+    const bool measured = SetFilePointerEx(file, zero, &before, FILE_END);
+    const bool ok = measured && WriteAll(file, bytes) && FlushFileBuffers(file);
+    if (!ok && measured && !created) {
         // A write cut short by a full disk, or a failed flush, is taken back whole: rows that
         // reached the disk would otherwise be written again by the caller's retry.
         if (SetFilePointerEx(file, before, nullptr, FILE_BEGIN) && SetEndOfFile(file))
