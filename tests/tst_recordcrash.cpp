@@ -2,11 +2,14 @@
 // at a random moment, 200 times over, each new writer going on where the file ends. After every
 // kill, every row the writer had confirmed is in the file, the rows are 1, 2, 3… in order and
 // whole, and the only damage a kill may leave is a torn line: the file's last, or one that a later
-// writer closed.
+// writer closed. A kill inside a row's count leaves that row with the digits written before it
+// (the reader keeps a winner with a wrong count rather than lose the winner); that row is then the
+// last, unconfirmed one, and stays as it is.
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -53,6 +56,7 @@ void TestRecordCrash::confirmedRowsSurviveKills()
     qint64 wholeRows = 0;
     qint64 onDisk = 0; // rows in the file after the last kill
     int killsBeforeFirstRow = 0, unconfirmedOnDisk = 0, tornTails = 0;
+    QSet<qint64> cutCounts; // rows whose count a kill cut short
     QElapsedTimer clock;
     clock.start();
 
@@ -96,9 +100,18 @@ void TestRecordCrash::confirmedRowsSurviveKills()
                                .arg(lastConfirmed);
         // The append cut short holds at most two rows, and may have reached the disk.
         QVERIFY2(rows >= lastConfirmed && rows <= lastConfirmed + 2, qPrintable(at));
-        for (qint64 n = 1; n <= rows; ++n)
-            if (!(parsed.rows[n - 1] == NumberedRow(n)))
+        for (qint64 n = 1; n <= rows; ++n) {
+            if (parsed.rows[n - 1] == NumberedRow(n))
+                continue;
+            TWinnerRow cut = NumberedRow(n);
+            const QString count = QString::number(cut.poolSize);
+            cut.poolSize = parsed.rows[n - 1].poolSize;
+            const bool cutNow = n == rows && n > lastConfirmed && !content.endsWith('\n');
+            if (!(parsed.rows[n - 1] == cut) || !count.startsWith(QString::number(cut.poolSize))
+                || !(cutNow || cutCounts.contains(n)))
                 QFAIL(qPrintable(at + QStringLiteral(": row %1 is not row %1").arg(n)));
+            cutCounts.insert(n);
+        }
 
         const QList<QByteArray> lines = content.split('\n');
         for (int line : ProblemLines(parsed.problems)) {
@@ -108,9 +121,13 @@ void TestRecordCrash::confirmedRowsSurviveKills()
                 qPrintable(at + QStringLiteral(": line %1 is damaged").arg(line)));
         }
         if (parsed.problems.isEmpty()) {
-            while (wholeRows < rows)
-                whole += WinnersCsv::Line(NumberedRow(++wholeRows));
-            QVERIFY2(content.isEmpty() || content == whole, qPrintable(at));
+            // The rows as read: the ones checked above, a cut count included.
+            for (; wholeRows < rows; ++wholeRows)
+                whole += WinnersCsv::Line(parsed.rows[wholeRows]);
+            // A last row without its line break yet is the start of its line in whole.
+            QVERIFY2(content.isEmpty() || content == whole
+                    || (!content.endsWith('\n') && whole.startsWith(content)),
+                qPrintable(at));
         }
 
         killsBeforeFirstRow += confirmed.isEmpty();
@@ -119,9 +136,9 @@ void TestRecordCrash::confirmedRowsSurviveKills()
         onDisk = rows;
     }
     qInfo("%d kills in %.1f s: %lld rows on disk; %d kills before the writer confirmed a row, %d "
-          "with the append in flight on disk, %d torn tails",
-        kKills, clock.elapsed() / 1000.0, onDisk, killsBeforeFirstRow, unconfirmedOnDisk,
-        tornTails);
+          "with the append in flight on disk, %d torn tails, %lld cut inside a count",
+        kKills, clock.elapsed() / 1000.0, onDisk, killsBeforeFirstRow, unconfirmedOnDisk, tornTails,
+        qint64(cutCounts.size()));
 }
 
 QTEST_GUILESS_MAIN(TestRecordCrash)

@@ -192,6 +192,8 @@ private slots:
     void workbook();
     void workbookColumnWidths();
     void workbookCutsOverlongTexts();
+    void workbookDropsControlCharacters();
+    void tornLineIsNoRowOfTheExport();
     void csvIsTheRecordsFormat_data();
     void csvIsTheRecordsFormat();
     void replacesAnOldExport_data();
@@ -286,6 +288,56 @@ void TestWinnersExport::workbookCutsOverlongTexts()
     // a character is not cut in half
     QCOMPARE(book.cells.value({ 3, 3 }).text, QStringLiteral("x").repeated(32766));
     QCOMPARE(book.cells.value({ 2, 4 }).text, rows[2].name);
+}
+
+// A NUL would end a cell's text where it stands: control characters are taken out of the
+// workbook's cells, the caller told which rows lost some; the CSV file keeps every character.
+void TestWinnersExport::workbookDropsControlCharacters()
+{
+    QList<TWinnerRow> rows = SomeRows();
+    rows[0].name = QStringLiteral("张") + QChar(0) + QStringLiteral("三");
+    rows[0].department = QStringLiteral("财\x01务\x1F部");
+    rows[2].folder = QStringLiteral("/srv/\t年会\x7F/");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("controls.xlsx"));
+    QString error;
+    QStringList cleaned { QStringLiteral("left from before") };
+    QVERIFY2(WinnersExport::WriteXlsx(target, rows, &error, &cleaned), qPrintable(error));
+    QCOMPARE(cleaned,
+        (QStringList { QStringLiteral("第 2 行的姓名、部门含控制字符，已去掉"),
+            QStringLiteral("第 4 行的照片目录含控制字符，已去掉") }));
+    const TWorkbook book = TWorkbook::Read(target);
+    QCOMPARE(book.cells.value({ 2, 2 }).text, QStringLiteral("张三"));
+    QCOMPARE(book.cells.value({ 3, 2 }).text, QStringLiteral("财务部"));
+    QCOMPARE(book.cells.value({ 5, 4 }).text, QStringLiteral("/srv/年会/"));
+    QCOMPARE(book.cells.value({ 2, 3 }).text, rows[1].name);
+
+    QVERIFY(WinnersExport::WriteXlsx(target, SomeRows(), nullptr, &cleaned));
+    QCOMPARE(cleaned, QStringList());
+
+    const QString csv = dir.filePath(QStringLiteral("controls.csv"));
+    QVERIFY(WinnersExport::WriteCsv(csv, rows));
+    QCOMPARE(WinnersCsv::Parse(TestFiles::Read(csv)).rows, rows);
+}
+
+// The export takes the rows the record reads, and a line torn by a crash is none of them.
+void TestWinnersExport::tornLineIsNoRowOfTheExport()
+{
+    const QList<TWinnerRow> rows = SomeRows();
+    const QByteArray torn = WinnersCsv::Line(rows[2]);
+    const QByteArray record = WinnersCsv::Header() + WinnersCsv::Line(rows[0])
+        + WinnersCsv::Line(rows[1]) + torn.left(torn.lastIndexOf(',') + 1);
+    const QList<TWinnerRow> read = WinnersCsv::Parse(record).rows;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("list.csv"));
+    const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
+    QVERIFY(WinnersExport::WriteCsv(csv, read));
+    QVERIFY(WinnersExport::WriteXlsx(xlsx, read));
+    QCOMPARE(TestFiles::Read(csv),
+        WinnersCsv::Header() + WinnersCsv::Line(rows[0]) + WinnersCsv::Line(rows[1]));
+    const TWorkbook book = TWorkbook::Read(xlsx);
+    QCOMPARE(book.cells.value({ 2, 3 }).text, rows[1].name);
+    QVERIFY(!book.cells.contains({ 0, 4 }));
 }
 
 void TestWinnersExport::csvIsTheRecordsFormat_data()

@@ -10,6 +10,12 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <csignal>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 #include "core/winnersrecord.h"
 #include "platform/durablefile.h"
 #include "testsupport.h"
@@ -44,6 +50,13 @@ TWinnerRow Row(const QString &name, int poolSize = 120)
     return row;
 }
 
+// The row appended to records saved by a spreadsheet. Its Chinese texts in UTF-8 make whole pairs
+// of GB18030 bytes, as a record that could pass for GB18030 needs.
+TWinnerRow NextRow()
+{
+    return { "2026-12-17T21:00:00+08:00", "二等大奖", "C", "研发", "c.jpg", "/q", kWon, 7 };
+}
+
 QStringList Names(const QList<TWinnerRow> &rows)
 {
     QStringList names;
@@ -62,6 +75,12 @@ QList<int> ProblemLines(const QStringList &problems)
         lines << (match.hasMatch() ? match.captured(1).toInt() : -1);
     }
     return lines;
+}
+
+QByteArray Gb18030(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
 }
 
 // Whether this process can write into a folder whose permissions say it may not (the superuser
@@ -96,11 +115,14 @@ private slots:
     void parse_data();
     void parse();
     void tornFileAtEveryByte();
-    void lastByte();
     void appendStartsFileWithHeaderOnce();
     void appendFailure_data();
     void appendFailure();
     void appendAfterTornTailAtEveryByte();
+    void savedBySpreadsheet_data();
+    void savedBySpreadsheet();
+    void appendCutShortIsTakenBack_data();
+    void appendCutShortIsTakenBack();
     void archive();
     void archiveNameClash();
     void archiveFailureLeavesRecord_data();
@@ -287,8 +309,10 @@ void TestWinnersRecord::parse_data()
                                              << QStringList { "\uFFFD\uFFFD" } << QList<int>();
     QTest::newRow("torn last line")
         << header + a + b.chopped(5) << QStringList { "A" } << QList<int> { 3 };
-    QTest::newRow("torn last line without its LF")
-        << header + a + b.chopped(1) << QStringList { "A" } << QList<int> { 3 };
+    QTest::newRow("torn last line, fewer fields")
+        << header + a + b.left(b.indexOf(',') + 1) << QStringList { "A" } << QList<int> { 3 };
+    QTest::newRow("torn last line, quote not closed")
+        << header + a + "t,p,\"Smith, J" << QStringList { "A" } << QList<int> { 3 };
     QTest::newRow("torn line closed, cut inside the count")
         << header + a + b.chopped(3) + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
     QTest::newRow("torn line closed, cut before the count")
@@ -296,6 +320,14 @@ void TestWinnersRecord::parse_data()
         << QList<int> { 3 };
     QTest::newRow("torn line closed, cut after its CR")
         << header + a + b.chopped(1) + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
+    TWinnerRow named = Row("姓名");
+    named.time = "时间";
+    named.prize = "奖项";
+    named.department = "部门";
+    const QByteArray namedLine = WinnersCsv::Line(named);
+    QTest::newRow("torn line closed, four of its fields column names")
+        << header + namedLine.left(namedLine.lastIndexOf(',')) + ",,\r\n" + b << QStringList { "B" }
+        << QList<int> { 2 };
     QTest::newRow("torn line closed, cut inside a quoted field") << header + a + "t,p,\"Smith, J"
             + ",\r\n" + c << QStringList { "A", "C" } << QList<int> { 3 };
 }
@@ -314,43 +346,40 @@ void TestWinnersRecord::tornFileAtEveryByte()
 {
     // Two rows that use everything the format has: quotes, commas, Chinese, a guarded formula, an
     // empty field, a count of several digits. Every prefix of the file reads as the rows that are
-    // whole in it, and a cut line is one problem, never a row.
+    // whole in it, and a cut line is one problem, never a row; only a cut inside the count keeps
+    // that row, with the digits before the cut.
     const TWinnerRow first { "2026-12-17T20:31:05+08:00", "特等奖", "王\"小\"明, Jr.", "=研发部",
         "IMG_0001.jpg", "/srv/照片", kWon, 1234 };
     const TWinnerRow second { "2026-12-17T20:35:41+08:00", "", "李四", "", "李四.jpeg",
         "D:\\年会\\照片", kAbsent, 128 };
-    const QByteArray file
-        = WinnersCsv::Header() + WinnersCsv::Line(first) + WinnersCsv::Line(second);
-    const qsizetype firstEnd = WinnersCsv::Header().size() + WinnersCsv::Line(first).size();
+    const QByteArray header = WinnersCsv::Header();
+    const QList<TWinnerRow> rows { first, second };
+    const QByteArray file = header + WinnersCsv::Line(first) + WinnersCsv::Line(second);
     for (qsizetype cut = 0; cut <= file.size(); ++cut) {
         const QByteArray prefix = file.left(cut);
         const WinnersCsv::TParsed parsed = WinnersCsv::Parse(prefix);
         QList<TWinnerRow> expected;
-        if (cut >= firstEnd)
-            expected << first;
-        if (cut == file.size())
-            expected << second;
+        bool torn = !prefix.isEmpty() && !prefix.endsWith('\n') && prefix != kBom;
+        qsizetype start = header.size();
+        for (const TWinnerRow &row : rows) {
+            const QByteArray line = WinnersCsv::Line(row);
+            const qsizetype count = start + line.lastIndexOf(',') + 1;
+            if (cut >= start + line.size()) {
+                expected << row;
+            } else if (cut > count) {
+                TWinnerRow kept = row;
+                kept.poolSize = file.sliced(count, cut - count).trimmed().toInt();
+                expected << kept;
+                torn = false;
+            }
+            start += line.size();
+        }
         QVERIFY2(parsed.rows == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
-        const bool torn = !prefix.isEmpty() && !prefix.endsWith('\n') && prefix != kBom;
         const QList<int> problemLines
             = torn ? QList<int> { int(prefix.count('\n')) + 1 } : QList<int>();
         QVERIFY2(ProblemLines(parsed.problems) == problemLines,
             qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(parsed.problems.join('/'))));
     }
-}
-
-void TestWinnersRecord::lastByte()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QCOMPARE(DurableFile::LastByte(dir.filePath("missing.csv")), -1);
-    TestFiles::Write(dir.filePath("empty.csv"), QByteArray());
-    QCOMPARE(DurableFile::LastByte(dir.filePath("empty.csv")), -1);
-    TestFiles::Write(dir.filePath("line.csv"), "a,b\r\n");
-    QCOMPARE(DurableFile::LastByte(dir.filePath("line.csv")), int('\n'));
-    TestFiles::Write(dir.filePath("bom.csv"), kBom);
-    QCOMPARE(DurableFile::LastByte(dir.filePath("bom.csv")), 0xBF);
-    QCOMPARE(DurableFile::LastByte(dir.path()), -1);
 }
 
 void TestWinnersRecord::appendStartsFileWithHeaderOnce()
@@ -446,7 +475,8 @@ void TestWinnersRecord::appendFailure()
 void TestWinnersRecord::appendAfterTornTailAtEveryByte()
 {
     // A record cut off anywhere, then appended to: the rows whole before the cut and the new row
-    // read back; a torn row is one problem; a torn header is made whole.
+    // read back; a torn row is one problem, closed with commas; a row cut inside or after its count
+    // is ended and kept; a torn header is made whole.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("winners.csv");
@@ -454,34 +484,238 @@ void TestWinnersRecord::appendAfterTornTailAtEveryByte()
     const QByteArray header = WinnersCsv::Header();
     const QByteArray file = header + WinnersCsv::Line(first) + WinnersCsv::Line(second);
     const qsizetype firstEnd = header.size() + WinnersCsv::Line(first).size();
+    const qsizetype firstCount = header.size() + WinnersCsv::Line(first).lastIndexOf(',') + 1;
+    const qsizetype secondCount = firstEnd + WinnersCsv::Line(second).lastIndexOf(',') + 1;
+    static const QRegularExpression closer(QStringLiteral("^,+\r\n$"));
     for (qsizetype cut = 0; cut <= file.size(); ++cut) {
         const QByteArray prefix = file.left(cut);
         TestFiles::Write(path, prefix);
         QVERIFY(TWinnersRecord(path).Append({ third }));
         const QString at = QStringLiteral("cut at %1").arg(cut);
 
+        QList<TWinnerRow> expected;
+        bool keptCut = false;
+        if (cut >= firstEnd) {
+            expected << first;
+        } else if (cut > firstCount) {
+            expected << Row(
+                first.name, file.sliced(firstCount, cut - firstCount).trimmed().toInt());
+            keptCut = true;
+        }
+        if (cut == file.size()) {
+            expected << second;
+        } else if (cut > secondCount) {
+            expected << Row(
+                second.name, file.sliced(secondCount, cut - secondCount).trimmed().toInt());
+            keptCut = true;
+        }
+        expected << third;
+
         const QByteArray after = TestFiles::Read(path);
+        QVERIFY2(after.endsWith(WinnersCsv::Line(third)), qPrintable(at));
+        const QByteArray added = after.chopped(WinnersCsv::Line(third).size());
         if (cut < header.size())
-            QVERIFY2(after == header + WinnersCsv::Line(third), qPrintable(at));
+            QVERIFY2(added == header, qPrintable(at));
         else if (prefix.endsWith('\n'))
-            QVERIFY2(after == prefix + WinnersCsv::Line(third), qPrintable(at));
+            QVERIFY2(added == prefix, qPrintable(at));
+        else if (keptCut)
+            QVERIFY2(added == prefix + (prefix.endsWith('\r') ? "\n" : "\r\n"), qPrintable(at));
         else
-            QVERIFY2(after == prefix + ",\r\n" + WinnersCsv::Line(third), qPrintable(at));
+            QVERIFY2(added.startsWith(prefix)
+                    && closer.match(QString::fromUtf8(added.sliced(prefix.size()))).hasMatch(),
+                qPrintable(at));
 
         const WinnersCsv::TParsed parsed = TWinnersRecord(path).Read();
-        QList<TWinnerRow> expected;
-        if (cut >= firstEnd)
-            expected << first;
-        if (cut == file.size())
-            expected << second;
-        expected << third;
         QVERIFY2(parsed.rows == expected, qPrintable(at));
-        const QList<int> problemLines = cut >= header.size() && !prefix.endsWith('\n')
+        const QList<int> problemLines = cut >= header.size() && !prefix.endsWith('\n') && !keptCut
             ? QList<int> { int(prefix.count('\n')) + 1 }
             : QList<int>();
         QVERIFY2(ProblemLines(parsed.problems) == problemLines,
             qPrintable(at + ": " + parsed.problems.join('/')));
     }
+}
+
+void TestWinnersRecord::savedBySpreadsheet_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<TWinnerRow>>("rows"); // read from it
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<QByteArray>("appended"); // the file after one more row, C
+    QTest::addColumn<QStringList>("notes"); // of that append
+    QTest::addColumn<QList<TWinnerRow>>("after"); // the rows read then
+
+    const QByteArray header = WinnersCsv::Header();
+    const QByteArray a = WinnersCsv::Line(Row("A")), b = WinnersCsv::Line(Row("B"));
+    const QByteArray c = WinnersCsv::Line(NextRow());
+    const QString text = QString::fromUtf8(kHeaderText + "\r\n" + a + b);
+    const QList<TWinnerRow> ab { Row("A"), Row("B") };
+    const TWinnerRow x { "t1", "一等奖", "张三", "市场部", "a.jpg", "/p", kWon, 12 };
+    const TWinnerRow noDepartment { "t1", "一等奖", "张三", "", "a.jpg", "/p", kWon, 0 };
+    TWinnerRow cMissing = NextRow();
+    cMissing.department.clear();
+    cMissing.poolSize = 0;
+
+    QTest::newRow("no CRLF after the last row")
+        << header + a + b.chopped(2) << ab << QStringList() << header + a + b + c << QStringList()
+        << ab + QList<TWinnerRow> { NextRow() };
+    QTest::newRow("no LF after the last row's CR")
+        << header + a + b.chopped(1) << ab << QStringList() << header + a + b + c << QStringList()
+        << ab + QList<TWinnerRow> { NextRow() };
+    QTest::newRow("last row cut inside its count: kept with the digits there are")
+        << header + a + b.chopped(3) << QList<TWinnerRow> { Row("A"), Row("B", 12) }
+        << QStringList() << header + a + b.chopped(3) + "\r\n" + c << QStringList()
+        << QList<TWinnerRow> { Row("A"), Row("B", 12), NextRow() };
+    QTest::newRow("last row cut before its count")
+        << header + a + b.left(b.lastIndexOf(',') + 1) << QList<TWinnerRow> { Row("A") }
+        << QStringList { "第 3 行：没有写完，已略过" }
+        << header + a + b.left(b.lastIndexOf(',') + 1) + ",\r\n" + c << QStringList()
+        << QList<TWinnerRow> { Row("A"), NextRow() };
+    QTest::newRow("last row cut after its first field")
+        << header + a + b.left(b.indexOf(',')) << QList<TWinnerRow> { Row("A") }
+        << QStringList { "第 3 行：没有写完，已略过" }
+        << header + a + b.left(b.indexOf(',')) + ",,,,,,,,\r\n" + c << QStringList()
+        << QList<TWinnerRow> { Row("A"), NextRow() };
+    QTest::newRow("GB18030 without a byte-order mark")
+        << Gb18030(text) << ab << QStringList { WinnersCsv::kReadAsGb18030 }
+        << kBom + text.toUtf8() + c << QStringList { WinnersCsv::kRewrittenAsUtf8 }
+        << ab + QList<TWinnerRow> { NextRow() };
+    QTest::newRow("GB18030, LF line ends, no final line break")
+        << Gb18030(text).replace("\r\n", "\n").chopped(1) << ab
+        << QStringList { WinnersCsv::kReadAsGb18030 }
+        << kBom + text.toUtf8().replace("\r\n", "\n").chopped(1) + "\r\n" + c
+        << QStringList { WinnersCsv::kRewrittenAsUtf8 } << ab + QList<TWinnerRow> { NextRow() };
+    QTest::newRow("a column added at the end")
+        << QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
+                          "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")
+               .toUtf8()
+        << QList<TWinnerRow> { x } << QStringList()
+        << kBom
+            + QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
+                             "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")
+                  .toUtf8()
+            + c.chopped(2) + ",\r\n"
+        << QStringList() << QList<TWinnerRow> { x, NextRow() };
+    QTest::newRow("columns reordered, one added in the middle")
+        << QStringLiteral("\uFEFF姓名,参与人数,时间,备注,状态,照片目录,照片,部门,奖项\r\n"
+                          "张三,12,t1,很好,中奖,/p,a.jpg,市场部,一等奖\r\n")
+               .toUtf8()
+        << QList<TWinnerRow> { x } << QStringList()
+        << QStringLiteral("\uFEFF姓名,参与人数,时间,备注,状态,照片目录,照片,部门,奖项\r\n"
+                          "张三,12,t1,很好,中奖,/p,a.jpg,市场部,一等奖\r\n"
+                          "C,7,2026-12-17T21:00:00+08:00,,中奖,/q,c.jpg,研发,二等大奖\r\n")
+               .toUtf8()
+        << QStringList() << QList<TWinnerRow> { x, NextRow() };
+    QTest::newRow("columns missing from the header")
+        << QStringLiteral("时间,奖项,姓名,照片,照片目录,状态\r\nt1,一等奖,张三,a.jpg,/p,中奖")
+               .toUtf8()
+        << QList<TWinnerRow> { noDepartment }
+        << QStringList { "第 1 "
+                         "行：表头没有“部门”、“参与人数”列，这些项按空白读取，新记下的行也不写它"
+                         "们" }
+        << kBom
+            + QStringLiteral("时间,奖项,姓名,照片,照片目录,状态\r\nt1,一等奖,张三,a.jpg,/p,中奖\r\n"
+                             "2026-12-17T21:00:00+08:00,二等大奖,C,c.jpg,/q,中奖\r\n")
+                  .toUtf8()
+        << QStringList() << QList<TWinnerRow> { noDepartment, cMissing };
+
+    // A record without a header or a mark whose every Chinese text, the torn one included, makes
+    // whole pairs of GB18030 bytes: once the torn character is followed by more lines, the file
+    // would read cleanly as GB18030, had the append not given it its mark.
+    const TWinnerRow evenFirst { "t1", "特等大奖", "张三", "市场", "a.jpg", "/p", kWon, 12 };
+    const QByteArray evenSecond
+        = WinnersCsv::Line({ "t2", "特等大奖", "李四", "市场", "b.jpg", "/p", kWon, 13 });
+    const QByteArray tornInCharacter = WinnersCsv::Line(evenFirst)
+        + evenSecond.left(evenSecond.indexOf(QStringLiteral("四").toUtf8()) + 1);
+    QTest::newRow("UTF-8 without a byte-order mark, torn inside a character")
+        << tornInCharacter << QList<TWinnerRow> { evenFirst }
+        << QStringList { "第 2 行：没有写完，已略过" }
+        << kBom + tornInCharacter + ",,,,,,\r\n" + WinnersCsv::Line(NextRow()) << QStringList()
+        << QList<TWinnerRow> { evenFirst, NextRow() };
+}
+
+// A record a spreadsheet saved back loses no winner, and the next row goes in as the file has it.
+void TestWinnersRecord::savedBySpreadsheet()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<TWinnerRow>, rows);
+    QFETCH(QStringList, problems);
+    QFETCH(QByteArray, appended);
+    QFETCH(QStringList, notes);
+    QFETCH(QList<TWinnerRow>, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("winners.csv");
+    TestFiles::Write(path, file);
+    TWinnersRecord record(path);
+    const WinnersCsv::TParsed before = record.Read();
+    QCOMPARE(before.rows, rows);
+    QCOMPARE(before.problems, problems);
+
+    QStringList said;
+    QString error;
+    QVERIFY2(record.Append({ NextRow() }, &error, &said), qPrintable(error));
+    QCOMPARE(said, notes);
+    QCOMPARE(TestFiles::Read(path), appended);
+    QCOMPARE(record.Read().rows, after);
+    QVERIFY(!record.Read().problems.contains(WinnersCsv::kReadAsGb18030));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "winners.csv" });
+}
+
+void TestWinnersRecord::appendCutShortIsTakenBack_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("to a record with a row") << true;
+    QTest::newRow("to a new record") << false;
+}
+
+// A disk that fills in the middle of a grid's ten rows: the append is taken back whole, and the
+// retry once there is room writes each row once.
+void TestWinnersRecord::appendCutShortIsTakenBack()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("a file size limit stands in for a full disk on Linux only");
+#else
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Records/winners.csv");
+    TWinnersRecord record(path);
+    if (existing)
+        QVERIFY(record.Append({ Row("A") }));
+    const QByteArray before = existing ? TestFiles::Read(path) : QByteArray();
+    QList<TWinnerRow> grid;
+    for (int i = 1; i <= 10; ++i)
+        grid << Row(QStringLiteral("G%1").arg(i));
+
+    // Past the limit write() stops short, then fails with EFBIG, as on a full disk; ignoring
+    // SIGXFSZ keeps the process alive for it.
+    rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    });
+    rlimit limited = saved;
+    limited.rlim_cur
+        = rlim_t(WinnersCsv::Header().size() + 3 * WinnersCsv::Line(grid.first()).size() + 5);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    const bool appended = record.Append(grid, &error);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    QVERIFY(!appended);
+    QCOMPARE(error, QStringLiteral("Unable to write to ") + path);
+    if (existing)
+        QCOMPARE(TestFiles::Read(path), before);
+    else
+        QVERIFY(!QFileInfo::exists(path));
+
+    QVERIFY(record.Append(grid));
+    const WinnersCsv::TParsed parsed = record.Read();
+    QCOMPARE(parsed.rows, (existing ? QList<TWinnerRow> { Row("A") } : QList<TWinnerRow>()) + grid);
+    QCOMPARE(parsed.problems, QStringList());
+#endif
 }
 
 void TestWinnersRecord::archive()

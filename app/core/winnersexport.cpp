@@ -58,6 +58,14 @@ QByteArray CellText(const QString &text)
     return cut.toUtf8();
 }
 
+// The text without C0 control characters and DEL; true when it had any.
+bool StripControls(QString *text)
+{
+    const qsizetype before = text->size();
+    text->removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return text->size() != before;
+}
+
 // How wide a text is in a spreadsheet's columns, which are measured in the width of a digit: a
 // Chinese character takes two.
 double DisplayWidth(const QString &text)
@@ -69,7 +77,7 @@ double DisplayWidth(const QString &text)
 }
 
 // The workbook, made by the library in a file of its own.
-bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows)
+bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows, QStringList *cleaned)
 {
     lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
     if (!book)
@@ -93,7 +101,15 @@ bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows)
     }
     for (int index = 0; index < rows.size(); ++index) {
         const lxw_row_t sheetRow = lxw_row_t(index + 1);
-        const std::array<QString, 8> texts = Texts(rows[index]);
+        std::array<QString, 8> texts = Texts(rows[index]);
+        QStringList stripped;
+        for (size_t column = 0; column < texts.size(); ++column)
+            if (StripControls(&texts[column]))
+                stripped << kColumns[column];
+        if (cleaned && !stripped.isEmpty())
+            *cleaned << QStringLiteral("第 %1 行的%2含控制字符，已去掉")
+                            .arg(sheetRow + 1)
+                            .arg(stripped.join(u'、'));
         for (size_t column = 0; column < texts.size(); ++column) {
             if (int(column) == kPoolColumn)
                 check(worksheet_write_number(
@@ -129,15 +145,18 @@ bool WriteCsv(const QString &fileName, const QList<TWinnerRow> &rows, QString *e
     return WriteWhole(fileName, bytes, error);
 }
 
-bool WriteXlsx(const QString &fileName, const QList<TWinnerRow> &rows, QString *error)
+bool WriteXlsx(
+    const QString &fileName, const QList<TWinnerRow> &rows, QString *error, QStringList *cleaned)
 {
+    if (cleaned)
+        cleaned->clear();
     // The library writes only to a file it opens itself: the workbook is made in a scratch folder,
     // then saved over the target as the CSV file is.
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return Fail(fileName, error);
     const QString made = scratch.filePath(QStringLiteral("winners.xlsx"));
-    if (!MakeWorkbook(made, rows))
+    if (!MakeWorkbook(made, rows, cleaned))
         return Fail(fileName, error);
     QFile in(made);
     if (!in.open(QIODevice::ReadOnly))

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
@@ -21,23 +22,44 @@
 //   single quote in front, and that quote is taken off again on reading. A field that already
 //   starts with quotes before such a character gets one more, so that every text reads back as it
 //   was written.
-// - Lines end with CRLF; LF alone is read too. Only a line that ends with a line break can be a
-//   row: the last line of a file cut off in the middle of a write has none.
-// - A torn last line is closed with ",\r\n" before the next rows are appended. The comma gives
-//   the torn line an empty count or a ninth field, so that it never reads as a row, not even when
-//   the cut fell inside the count ("12" cut to "1").
+// - Lines end with CRLF; LF alone is read too. The last line of a file cut off in the middle of a
+//   write has none: it is a row only when it has all its fields and a count of digits, as a row
+//   a spreadsheet saved without a final line break has. A cut inside the count ("12" cut to "1")
+//   thus keeps the winner with a wrong count, which is better than losing the winner; a cut
+//   anywhere before the count leaves a line with too few fields or an empty count.
+// - A torn last line that is not a row is closed with commas and CRLF before the next rows are
+//   appended: one comma, or as many as give it one field more than the header has columns, so
+//   that it never reads as a row. A whole last row without a line break gets CRLF (LF after a CR).
+// - A line is a header when it names all eight columns, once each, and is no row (a row's count
+//   is digits, never a column's name); each header sets the columns of the lines after it. The
+//   file's first line may name as few as four: there a header with deleted columns stands. Later
+//   on, the start of a row cut off by a crash could hold four texts that happen to be column
+//   names, and must not become a header, neither torn nor once closed.
 
 namespace
 {
 
 constexpr int kFields = 8;
+constexpr int kPoolField = 7;
+// The first line is a header when it names at least this many of the eight columns: a few may
+// have been deleted, but a line of data that happens to hold a column's name is no header.
+constexpr int kHeaderMinimum = 4;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 const std::array<QString, kFields> kHeaderNames = { QStringLiteral("时间"), QStringLiteral("奖项"),
     QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("照片"),
     QStringLiteral("照片目录"), QStringLiteral("状态"), QStringLiteral("参与人数") };
 
-// What closes a torn last line (see above).
-const QByteArray kTornLineEnd = QByteArrayLiteral(",\r\n");
+// The file's columns: the field of TWinnerRow each holds (its index in kHeaderNames), or -1 for
+// a column the program does not know.
+using TColumns = QList<int>;
+
+TColumns DefaultColumns()
+{
+    TColumns columns;
+    for (int field = 0; field < kFields; ++field)
+        columns << field;
+    return columns;
+}
 
 bool StartsFormula(QChar c)
 {
@@ -74,13 +96,23 @@ QString Unguarded(QString text)
     return text;
 }
 
-// A line's text, keeping a U+FEFF at its start (QString::fromUtf8 would drop it, and a field
-// starting with one would then change at every rewrite).
-QString Decoded(QByteArrayView line)
+std::array<QString, kFields> Texts(const TWinnerRow &row)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(line);
+    return { row.time, row.prize, row.name, row.department, row.photo, row.folder, row.status,
+        QString::number(row.poolSize) };
+}
+
+QByteArray LineIn(const TWinnerRow &row, const TColumns &columns)
+{
+    const std::array<QString, kFields> texts = Texts(row);
+    QByteArray line;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        if (columns[i] >= 0)
+            line += Field(texts[size_t(columns[i])]);
+    }
+    return line + "\r\n";
 }
 
 // Splits one line into its fields; false when its quotes are not closed or are followed by
@@ -94,18 +126,17 @@ bool SplitFields(const QString &line, QStringList *fields)
         if (i < line.size() && line[i] == u'"') {
             ++i;
             for (;;) {
-                if (i >= line.size())
+                const qsizetype quote = line.indexOf(u'"', i);
+                if (quote < 0)
                     return false;
-                if (line[i] == u'"') {
-                    if (i + 1 < line.size() && line[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
+                field += QStringView(line).sliced(i, quote - i);
+                i = quote + 1;
+                if (i < line.size() && line[i] == u'"') {
+                    field += u'"';
                     ++i;
-                    break;
+                    continue;
                 }
-                field += line[i++];
+                break;
             }
             if (i < line.size() && line[i] != u',')
                 return false;
@@ -142,22 +173,169 @@ bool ToCount(const QString &text, int *count)
     return true;
 }
 
-bool IsHeader(QStringList fields)
+// The columns a header line names; false when it is no header.
+bool HeaderColumns(const QStringList &fields, int minimum, TColumns *columns)
 {
-    if (fields.size() != kFields)
-        return false;
-    // A header that some writer put after a byte-order mark of its own.
-    if (fields[0].startsWith(QChar(0xFEFF)))
-        fields[0].remove(0, 1);
-    for (int i = 0; i < kFields; ++i)
-        if (fields[i] != kHeaderNames[i])
-            return false;
-    return true;
+    columns->clear();
+    std::array<bool, kFields> named {};
+    int known = 0;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QString name = fields[i].trimmed();
+        // A header that some writer put after a byte-order mark of its own.
+        if (i == 0 && name.startsWith(QChar(0xFEFF)))
+            name = name.sliced(1).trimmed();
+        const auto found = std::find(kHeaderNames.begin(), kHeaderNames.end(), name);
+        const int field = found == kHeaderNames.end() ? -1 : int(found - kHeaderNames.begin());
+        if (field >= 0) {
+            if (named[size_t(field)])
+                return false;
+            named[size_t(field)] = true;
+            ++known;
+        }
+        columns->append(field);
+    }
+    return known >= minimum;
 }
 
 QString Problem(qsizetype lineNumber, const QString &why)
 {
     return QStringLiteral("第 %1 行：%2").arg(lineNumber).arg(why);
+}
+
+// What one line is, read with the columns in effect before it.
+struct TLine {
+    enum TKind { Row, Header, Bad } kind = Bad;
+    TWinnerRow row;
+    TColumns columns; // of a header
+    QString why; // of a bad line
+    qsizetype fields = -1; // how many it has; -1 when its quotes do not close
+};
+
+// firstLine: the file's first line that is not blank, where a header may lack some columns.
+TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QStringList *fields)
+{
+    TLine line;
+    if (!SplitFields(text, fields)) {
+        line.why = QStringLiteral("引号用法有误");
+        return line;
+    }
+    line.fields = fields->size();
+    const bool sized = fields->size() == columns.size();
+    const bool counted = columns.contains(kPoolField);
+    bool countRead = false;
+    if (sized) {
+        std::array<QString, kFields> values;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i] >= 0)
+                values[size_t(columns[i])] = Unguarded(fields->at(i));
+        line.row
+            = { values[0], values[1], values[2], values[3], values[4], values[5], values[6], 0 };
+        countRead = counted && ToCount(values[kPoolField], &line.row.poolSize);
+        if (countRead) {
+            line.kind = TLine::Row;
+            return line;
+        }
+        if (counted)
+            line.why = QStringLiteral("参与人数“%1”不是整数").arg(values[kPoolField]);
+    }
+    if (HeaderColumns(*fields, firstLine ? kHeaderMinimum : kFields, &line.columns)) {
+        line.kind = TLine::Header;
+        return line;
+    }
+    if (!sized)
+        line.why
+            = QStringLiteral("有 %1 个字段，应为 %2 个").arg(fields->size()).arg(columns.size());
+    else if (!counted)
+        line.kind = TLine::Row;
+    return line;
+}
+
+QString MissingColumns(const TColumns &columns)
+{
+    QStringList missing;
+    for (int field = 0; field < kFields; ++field)
+        if (!columns.contains(field))
+            missing << QStringLiteral("“%1”").arg(kHeaderNames[size_t(field)]);
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("表头没有%1列，这些项按空白读取，新记下的行也不写它们")
+        .arg(missing.join(u'、'));
+}
+
+bool DecodesCleanly(QStringDecoder decoder, const QByteArray &bytes)
+{
+    // Stateful: an incomplete character at the end waits for more bytes instead of being a fault.
+    static_cast<void>(QString(decoder.decode(bytes)));
+    return decoder.isValid() && !decoder.hasError();
+}
+
+// The record read line by line, and what an append after it needs to know.
+struct TScan {
+    WinnersCsv::TParsed parsed;
+    TColumns columns = DefaultColumns(); // in effect at the end
+    enum TTail { None, Line, Torn } tail = None; // the last line when it has no line break
+    qsizetype tailFields = -1; // of a torn last line, -1 when its quotes do not close
+};
+
+TScan Scan(const QByteArray &bytes)
+{
+    TScan scan;
+    QByteArrayView rest(bytes);
+    const bool gb18030 = WinnersCsv::IsGb18030(bytes);
+    if (gb18030)
+        scan.parsed.problems << WinnersCsv::kReadAsGb18030;
+    else if (rest.startsWith(QByteArrayView(kBom)))
+        rest = rest.sliced(3);
+    // Line by line, and keeping a U+FEFF at a line's start (QString::fromUtf8 would drop it, and
+    // a field starting with one would then change at every rewrite).
+    QStringDecoder decoder = gb18030
+        ? QStringDecoder(
+            "GB18030", QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
+        : QStringDecoder(QStringDecoder::Utf8,
+            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    // A file cut off inside the header of its first write is a torn line, whatever its fields.
+    const QByteArray header = WinnersCsv::Header();
+    const bool tornHeader = bytes.size() < header.size() && header.startsWith(bytes);
+    QStringList fields;
+    bool firstLine = true;
+    for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
+        const qsizetype lf = rest.indexOf('\n');
+        QByteArrayView line = lf < 0 ? rest : rest.first(lf);
+        rest = lf < 0 ? QByteArrayView() : rest.sliced(lf + 1);
+        while (line.endsWith('\r'))
+            line.chop(1);
+
+        if (lf < 0 && tornHeader) {
+            scan.tail = TScan::Torn;
+            scan.parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
+            break;
+        }
+        if (line.isEmpty() && lf >= 0) {
+            scan.parsed.problems << Problem(lineNumber, QStringLiteral("空行"));
+            continue;
+        }
+        const TLine read = Classify(decoder.decode(line), scan.columns, firstLine, &fields);
+        firstLine = false;
+        if (lf < 0 && read.kind == TLine::Bad) {
+            scan.tail = TScan::Torn;
+            scan.tailFields = read.fields;
+            scan.parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
+            break;
+        }
+        if (lf < 0)
+            scan.tail = TScan::Line;
+        if (read.kind == TLine::Row) {
+            scan.parsed.rows << read.row;
+        } else if (read.kind == TLine::Header) {
+            const QString missing = MissingColumns(read.columns);
+            if (!missing.isEmpty())
+                scan.parsed.problems << Problem(lineNumber, missing);
+            scan.columns = read.columns;
+        } else {
+            scan.parsed.problems << Problem(lineNumber, read.why);
+        }
+    }
+    return scan;
 }
 
 } // namespace
@@ -186,75 +364,67 @@ QByteArray Header()
     for (int i = 0; i < kFields; ++i) {
         if (i > 0)
             header += ',';
-        header += kHeaderNames[i].toUtf8();
+        header += kHeaderNames[size_t(i)].toUtf8();
     }
     return header + "\r\n";
 }
 
 QByteArray Line(const TWinnerRow &row)
 {
-    const QString fields[kFields] = { row.time, row.prize, row.name, row.department, row.photo,
-        row.folder, row.status, QString::number(row.poolSize) };
-    QByteArray line;
-    for (int i = 0; i < kFields; ++i) {
-        if (i > 0)
-            line += ',';
-        line += Field(fields[i]);
-    }
-    return line + "\r\n";
+    return LineIn(row, DefaultColumns());
 }
 
 TParsed Parse(const QByteArray &bytes)
 {
-    TParsed parsed;
-    QByteArrayView rest(bytes);
-    if (rest.startsWith(QByteArrayView(kBom)))
-        rest = rest.sliced(3);
-    QStringList fields;
-    for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
-        const qsizetype lf = rest.indexOf('\n');
-        if (lf < 0) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
-            break;
-        }
-        QByteArrayView line = rest.first(lf);
-        rest = rest.sliced(lf + 1);
-        while (line.endsWith('\r'))
-            line.chop(1);
+    return Scan(bytes).parsed;
+}
 
-        if (line.isEmpty()) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("空行"));
-            continue;
-        }
-        if (!SplitFields(Decoded(line), &fields)) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("引号用法有误"));
-            continue;
-        }
-        if (IsHeader(fields))
-            continue;
-        if (fields.size() != kFields) {
-            parsed.problems << Problem(lineNumber,
-                QStringLiteral("有 %1 个字段，应为 %2 个").arg(fields.size()).arg(kFields));
-            continue;
-        }
-        for (QString &field : fields)
-            field = Unguarded(field);
-        TWinnerRow row;
-        if (!ToCount(fields[7], &row.poolSize)) {
-            parsed.problems << Problem(
-                lineNumber, QStringLiteral("参与人数“%1”不是整数").arg(fields[7]));
-            continue;
-        }
-        row.time = fields[0];
-        row.prize = fields[1];
-        row.name = fields[2];
-        row.department = fields[3];
-        row.photo = fields[4];
-        row.folder = fields[5];
-        row.status = fields[6];
-        parsed.rows << row;
+bool IsGb18030(const QByteArray &bytes)
+{
+    if (bytes.startsWith(kBom) || DecodesCleanly(QStringDecoder(QStringDecoder::Utf8), bytes))
+        return false;
+    return DecodesCleanly(QStringDecoder("GB18030"), bytes);
+}
+
+bool LacksByteOrderMark(const QByteArray &bytes)
+{
+    // A first write cut inside the mark is completed by the append itself.
+    return !bytes.startsWith(kBom) && !Header().startsWith(bytes);
+}
+
+QByteArray ToUtf8(const QByteArray &bytes)
+{
+    if (bytes.startsWith(kBom))
+        return bytes;
+    if (!IsGb18030(bytes))
+        return kBom + bytes;
+    // Stateless: a character cut at the very end becomes a replacement character, not nothing.
+    QStringDecoder decoder(
+        "GB18030", QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return kBom + QString(decoder.decode(bytes)).toUtf8();
+}
+
+QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows)
+{
+    const QByteArray header = Header();
+    QByteArray appended;
+    TColumns columns = DefaultColumns();
+    if (bytes.size() < header.size() && header.startsWith(bytes)) {
+        // Nothing yet, or a first write cut inside the header: the rest of it, so that the file
+        // still opens as UTF-8 with its column names.
+        appended = header.sliced(bytes.size());
+    } else {
+        const TScan scan = Scan(bytes);
+        columns = scan.columns;
+        if (scan.tail == TScan::Line)
+            appended = bytes.endsWith('\r') ? "\n" : "\r\n";
+        else if (scan.tail == TScan::Torn)
+            appended = QByteArray(std::max<qsizetype>(1, columns.size() - scan.tailFields + 1), ',')
+                + "\r\n";
     }
-    return parsed;
+    for (const TWinnerRow &row : rows)
+        appended += LineIn(row, columns);
+    return appended;
 }
 
 } // namespace WinnersCsv
@@ -264,28 +434,28 @@ TWinnersRecord::TWinnersRecord(const QString &fileName)
 {
 }
 
-bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error)
+bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error, QStringList *notes)
 {
-    const QByteArray header = WinnersCsv::Header();
     QByteArray bytes;
-    const int last = DurableFile::LastByte(m_fileName);
-    if (last < 0) {
-        bytes = header;
-    } else if (last != '\n') {
-        // A file cut off inside its header (the very first write) gets the rest of it, so that
-        // it still opens as UTF-8 with its column names; any other torn line is closed.
-        QFile file(m_fileName);
-        const QByteArray start
-            = file.open(QIODevice::ReadOnly) ? file.read(header.size()) : QByteArray();
-        if (!start.isEmpty() && start.size() < header.size() && header.startsWith(start)
-            && file.atEnd())
-            bytes = header.sliced(start.size());
-        else
-            bytes = kTornLineEnd;
+    QFile file(m_fileName);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Unable to write to %1").arg(m_fileName);
+            return false;
+        }
+        bytes = file.readAll();
+        file.close();
     }
-    for (const TWinnerRow &row : rows)
-        bytes += WinnersCsv::Line(row);
-    return DurableFile::Append(m_fileName, bytes, error);
+    if (WinnersCsv::LacksByteOrderMark(bytes)) {
+        const bool gb18030 = WinnersCsv::IsGb18030(bytes);
+        bytes = WinnersCsv::ToUtf8(bytes);
+        if (!DurableFile::Replace(m_fileName, bytes, error))
+            return false;
+        if (gb18030 && notes)
+            *notes << WinnersCsv::kRewrittenAsUtf8;
+    }
+    return DurableFile::Append(m_fileName, WinnersCsv::Appended(bytes, rows), error);
 }
 
 WinnersCsv::TParsed TWinnersRecord::Read() const

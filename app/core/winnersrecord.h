@@ -11,6 +11,21 @@
 // rewritten. The file opens in a spreadsheet on a Chinese Windows with a double-click: UTF-8 with
 // a byte-order mark, CRLF line ends, RFC 4180 quoting, one header line:
 //   时间,奖项,姓名,部门,照片,照片目录,状态,参与人数
+//
+// The organisers open it in a spreadsheet, which may save it back changed; none of that loses a
+// winner:
+// - Columns are found by the header's names, in any order. A column of another name (a 备注 the
+//   organisers added) is kept as it stands and ignored; new rows leave it empty. A header on the
+//   first line that lacks some of the eight names (it must name at least four) reads those fields
+//   as empty, the count as 0, and says so once; new rows then go without them. A file without a
+//   header line reads in the order above.
+// - A file that is not UTF-8 but reads cleanly as GB18030 (what a spreadsheet's plain "CSV" is on
+//   a Chinese Windows) is read as such, and rewritten whole as UTF-8 with a byte-order mark, every
+//   line kept, before the next rows are appended, so that it never mixes encodings. A UTF-8 file
+//   saved without the mark gets it back the same way.
+// - A last line without a line break that is a whole row (its field count, a count of digits) is
+//   a row, and the next append ends it first. One that is not is a line torn by a crash: never a
+//   row (see winnersrecord.cpp).
 
 // The status of a row: a winner, or a later row that marks an earlier winner absent.
 inline const QString kWon = QStringLiteral("中奖");
@@ -41,11 +56,31 @@ QByteArray Line(const TWinnerRow &row);
 
 struct TParsed {
     QList<TWinnerRow> rows;
-    // Lines that could not be used, as "第 N 行：why" (a torn last line is one, quietly).
+    // What the window shows about the file: lines that could not be used, as "第 N 行：why" (a
+    // torn last line is one), a header's missing columns on its line, and kReadAsGb18030.
     QStringList problems;
 };
 // Never fails: what cannot be read is left out and said in problems.
 TParsed Parse(const QByteArray &bytes);
+
+inline const QString kReadAsGb18030
+    = QStringLiteral("中奖记录为 GB18030 编码，已照此读取；下次记下中奖者时将改存为 UTF-8");
+inline const QString kRewrittenAsUtf8 = QStringLiteral("中奖记录原为 GB18030 编码，已改存为 UTF-8");
+
+// Whether bytes are a record in GB18030: no byte-order mark, not UTF-8, and GB18030 without a
+// fault (an incomplete character at the very end, a torn line, is no fault in either).
+bool IsGb18030(const QByteArray &bytes);
+// Whether an append must first rewrite the record with a byte-order mark: it has lines but no
+// mark (GB18030, or UTF-8 a spreadsheet or an editor saved without one). Without the mark, a
+// UTF-8 record that a crash tore inside a character could later pass for GB18030.
+bool LacksByteOrderMark(const QByteArray &bytes);
+// The record as UTF-8 with a byte-order mark, every line and line end kept: GB18030 re-encoded,
+// UTF-8 given the mark.
+QByteArray ToUtf8(const QByteArray &bytes);
+// What an append of rows writes after a record in UTF-8 that holds bytes: the header when there is
+// none yet (the rest of it when a first write was cut inside it), the line end a whole last row
+// lacks, or the closer of a torn last line; then the rows, in the columns of the file's header.
+QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows);
 
 } // namespace WinnersCsv
 
@@ -55,11 +90,14 @@ public:
     explicit TWinnersRecord(const QString &fileName);
     const QString &FileName() const { return m_fileName; }
 
-    // Appends rows in one write (the header first when the file is new or empty, a comma and a
-    // line break first when the last line was torn, so that the torn line never reads as a row)
-    // and flushes the file to disk before returning. false, with the reason in error ("Unable to
-    // write to <path>"), when any of it failed.
-    bool Append(const QList<TWinnerRow> &rows, QString *error = nullptr);
+    // Appends rows in one write (WinnersCsv::Appended: the header first when the file is new or
+    // empty, the end of a whole last row or the closer of a torn one) and flushes the file to
+    // disk before returning. A record without a byte-order mark is first rewritten with one (one
+    // in GB18030 re-encoded as UTF-8, which notes gets as kRewrittenAsUtf8). false, with the reason
+    // in error ("Unable to write to <path>"), when any of it failed; the file is then as it was
+    // (re-encoded at most), so that a retry writes every row once.
+    bool Append(
+        const QList<TWinnerRow> &rows, QString *error = nullptr, QStringList *notes = nullptr);
     // The rows on disk now; a missing file has none.
     WinnersCsv::TParsed Read() const;
     // Renames the record to winners-YYYYMMDD-HHMMSS.csv (of now) in its folder, so that the next

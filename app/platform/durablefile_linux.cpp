@@ -101,6 +101,33 @@ bool WriteAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Only an interrupted fsync is repeated. A failed one is not: the kernel may already have dropped
+// the pages it could not write, and a second fsync would then report success.
+bool Sync(int fd)
+{
+    int synced;
+    do
+        synced = ::fsync(fd);
+    while (synced != 0 && errno == EINTR);
+    return synced == 0;
+}
+
+// Takes a failed append back: the file cut to its old length and flushed, or, when the append
+// created it, removed. Whatever of this fails too, the caller reports the append as failed.
+void RollBack(int fd, const QByteArray &path, off_t before, bool created)
+{
+    if (created) {
+        ::unlink(path.constData());
+        return;
+    }
+    int cut;
+    do
+        cut = ::ftruncate(fd, before);
+    while (cut != 0 && errno == EINTR);
+    if (cut == 0)
+        Sync(fd);
+}
+
 } // namespace
 
 namespace DurableFile
@@ -116,41 +143,59 @@ bool Append(const QString &fileName, const QByteArray &bytes, QString *error)
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!MakeFolder(folder))
         return fail();
+    const QByteArray path = QFile::encodeName(fileName);
     bool created = false;
-    const int fd = OpenForAppend(QFile::encodeName(fileName), &created);
+    const int fd = OpenForAppend(path, &created);
     if (fd < 0)
         return fail();
-    bool ok = WriteAll(fd, bytes);
-    if (ok) {
-        // Only an interrupted fsync is repeated. A failed one is not: the kernel may already have
-        // dropped the pages it could not write, and a second fsync would then report success.
-        int synced;
-        do
-            synced = ::fsync(fd);
-        while (synced != 0 && errno == EINTR);
-        ok = synced == 0;
-    }
+    struct stat status;
+    const bool measured = ::fstat(fd, &status) == 0;
+    const off_t before = measured ? status.st_size : 0;
+    // A write cut short by a full disk or a size limit, or a failed flush, is taken back whole:
+    // rows that reached the disk would otherwise be written again by the caller's retry.
+    const bool ok = measured && WriteAll(fd, bytes) && Sync(fd) && (!created || SyncFolder(folder));
+    if (!ok && (measured || created))
+        RollBack(fd, path, before, created);
     ::close(fd);
-    if (ok && created)
-        ok = SyncFolder(folder);
+    if (!ok && created)
+        SyncFolder(folder);
     return ok ? true : fail();
 }
 
-int LastByte(const QString &fileName)
+bool Replace(const QString &fileName, const QByteArray &bytes, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    unsigned char last = 0;
-    ssize_t read = -1;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        do
-            read = ::pread(fd, &last, 1, status.st_size - 1);
-        while (read < 0 && errno == EINTR);
+    auto fail = [&] {
+        if (error)
+            *error = WriteFailure(fileName);
+        return false;
+    };
+    const QString folder = QFileInfo(fileName).absolutePath();
+    const QByteArray target = QFile::encodeName(fileName);
+    // The new file takes the old one's permissions, so that a record the organisers shared stays
+    // shared.
+    struct stat old;
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777 : 0644;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary
+            = target + ".new-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(attempt);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return fail();
     }
+    if (fd < 0)
+        return fail();
+    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && Sync(fd);
     ::close(fd);
-    return read == 1 ? int(last) : -1;
+    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return fail();
+    }
+    // The rename is done; only its flush to the disk is left. Should that fail, the file holds
+    // the new bytes now and perhaps the old ones after a power cut, both whole.
+    return SyncFolder(folder) ? true : fail();
 }
 
 } // namespace DurableFile
