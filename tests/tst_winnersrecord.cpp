@@ -659,6 +659,15 @@ void TestWinnersRecord::savedBySpreadsheet()
     QCOMPARE(record.Read().rows, after);
     QVERIFY(!record.Read().problems.contains(WinnersCsv::kReadAsGb18030));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "winners.csv" });
+
+    // Saved back from the spreadsheet again behind the back of the object that wrote last: its
+    // next append looks at the file anew.
+    QVERIFY(record.Append({ Row("D") }, &error));
+    TestFiles::Write(path, file);
+    said.clear();
+    QVERIFY2(record.Append({ NextRow() }, &error, &said), qPrintable(error));
+    QCOMPARE(said, notes);
+    QCOMPARE(TestFiles::Read(path), appended);
 }
 
 void TestWinnersRecord::appendCutShortIsTakenBack_data()

@@ -14,7 +14,6 @@ void TPartyRows::Reset(const QList<TWinnerRow> &rows)
 
 void TPartyRows::Append(const QList<TWinnerRow> &rows)
 {
-    m_rows.reserve(m_rows.size() + rows.size());
     for (const TWinnerRow &row : rows) {
         const qsizetype index = m_rows.size();
         m_rows.append(row);

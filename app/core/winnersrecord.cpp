@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "platform/durablefile.h"
+#include "platform/filestamp.h"
 
 // The file's syntax, as written and as read:
 // - Fields are separated by commas; a field holding a comma or a quote is put in quotes and its
@@ -404,7 +405,15 @@ QByteArray ToUtf8(const QByteArray &bytes)
     return kBom + QString(decoder.decode(bytes)).toUtf8();
 }
 
-QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows)
+QByteArray LinesIn(const QList<TWinnerRow> &rows, const QList<int> &columns)
+{
+    QByteArray lines;
+    for (const TWinnerRow &row : rows)
+        lines += LineIn(row, columns);
+    return lines;
+}
+
+QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows, QList<int> *columnsOut)
 {
     const QByteArray header = Header();
     QByteArray appended;
@@ -422,9 +431,9 @@ QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows)
             appended = QByteArray(std::max<qsizetype>(1, columns.size() - scan.tailFields + 1), ',')
                 + "\r\n";
     }
-    for (const TWinnerRow &row : rows)
-        appended += LineIn(row, columns);
-    return appended;
+    if (columnsOut)
+        *columnsOut = columns;
+    return appended + LinesIn(rows, columns);
 }
 
 } // namespace WinnersCsv
@@ -436,6 +445,16 @@ TWinnersRecord::TWinnersRecord(const QString &fileName)
 
 bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error, QStringList *notes)
 {
+    const TFileStamp before = StampOf(m_fileName);
+    if (m_known && m_known->stamp == before && before.size > 0) {
+        if (!DurableFile::Append(m_fileName, WinnersCsv::LinesIn(rows, m_known->columns), error)) {
+            m_known.reset();
+            return false;
+        }
+        NoteEnd(before, m_known->columns);
+        return true;
+    }
+    m_known.reset();
     QByteArray bytes;
     QFile file(m_fileName);
     if (file.exists()) {
@@ -455,20 +474,46 @@ bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error, QStri
         if (gb18030 && notes)
             *notes << WinnersCsv::kRewrittenAsUtf8;
     }
-    return DurableFile::Append(m_fileName, WinnersCsv::Appended(bytes, rows), error);
+    QList<int> columns;
+    const QByteArray appended = WinnersCsv::Appended(bytes, rows, &columns);
+    const TFileStamp read = StampOf(m_fileName);
+    if (!DurableFile::Append(m_fileName, appended, error))
+        return false;
+    NoteEnd(read, columns);
+    return true;
 }
 
-WinnersCsv::TParsed TWinnersRecord::Read() const
+// After an append that succeeded: the file is known at its end when nothing but that append
+// changed it since it was looked at (its size grew by the append and nothing else).
+void TWinnersRecord::NoteEnd(const TFileStamp &before, QList<int> columns)
 {
+    const TFileStamp after = StampOf(m_fileName);
+    m_known.reset();
+    if (after.size > before.size && after.size > 0)
+        m_known = TKnownEnd { after, std::move(columns) };
+}
+
+WinnersCsv::TParsed TWinnersRecord::Read()
+{
+    m_known.reset();
     QFile file(m_fileName);
     if (!file.exists())
         return {};
+    const TFileStamp before = StampOf(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         WinnersCsv::TParsed parsed;
         parsed.problems << QStringLiteral("Unable to read %1").arg(m_fileName);
         return parsed;
     }
-    return WinnersCsv::Parse(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A record that needs nothing before its next rows (a mark, a whole last line) and did not
+    // change while it was read is known at its end from here on.
+    QList<int> columns;
+    if (!WinnersCsv::LacksByteOrderMark(bytes)
+        && WinnersCsv::Appended(bytes, {}, &columns).isEmpty() && StampOf(m_fileName) == before
+        && before.size == bytes.size())
+        m_known = TKnownEnd { before, columns };
+    return WinnersCsv::Parse(bytes);
 }
 
 bool TWinnersRecord::Archive(const QDateTime &now, QString *archivedTo, QString *error)

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "platform/filestamp.h"
+
 // The party's record of winners: Records/winners.csv in the data folder (TInstallation). Every
 // winner is appended and flushed to disk the moment the draw comes to rest; earlier rows are never
 // rewritten. The file opens in a spreadsheet on a Chinese Windows with a double-click: UTF-8 with
@@ -80,7 +84,12 @@ QByteArray ToUtf8(const QByteArray &bytes);
 // What an append of rows writes after a record in UTF-8 that holds bytes: the header when there is
 // none yet (the rest of it when a first write was cut inside it), the line end a whole last row
 // lacks, or the closer of a torn last line; then the rows, in the columns of the file's header.
-QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows);
+// columns, when given, gets the file's columns in effect at its end (each a field of TWinnerRow in
+// the order above, -1 for a column of another name), for LinesIn.
+QByteArray Appended(
+    const QByteArray &bytes, const QList<TWinnerRow> &rows, QList<int> *columns = nullptr);
+// The rows as lines in those columns, as Appended writes them after a whole last line.
+QByteArray LinesIn(const QList<TWinnerRow> &rows, const QList<int> &columns);
 
 } // namespace WinnersCsv
 
@@ -99,12 +108,22 @@ public:
     bool Append(
         const QList<TWinnerRow> &rows, QString *error = nullptr, QStringList *notes = nullptr);
     // The rows on disk now; a missing file has none.
-    WinnersCsv::TParsed Read() const;
+    WinnersCsv::TParsed Read();
     // Renames the record to winners-YYYYMMDD-HHMMSS.csv (of now) in its folder, so that the next
     // append starts an empty one. The archive's path in archivedTo. false with error when it could
     // not; a missing record is nothing to archive and succeeds with an empty archivedTo.
     bool Archive(const QDateTime &now, QString *archivedTo, QString *error = nullptr);
 
 private:
+    // The record as this object last left it: as long as the file is still exactly that (its
+    // stamp), an append needs neither to read it nor to look at its header again, which for a
+    // party's record of 100,000 rows is most of a draw's end.
+    struct TKnownEnd {
+        TFileStamp stamp;
+        QList<int> columns;
+    };
+    void NoteEnd(const TFileStamp &before, QList<int> columns);
+
     QString m_fileName;
+    std::optional<TKnownEnd> m_known;
 };
