@@ -297,6 +297,7 @@ private:
     bool MayCloseWithUnsaved(); // asks what to do with winners still waiting for the record
     void RecordWinners();
     void WriteRecord(const QList<TWinnerRow> &rows);
+    bool AppendUnsaved(QString *error); // the rows not on disk yet, in one append
     void RebuildPool();
     void ReadNames();
     void ReadPrizes();

@@ -218,8 +218,12 @@ void TfrmMain::RefreshWinners()
     ShowCountPanel();
 
     QStringList report;
-    for (const QString &problem : m_recordProblems)
-        report << QStringLiteral("中奖记录 ") + problem;
+    bool recordLines = false;
+    for (const QString &problem : m_recordProblems) {
+        const bool line = problem.startsWith(u'第');
+        recordLines = recordLines || line;
+        report << (line ? QStringLiteral("中奖记录 ") + problem : problem);
+    }
     for (const QString &problem : m_prizes.problems)
         report << QStringLiteral("奖项文件 ") + problem;
     if (m_names.present) {
@@ -234,7 +238,13 @@ void TfrmMain::RefreshWinners()
         report << QStringLiteral("未参加的文件：") + file;
     for (const QString &photo : m_unreadable)
         report << QStringLiteral("无法读取的照片：") + photo;
-    m_winnersPage->SetReport(report);
+    // A line of the record that is no row still shows in a spreadsheet, as a row of its own.
+    m_winnersPage->SetReport(report,
+        recordLines
+            ? QStringLiteral("中奖记录中不能使用的行（例如断电或强行结束时没有写完的一行，之后被下"
+                             "一位中奖者的记录接上）"
+                             "在电子表格中仍显示为一行。它不算中奖者，导出的名单也不包括它。")
+            : QString());
 }
 
 void TfrmMain::PlacePrizeLine()
@@ -319,17 +329,29 @@ void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
 {
     m_party.Append(rows);
     QString error;
-    if (m_record->Append(UnsavedWinners(), &error)) {
-        m_saved = m_party.Size();
-        m_recordFailureShown = false;
-        m_recordRetry->stop();
+    if (AppendUnsaved(&error))
         return;
-    }
     m_recordRetry->start();
     if (!m_recordFailureShown) {
         m_recordFailureShown = true;
         m_services.dialogs->ShowError(this, error);
     }
+}
+
+bool TfrmMain::AppendUnsaved(QString *error)
+{
+    QStringList notes;
+    if (!m_record->Append(UnsavedWinners(), error, &notes))
+        return false;
+    m_saved = m_party.Size();
+    m_recordFailureShown = false;
+    m_recordRetry->stop();
+    // A record rewritten as UTF-8 is no longer read as GB18030.
+    if (!notes.isEmpty()) {
+        m_recordProblems.removeAll(WinnersCsv::kReadAsGb18030);
+        m_recordProblems += notes;
+    }
+    return true;
 }
 
 QList<TWinnerRow> TfrmMain::UnsavedWinners() const
@@ -347,11 +369,8 @@ bool TfrmMain::RetryUnsaved()
     if (m_saved == m_party.Size())
         return true;
     QString error;
-    if (!m_record->Append(UnsavedWinners(), &error))
+    if (!AppendUnsaved(&error))
         return false;
-    m_saved = m_party.Size();
-    m_recordFailureShown = false;
-    m_recordRetry->stop();
     RefreshWinners();
     return true;
 }
@@ -449,14 +468,18 @@ void TfrmMain::ExportWinners()
             base.chop(suffix.size());
     const QList<TWinnerRow> &rows = m_party.Rows();
     QString error;
+    QStringList cleaned;
     if (!WinnersExport::WriteCsv(base + QStringLiteral(".csv"), rows, &error)
-        || !WinnersExport::WriteXlsx(base + QStringLiteral(".xlsx"), rows, &error)) {
+        || !WinnersExport::WriteXlsx(base + QStringLiteral(".xlsx"), rows, &error, &cleaned)) {
         m_services.dialogs->ShowError(this, error);
         return;
     }
-    m_services.dialogs->ShowMessage(this,
-        QStringLiteral("中奖名单已导出：\r\n") + base + QStringLiteral(".xlsx\r\n") + base
-            + QStringLiteral(".csv"));
+    QString text = QStringLiteral("中奖名单已导出：\r\n") + base + QStringLiteral(".xlsx\r\n")
+        + base + QStringLiteral(".csv");
+    // A cell of the workbook ends at a control character: those went, the CSV keeps them.
+    if (!cleaned.isEmpty())
+        text += QStringLiteral("\r\n\r\n工作簿中：\r\n") + cleaned.join(QStringLiteral("\r\n"));
+    m_services.dialogs->ShowMessage(this, text);
 }
 
 void TfrmMain::NewParty()

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLockFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <csignal>
@@ -79,9 +81,11 @@ private slots:
     void vanishedFolderRecordsNobodyAgain();
     void waitingWinnersAreWrittenWhenSpaceComesBack();
     void closeWithWaitingWinnersAsksFirst();
+    void partialWriteIsNeverDuplicated();
     void oneWindowKeepsTheRecord();
     void lineBreakInANameKeepsThePhotoOut();
     void recordProblemsAreReported();
+    void exportSaysWhatTheWorkbookLeftOut();
 };
 
 void TestRecordSafety::vanishedFolderRecordsNobodyAgain_data()
@@ -191,6 +195,41 @@ void TestRecordSafety::closeWithWaitingWinnersAsksFirst()
     QCOMPARE(kept.first().folder + '/' + kept.first().photo, winner);
 }
 
+// A write that stops part-way is taken back whole, so a retry writes every winner of a grid once.
+void TestRecordSafety::partialWriteIsNeverDuplicated()
+{
+    TestInstall install;
+    install.AddDefaults(24);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=30\nPerDraw=10\n").toUtf8());
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    const QString record = install.Path("Records/winners.csv");
+    DrawOnce(*frm);
+    const QByteArray before = TestFiles::Read(record);
+    QCOMPARE(Recorded(record).size(), 10);
+
+    // Room for about half of the next grid's rows.
+    frm->btnBeginClick();
+    Tick(*frm);
+    frm->btnBeginClick();
+    {
+        const TFileSizeLimit limit(rlim_t(before.size() + before.size() / 4));
+        Tick(*frm);
+    }
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(frm->UnsavedWinners().size(), 10);
+    QCOMPARE(TestFiles::Read(record), before);
+
+    QVERIFY(frm->RetryUnsaved());
+    const QList<TWinnerRow> rows = Recorded(record);
+    QCOMPARE(rows.size(), 20);
+    QSet<QString> photos;
+    for (const TWinnerRow &row : rows)
+        photos.insert(row.photo);
+    QCOMPARE(photos.size(), 20);
+}
+
 // A second window on the same installation would keep its own view of the record: it says the
 // record is in use and starts no further. The lock goes with the window, or with a process that
 // died holding it.
@@ -244,15 +283,59 @@ void TestRecordSafety::lineBreakInANameKeepsThePhotoOut()
     QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:2张（1 个文件未参加）"));
 }
 
-// What the record's reader could not use is shown on the winners page, not dropped quietly.
+// What the record's reader could not use is shown on the winners page, not dropped quietly, and
+// a record a spreadsheet saved in GB18030 says it was read so, then rewritten.
 void TestRecordSafety::recordProblemsAreReported()
+{
+    {
+        TestInstall install;
+        install.AddDefaults(2);
+        TestFiles::Write(install.Path("Records/winners.csv"),
+            WinnersCsv::Header() + "2026-12-17T20:00:00+08:00,,\"broken,,,,,,\r\n");
+        auto frm = StartManual(install);
+        QVERIFY2(
+            Report(*frm).contains(QStringLiteral("中奖记录 第 2 行")), qPrintable(Report(*frm)));
+        // The tip says what such a line is in a spreadsheet.
+        QVERIFY(frm->WinnersPage()->findChild<QPlainTextEdit *>()->toolTip().contains(
+            QStringLiteral("不算中奖者")));
+    }
+    TestInstall install;
+    install.AddDefaults(3);
+    TWinnerRow old { "2026-12-17T20:00:00+08:00", "", "张伟", "市场部", "p01.jpg",
+        install.Path("photos"), kWon, 3 };
+    QStringEncoder gb18030("GB18030");
+    TestFiles::Write(install.Path("Records/winners.csv"),
+        gb18030(QString::fromUtf8(WinnersCsv::Header().mid(3) + WinnersCsv::Line(old))));
+    install.WriteOptions("[General]\nbolExcludeWinners=True\n");
+    auto frm = StartManual(install);
+    QVERIFY(Report(*frm).contains(WinnersCsv::kReadAsGb18030));
+    QCOMPARE(frm->Pool().size(), 2); // the old winner stays out
+    DrawOnce(*frm);
+    QVERIFY(Report(*frm).contains(WinnersCsv::kRewrittenAsUtf8));
+    QVERIFY(!Report(*frm).contains(WinnersCsv::kReadAsGb18030));
+    const QList<TWinnerRow> rows = Recorded(install.Path("Records/winners.csv"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.first(), old);
+}
+
+// A name with a control character loses it in the workbook, whose cells would end there, and the
+// export's message says where; the CSV keeps the rows as they are.
+void TestRecordSafety::exportSaysWhatTheWorkbookLeftOut()
 {
     TestInstall install;
     install.AddDefaults(2);
-    TestFiles::Write(install.Path("Records/winners.csv"),
-        WinnersCsv::Header() + "2026-12-17T20:00:00+08:00,,\"broken,,,,,,\r\n");
+    TWinnerRow row { "2026-12-17T20:00:00+08:00", "", QStringLiteral("张\u0001伟"), "", "p01.jpg",
+        install.Path("photos"), kWon, 2 };
+    TestFiles::Write(
+        install.Path("Records/winners.csv"), WinnersCsv::Header() + WinnersCsv::Line(row));
     auto frm = StartManual(install);
-    QVERIFY2(Report(*frm).contains(QStringLiteral("中奖记录 第 2 行")), qPrintable(Report(*frm)));
+    install.dialogs.saveAnswer = install.Path("export/list");
+    QDir().mkpath(install.Path("export"));
+    frm->WinnersPage()->ExportButton()->click();
+    const QStringList messages = install.dialogs.Texts("message");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("控制字符")), qPrintable(messages.first()));
+    QCOMPARE(Recorded(install.Path("export/list.csv")), QList<TWinnerRow> { row });
 }
 
 QTEST_MAIN(TestRecordSafety)

@@ -560,9 +560,10 @@ void TWinnersPage::SetWinners(const IListedWinners *winners)
     UpdateWinnerButtons();
 }
 
-void TWinnersPage::SetReport(const QStringList &lines)
+void TWinnersPage::SetReport(const QStringList &lines, const QString &tip)
 {
     m_report->setPlainText(lines.join(QLatin1Char('\n')));
+    m_report->setToolTip(tip);
 }
 
 int TWinnersPage::SelectedWinner() const

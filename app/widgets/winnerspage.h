@@ -69,7 +69,7 @@ public:
     void SetWinners(const QList<TListedWinner> &winners);
     // Lines of the report (names-list problems, photos without a name, names without a photo,
     // files the folder does not take, photos that cannot be read).
-    void SetReport(const QStringList &lines);
+    void SetReport(const QStringList &lines, const QString &tip = QString());
 
     // The winner "缺席重抽" is for: the selected one, else the newest not absent; -1 when none.
     int SelectedWinner() const;
