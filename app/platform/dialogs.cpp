@@ -97,8 +97,11 @@ public:
         QList<QAbstractButton *> added;
         for (const QString &caption : buttons)
             added.append(box.addButton(caption, QMessageBox::AcceptRole));
-        if (!added.isEmpty())
+        if (!added.isEmpty()) {
             box.setDefaultButton(qobject_cast<QPushButton *>(added.constFirst()));
+            // Esc and the title bar's close button answer with the last one.
+            box.setEscapeButton(added.constLast());
+        }
         box.exec();
         return int(added.indexOf(box.clickedButton()));
     }

@@ -36,8 +36,8 @@ public:
     virtual std::optional<QString> SaveFile(
         QWidget *parent, const QString &suggested, const QString &filter)
         = 0;
-    // A question answered with one of several buttons, the first the default; the index of the
-    // button chosen, or -1 when the box was closed without one.
+    // A question answered with one of several buttons, the first the default and the last the
+    // one Esc or closing the box chooses; the index of the button chosen (-1 for none at all).
     virtual int Choose(QWidget *parent, const QString &text, const QStringList &buttons) = 0;
 };
 
