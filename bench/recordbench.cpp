@@ -108,6 +108,7 @@ QString RunRecordBench(const QList<int> &sizes)
             while (window->TickWaiting())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             ends.push_back(Ms(timer));
+            std::fprintf(stderr, "bench: draw %d ended in %.1f ms\n", draw + 1, ends.back());
         }
         // A box means the measure is of something else than a draw: say which.
         for (const FakeDialogs::Box &box : dialogs.boxes)
