@@ -679,9 +679,11 @@ void TBench::RunLibrary()
             r.eventsWhilePreparing = StatsOf(events);
             r.events = qint64(events.size());
             r.storeBytes = photos.Store() ? photos.Store()->Bytes() : 0;
-            r.storeEntries = int(QDir(install.Folder() + QStringLiteral("/cache"))
-                                     .entryList(QDir::Files | QDir::NoDotAndDotDot)
-                                     .size());
+            // The entries, less the store's secret beside them.
+            QStringList files = QDir(install.Folder() + QStringLiteral("/cache"))
+                                    .entryList(QDir::Files | QDir::NoDotAndDotDot);
+            files.removeAll(QLatin1String(TPreparedStore::kSecretName));
+            r.storeEntries = int(files.size());
         }
         const qint64 before = photos.Decodes();
         if (!DrawTicks(run, install, n, QStringLiteral("phone photos"),
