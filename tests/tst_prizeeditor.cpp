@@ -13,22 +13,10 @@
 namespace
 {
 
-// Draws once, to rest, and returns the photo on show.
-QString DrawOnce(TfrmMain &frm)
-{
-    frm.btnBeginClick();
-    Tick(frm);
-    Tick(frm);
-    frm.btnBeginClick();
-    Tick(frm);
-    return frm.PhotoOnShow();
-}
-
 QStringList RecordedPrizes(TestInstall &install)
 {
     QStringList prizes;
-    for (const TWinnerRow &row :
-        WinnersCsv::Parse(TestFiles::Read(install.Path("Records/winners.csv"))).rows)
+    for (const TWinnerRow &row : RecordRows(install.Path("Records/winners.csv")))
         prizes << row.prize;
     return prizes;
 }

@@ -23,30 +23,6 @@
 namespace
 {
 
-std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
-{
-    auto frm = StartManual(install);
-    frm->show();
-    if (!QTest::qWaitForWindowExposed(frm.get()))
-        qFatal("the main window was not exposed");
-    return frm;
-}
-
-QString DrawOnce(TfrmMain &frm)
-{
-    frm.btnBeginClick();
-    Tick(frm);
-    Tick(frm);
-    frm.btnBeginClick();
-    Tick(frm);
-    return frm.PhotoOnShow();
-}
-
-QList<TWinnerRow> Recorded(const QString &file)
-{
-    return WinnersCsv::Parse(TestFiles::Read(file)).rows;
-}
-
 QString Report(TfrmMain &frm)
 {
     return frm.WinnersPage()->findChild<QPlainTextEdit *>()->toPlainText();
@@ -108,7 +84,7 @@ void TestRecordSafety::vanishedFolderRecordsNobodyAgain()
     auto frm = StartManual(install);
     DrawOnce(*frm);
     const QString record = install.Path("Records/winners.csv");
-    QCOMPARE(Recorded(record).size(), 1);
+    QCOMPARE(RecordRows(record).size(), 1);
 
     if (duringDraw)
         frm->btnBeginClick();
@@ -120,7 +96,7 @@ void TestRecordSafety::vanishedFolderRecordsNobodyAgain()
             Tick(*frm);
         QCOMPARE(frm->DrawState(), TDrawState::Idle);
     }
-    QCOMPARE(Recorded(record).size(), 1);
+    QCOMPARE(RecordRows(record).size(), 1);
     QVERIFY(frm->UnsavedWinners().isEmpty());
     const QStringList messages = install.dialogs.Texts("message");
     QVERIFY(!messages.isEmpty());
@@ -149,8 +125,8 @@ void TestRecordSafety::waitingWinnersAreWrittenWhenSpaceComesBack()
     const QString record = install.Path("Records/winners.csv");
     // The timer tries again without a word.
     QTRY_VERIFY_WITH_TIMEOUT(frm->UnsavedWinners().isEmpty(), 15000);
-    QCOMPARE(Recorded(record).size(), 1);
-    QCOMPARE(Recorded(record).first().folder + '/' + Recorded(record).first().photo, first);
+    QCOMPARE(RecordRows(record).size(), 1);
+    QCOMPARE(RecordRows(record).first().folder + '/' + RecordRows(record).first().photo, first);
 
     // Full again: this time the start of the next draw writes them.
     QVERIFY(QDir(install.Path("Records")).removeRecursively());
@@ -160,8 +136,8 @@ void TestRecordSafety::waitingWinnersAreWrittenWhenSpaceComesBack()
     QVERIFY(QFile::remove(install.Path("Records")));
     frm->btnBeginClick();
     QVERIFY(frm->UnsavedWinners().isEmpty());
-    QCOMPARE(Recorded(record).size(), 1); // a new record: the folder was gone
-    QCOMPARE(Recorded(record).first().folder + '/' + Recorded(record).first().photo, second);
+    QCOMPARE(RecordRows(record).size(), 1); // a new record: the folder was gone
+    QCOMPARE(RecordRows(record).first().folder + '/' + RecordRows(record).first().photo, second);
     QCOMPARE(install.dialogs.Texts("error").size(), 2);
 }
 
@@ -171,7 +147,7 @@ void TestRecordSafety::closeWithWaitingWinnersAsksFirst()
 {
     TestInstall install;
     install.AddDefaults(3);
-    auto frm = ShowWindow(install);
+    auto frm = ShowManual(install);
     QDir(install.Path("Records")).removeRecursively();
     TestFiles::Write(install.Path("Records"), "in the way");
     const QString winner = DrawOnce(*frm);
@@ -190,7 +166,7 @@ void TestRecordSafety::closeWithWaitingWinnersAsksFirst()
     install.dialogs.saveAnswer = elsewhere;
     QVERIFY(frm->close());
     QCOMPARE(install.dialogs.Texts("choose").size(), 3);
-    const QList<TWinnerRow> kept = Recorded(elsewhere);
+    const QList<TWinnerRow> kept = RecordRows(elsewhere);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().folder + '/' + kept.first().photo, winner);
 }
@@ -207,7 +183,7 @@ void TestRecordSafety::partialWriteIsNeverDuplicated()
     const QString record = install.Path("Records/winners.csv");
     DrawOnce(*frm);
     const QByteArray before = TestFiles::Read(record);
-    QCOMPARE(Recorded(record).size(), 10);
+    QCOMPARE(RecordRows(record).size(), 10);
 
     // Room for about half of the next grid's rows.
     frm->btnBeginClick();
@@ -222,7 +198,7 @@ void TestRecordSafety::partialWriteIsNeverDuplicated()
     QCOMPARE(TestFiles::Read(record), before);
 
     QVERIFY(frm->RetryUnsaved());
-    const QList<TWinnerRow> rows = Recorded(record);
+    const QList<TWinnerRow> rows = RecordRows(record);
     QCOMPARE(rows.size(), 20);
     QSet<QString> photos;
     for (const TWinnerRow &row : rows)
@@ -266,7 +242,7 @@ void TestRecordSafety::oneWindowKeepsTheRecord()
     }
     auto next = StartManual(install);
     QVERIFY(!next->RecordInUse());
-    QCOMPARE(Recorded(install.Path("Records/winners.csv")).size(), 1);
+    QCOMPARE(RecordRows(install.Path("Records/winners.csv")).size(), 1);
     QCOMPARE(install.dialogs.Texts("error").size(), 1);
 }
 
@@ -313,7 +289,7 @@ void TestRecordSafety::recordProblemsAreReported()
     DrawOnce(*frm);
     QVERIFY(Report(*frm).contains(WinnersCsv::kRewrittenAsUtf8));
     QVERIFY(!Report(*frm).contains(WinnersCsv::kReadAsGb18030));
-    const QList<TWinnerRow> rows = Recorded(install.Path("Records/winners.csv"));
+    const QList<TWinnerRow> rows = RecordRows(install.Path("Records/winners.csv"));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.first(), old);
 }
@@ -335,7 +311,7 @@ void TestRecordSafety::exportSaysWhatTheWorkbookLeftOut()
     const QStringList messages = install.dialogs.Texts("message");
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QStringLiteral("控制字符")), qPrintable(messages.first()));
-    QCOMPARE(Recorded(install.Path("export/list.csv")), QList<TWinnerRow> { row });
+    QCOMPARE(RecordRows(install.Path("export/list.csv")), QList<TWinnerRow> { row });
 }
 
 QTEST_MAIN(TestRecordSafety)

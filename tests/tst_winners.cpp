@@ -18,29 +18,9 @@
 namespace
 {
 
-std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
-{
-    auto frm = StartManual(install);
-    frm->show();
-    if (!QTest::qWaitForWindowExposed(frm.get()))
-        qFatal("the main window was not exposed");
-    return frm;
-}
-
-// Draws once, to rest, and returns the photo on show.
-QString DrawOnce(TfrmMain &frm)
-{
-    frm.btnBeginClick();
-    Tick(frm);
-    Tick(frm);
-    frm.btnBeginClick();
-    Tick(frm);
-    return frm.PhotoOnShow();
-}
-
 QList<TWinnerRow> Recorded(TestInstall &install)
 {
-    return WinnersCsv::Parse(TestFiles::Read(install.Path("Records/winners.csv"))).rows;
+    return RecordRows(install.Path("Records/winners.csv"));
 }
 
 // Three photos and a names list saved the way a spreadsheet on a Chinese Windows saves it.
@@ -217,7 +197,7 @@ void TestWinners::keysInATextFieldAreText()
 {
     TestInstall install;
     install.AddDefaults(3);
-    auto frm = ShowWindow(install);
+    auto frm = ShowManual(install);
     frm->pcOptions->setCurrentWidget(frm->WinnersPage());
     // A text field on the page (as a prize name's editor is): Space goes to it as text.
     QLineEdit field(frm->WinnersPage());

@@ -79,11 +79,39 @@ inline std::unique_ptr<TfrmMain> StartManual(TestInstall &install)
     return frm;
 }
 
+// A manual window shown on the screen, for what only a shown window does (its close, its boxes'
+// parent, its layout).
+inline std::unique_ptr<TfrmMain> ShowManual(TestInstall &install)
+{
+    auto frm = StartManual(install);
+    frm->show();
+    if (!QTest::qWaitForWindowExposed(frm.get()))
+        qFatal("the main window was not exposed");
+    return frm;
+}
+
 // One tick as the clock gives it, waiting (without sleeping) until its photo is on show.
 inline void Tick(TfrmMain &frm)
 {
     frm.tmr1->Fire();
     QTRY_VERIFY_WITH_TIMEOUT(!frm.TickWaiting(), 10000);
+}
+
+// Draws once, to rest, and returns the photo on show.
+inline QString DrawOnce(TfrmMain &frm)
+{
+    frm.btnBeginClick();
+    Tick(frm);
+    Tick(frm);
+    frm.btnBeginClick();
+    Tick(frm);
+    return frm.PhotoOnShow();
+}
+
+// The rows of a record file as the program reads them.
+inline QList<TWinnerRow> RecordRows(const QString &file)
+{
+    return WinnersCsv::Parse(TestFiles::Read(file)).rows;
 }
 
 // The nine lines the first start writes, for an installation in folder (with separator).
