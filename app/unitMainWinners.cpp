@@ -189,8 +189,10 @@ void TfrmMain::RefreshWinners()
     if (!m_winnersPage)
         return;
     // The page reads the rows it shows from the party itself.
-    m_listedWinners = std::make_unique<TPartyWinners>(m_party, m_saved);
-    m_winnersPage->SetWinners(m_listedWinners.get());
+    // The page lets go of the last list before it goes.
+    auto listed = std::make_unique<TPartyWinners>(m_party, m_saved);
+    m_winnersPage->SetWinners(listed.get());
+    m_listedWinners = std::move(listed);
     m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
     m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), m_names.present);
 
