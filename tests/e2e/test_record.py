@@ -70,6 +70,7 @@ class Record(tavel.TestCase):
         install = self.install(photos=[tavel.dist_path("photos", name) for name in PEOPLE])
         install.write_text("Setting/OPTIONS.INI", "[General]\nbolExcludeWinners=True\nbolBkMusic=False\n")
         first = self.start(install)
+        first.activate()
         self.draw(first, install, 1)
 
         # A second start on the same installation says the record is in use, and ends.
@@ -81,6 +82,7 @@ class Record(tavel.TestCase):
         # The photo folder goes away (a drive pulled out): a start says so and records nobody.
         pulled = install.photos_dir + "-pulled"
         os.rename(install.photos_dir, pulled)
+        first.activate()
         first.key("space")
         self.dismiss_box(first)
         time.sleep(0.5)
@@ -90,6 +92,7 @@ class Record(tavel.TestCase):
         first.kill()
         os.rename(pulled, install.photos_dir)
         third = self.start(install)
+        third.activate()
         self.draw(third, install, 2)
         rows = tavel.read_record(install)
         self.assertNotEqual(rows[0]["照片"], rows[1]["照片"])
