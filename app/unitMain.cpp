@@ -94,8 +94,10 @@ TfrmMain::~TfrmMain()
     FormDestroy();
     if (tmr1)
         tmr1->SetEnabled(false);
-    delete G_DragClass;
-    G_DragClass = nullptr;
+    if (!m_recordInUse) {
+        delete G_DragClass;
+        G_DragClass = nullptr;
+    }
 }
 
 void TfrmMain::FormCreate()
@@ -104,6 +106,16 @@ void TfrmMain::FormCreate()
     IniFile = std::make_unique<TIniFile>(m_installation.OptionsFile());
     m_options = std::make_unique<Options::TOptions>(*IniFile);
     iniFeature = std::make_unique<TIniFile>(m_installation.FeatureFile());
+    // One window at a time keeps the party's record: two would each draw from their own view of
+    // it, and one person could win twice. The window that finds it held goes no further and makes
+    // nothing that another window of this process could own.
+    if (!LockRecord()) {
+        m_recordInUse = true;
+        m_services.dialogs->ShowError(this,
+            QStringLiteral("中奖记录正由另一个抽奖窗口使用：\r\n%1\r\n请使用已经打开的那个窗口。")
+                .arg(m_installation.RecordsFolder()));
+        return;
+    }
     LoadPhotoFeature(m_installation.FeatureFile());
     pnlPhoto->hide();
     // The stage paints double-buffered without being asked: Qt widgets always do.
@@ -131,16 +143,6 @@ void TfrmMain::FormCreate()
     imgBMP->setToolTip(StageHint());
     tlstPictures.clear();
     G_bolStopRequested = false;
-
-    // One window at a time keeps the party's record: two would each draw from their own view of
-    // it, and one person could win twice.
-    if (!LockRecord()) {
-        m_recordInUse = true;
-        m_services.dialogs->ShowError(this,
-            QStringLiteral("中奖记录正由另一个抽奖窗口使用：\r\n%1\r\n请使用已经打开的那个窗口。")
-                .arg(m_installation.RecordsFolder()));
-        return;
-    }
 
     // The party so far, and its prizes: there before the photo folder, which may be missing.
     ReadRecord();

@@ -207,29 +207,32 @@ void TestRecordSafety::partialWriteIsNeverDuplicated()
 }
 
 // A second window on the same installation would keep its own view of the record: it says the
-// record is in use and starts no further. The lock goes with the window, or with a process that
-// died holding it.
+// record is in use and starts no further. The lock is the window's while it lives, and a process
+// that dies holding it holds nothing.
 void TestRecordSafety::oneWindowKeepsTheRecord()
 {
     TestInstall install;
     install.AddDefaults(3);
-    // A process that took the lock and died without letting go of it (forked before any window
-    // has started a thread) holds nothing.
     const QString lockFile = install.Path("Records/winners.lock");
     QVERIFY(QDir().mkpath(install.Path("Records")));
-    const pid_t child = fork();
-    if (child == 0) {
+    // Another process holding the lock, forked before any window has started a thread: it takes
+    // the lock, says so, and waits to be killed.
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t other = fork();
+    if (other == 0) {
         QLockFile lock(lockFile);
-        _exit(lock.tryLock(0) ? 0 : 1);
+        const char held = lock.tryLock(0) ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
     }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QVERIFY(QFile::exists(lockFile));
+    char held = 0;
+    QCOMPARE(read(ready[0], &held, 1), ssize_t(1));
+    QCOMPARE(held, 'y');
 
     {
-        auto first = StartManual(install);
-        QVERIFY(!first->RecordInUse());
         auto second = install.Start();
         QVERIFY(second->RecordInUse());
         QCOMPARE(install.dialogs.Texts("error").size(), 1);
@@ -238,11 +241,20 @@ void TestRecordSafety::oneWindowKeepsTheRecord()
         // It changed nothing and saves nothing at its close.
         QVERIFY(second->close());
         QVERIFY(!QFile::exists(install.Feature()));
-        DrawOnce(*first);
     }
-    auto next = StartManual(install);
-    QVERIFY(!next->RecordInUse());
-    QCOMPARE(RecordRows(install.Path("Records/winners.csv")).size(), 1);
+
+    QCOMPARE(kill(other, SIGKILL), 0);
+    int status = 0;
+    QCOMPARE(waitpid(other, &status, 0), other);
+    {
+        auto frm = StartManual(install);
+        QVERIFY(!frm->RecordInUse());
+        QVERIFY(!QLockFile(lockFile).tryLock(0)); // the window's now
+        DrawOnce(*frm);
+        QCOMPARE(RecordRows(install.Path("Records/winners.csv")).size(), 1);
+    }
+    QLockFile after(lockFile);
+    QVERIFY(after.tryLock(0)); // gone with the window
     QCOMPARE(install.dialogs.Texts("error").size(), 1);
 }
 
