@@ -55,8 +55,9 @@ const TOptionInfo &Info(TOption option);
 QString Key(TOption option);
 QString DefaultValue(TOption option, const TInstallation &installation);
 
-// Reads and writes options in the options file. Every read reads the file, so an edit made while
-// the program runs counts at the next use.
+// Reads and writes options in the options file. Every read sees the file as it is now (TIniFile
+// rereads it when its stamp changes), so an edit made while the program runs counts at the next
+// use.
 class TOptions
 {
 public:
