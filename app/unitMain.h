@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -287,6 +288,22 @@ private:
     void PrepareAhead(bool centre, bool natural);
     void SlowDownOrEnd(); // after a tick's photos are shown, once the stop was asked for
     void StopForMissingFolder();
+
+    // A photo's picture for its place on the stage, as the pipeline is asked for it.
+    struct TAsked {
+        TJpegHeader header; // when not ok, nothing was asked
+        TDecodeRequest request;
+        const TDecodedPicture *prepared = nullptr; // the picture, when the pipeline has it now
+    };
+    using TPlaceOf = std::function<QRect(const TJpegHeader &)>;
+    // A tick's photo: the file looked at once (its stamp checks both the header and the picture).
+    TAsked AskForTick(const QString &photo, const TPlaceOf &placeOf);
+    // A coming tick's photo, with the header as last read, asked for without hurry.
+    void AskAhead(const QString &photo, const TPlaceOf &placeOf);
+    // The photo on show at rest, for a new place: nothing when it is no photo or the picture
+    // shown already fits the place.
+    std::optional<TAsked> AskAtRest(
+        const QString &photo, const QRect &place, const TDecodedPicture &shown);
 
     // the party's record (unitMainWinners.cpp)
     void BuildWinnersPage();
