@@ -335,6 +335,7 @@ private:
     QString ConfiguredPhotoFolder() const;
 
     // the photo library (unitMainLibrary.cpp)
+    QString InPhotoFolder(const QString &fileName) const; // a file of the folder loaded
     void TakeListing(const QString &folder, const Files::TFolderListing &listing);
     void WatchPhotoFolder(); // the folder just loaded, instead of the one before
     void ReloadPhotoFolder(); // once a change on disk has settled

@@ -250,8 +250,8 @@ void TfrmMain::PrepareAhead(bool centre, bool natural)
     QRect frame = pnlPhoto->geometry();
     const QSize stage = bgMain->size();
     for (int position : m_pickQueue.Picks())
-        AskAhead(strPicturesPath + Files::PathDelim() + tlstPictures.at(m_pool.value(position)),
-            [&](const TJpegHeader &header) {
+        AskAhead(
+            InPhotoFolder(tlstPictures.at(m_pool.value(position))), [&](const TJpegHeader &header) {
                 frame = Framing::NextFrameRect(frame, stage, centre,
                     natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
                 return frame;

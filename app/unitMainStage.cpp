@@ -162,8 +162,7 @@ QList<int> TfrmMain::DrawGridPicks() const
     candidates.removeIf([this](int index) {
         return index >= tlstPictures.size()
             || (!m_reportedPhotos.isEmpty()
-                && m_reportedPhotos.contains(
-                    strPicturesPath + Files::PathDelim() + tlstPictures.at(index)));
+                && m_reportedPhotos.contains(InPhotoFolder(tlstPictures.at(index))));
     });
     QList<int> picks;
     for (int position :
@@ -192,7 +191,7 @@ void TfrmMain::GridTick()
     const QList<int> picks = GridPicks();
     TGridTick tick;
     for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
-        const QString photo = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
+        const QString photo = InPhotoFolder(tlstPictures.at(picks.at(i)));
         const QRect cell = m_grid->Cells().at(i).photo;
         const TAsked asked = AskForTick(photo, [cell](const TJpegHeader &) { return cell; });
         TDecodedPicture picture;
@@ -277,7 +276,7 @@ void TfrmMain::PrepareGridAhead()
     for (const QList<int> &picks : m_gridAhead)
         for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
             const QRect cell = m_grid->Cells().at(i).photo;
-            AskAhead(strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i)),
+            AskAhead(InPhotoFolder(tlstPictures.at(picks.at(i))),
                 [cell](const TJpegHeader &) { return cell; });
         }
 }

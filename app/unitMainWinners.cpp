@@ -171,7 +171,7 @@ void TfrmMain::RebuildPool()
 
 void TfrmMain::ReadNames()
 {
-    const QString file = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
+    const QString file = InPhotoFolder(NamesList::kFileName);
     m_namesStamp = StampOf(file);
     m_names = NamesList::Read(strPicturesPath);
 }
@@ -268,7 +268,7 @@ bool TfrmMain::MayStartDraw()
 {
     // Winners that waited for the record go first, while there is time for it.
     RetryUnsaved();
-    const QString namesFile = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
+    const QString namesFile = InPhotoFolder(NamesList::kFileName);
     if (!(StampOf(namesFile) == m_namesStamp)) {
         ReadNames();
         RefreshWinners();
