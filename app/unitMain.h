@@ -319,6 +319,10 @@ private:
     void ReadNames();
     void ReadPrizes();
     void RefreshWinners();
+    void ShowWinnersOnPage();
+    QString ShowCurrentPrize();
+    void ShowPoolCount(const QString &prizeText);
+    void ShowProblemReport(); // the record's, the prizes', the names' and the folder's problems
     QHash<QString, int> FilledNow() const; // by prize, as Prizes::Filled counts the party's rows
     void PlacePrizeLine();
     void PrizesEdited(const QList<TPrize> &prizes);
@@ -327,7 +331,6 @@ private:
     void RedrawAbsent(int index);
     void ExportWinners();
     void NewParty();
-    QString PhotoFolderKey() const;
     // The frame placed for the photo on show as the options say, and its picture prepared anew
     // for that place, after the stage or an option changed it while no draw runs.
     void PlacePhotoOnShow();
