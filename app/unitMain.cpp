@@ -1,5 +1,5 @@
-// Start-up, show, activation and close of the main window, and the routing of keys and mouse
-// buttons to the commands.
+// Start-up, show, activation and close of the main window, the error box, and the draw's state.
+// Keys and mouse buttons reach the commands through unitMainRouting.cpp.
 
 #include "unitMain.h"
 

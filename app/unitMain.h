@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -288,6 +289,22 @@ private:
     void SlowDownOrEnd(); // after a tick's photos are shown, once the stop was asked for
     void StopForMissingFolder();
 
+    // A photo's picture for its place on the stage, as the pipeline is asked for it.
+    struct TAsked {
+        TJpegHeader header; // when not ok, nothing was asked
+        TDecodeRequest request;
+        const TDecodedPicture *prepared = nullptr; // the picture, when the pipeline has it now
+    };
+    using TPlaceOf = std::function<QRect(const TJpegHeader &)>;
+    // A tick's photo: the file looked at once (its stamp checks both the header and the picture).
+    TAsked AskForTick(const QString &photo, const TPlaceOf &placeOf);
+    // A coming tick's photo, with the header as last read, asked for without hurry.
+    void AskAhead(const QString &photo, const TPlaceOf &placeOf);
+    // The photo on show at rest, for a new place: nothing when it is no photo or the picture
+    // shown already fits the place.
+    std::optional<TAsked> AskAtRest(
+        const QString &photo, const QRect &place, const TDecodedPicture &shown);
+
     // the party's record (unitMainWinners.cpp)
     void BuildWinnersPage();
     void ConnectWinnersPage();
@@ -302,6 +319,10 @@ private:
     void ReadNames();
     void ReadPrizes();
     void RefreshWinners();
+    void ShowWinnersOnPage();
+    QString ShowCurrentPrize();
+    void ShowPoolCount(const QString &prizeText);
+    void ShowProblemReport(); // the record's, the prizes', the names' and the folder's problems
     QHash<QString, int> FilledNow() const; // by prize, as Prizes::Filled counts the party's rows
     void PlacePrizeLine();
     void PrizesEdited(const QList<TPrize> &prizes);
@@ -310,7 +331,6 @@ private:
     void RedrawAbsent(int index);
     void ExportWinners();
     void NewParty();
-    QString PhotoFolderKey() const;
     // The frame placed for the photo on show as the options say, and its picture prepared anew
     // for that place, after the stage or an option changed it while no draw runs.
     void PlacePhotoOnShow();
@@ -318,6 +338,7 @@ private:
     QString ConfiguredPhotoFolder() const;
 
     // the photo library (unitMainLibrary.cpp)
+    QString InPhotoFolder(const QString &fileName) const; // a file of the folder loaded
     void TakeListing(const QString &folder, const Files::TFolderListing &listing);
     void WatchPhotoFolder(); // the folder just loaded, instead of the one before
     void ReloadPhotoFolder(); // once a change on disk has settled

@@ -111,19 +111,14 @@ void TfrmMain::ShowPick()
     tick.photo = G_strCurrentPhoto;
     tick.centre = ReadBool(Options::TOption::PhotoCenter);
     tick.natural = ReadBool(Options::TOption::PhotoDefaultSize);
-    // The file is looked at once a tick: its stamp checks both the header and the picture.
-    const TFileStamp stamp = tick.photo.isEmpty() ? TFileStamp {} : StampOf(tick.photo);
-    if (!tick.photo.isEmpty())
-        tick.header = m_photos->Header(tick.photo, stamp);
-    if (!tick.header.ok) {
-        FinishTick(tick, nullptr);
-        return;
-    }
-    const QRect frame = Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), tick.centre,
-        tick.natural ? std::optional<QSize>(tick.header.uprightSize) : std::nullopt);
-    tick.request = Framing::RequestFor(tick.photo, tick.header.uprightSize, frame, bgMain->size());
-    if (const TDecodedPicture *picture = m_photos->Prepared(tick.request, stamp)) {
-        FinishTick(tick, picture);
+    const TAsked asked = AskForTick(tick.photo, [&](const TJpegHeader &header) {
+        return Framing::NextFrameRect(pnlPhoto->geometry(), bgMain->size(), tick.centre,
+            tick.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
+    });
+    tick.header = asked.header;
+    tick.request = asked.request;
+    if (!tick.header.ok || asked.prepared) {
+        FinishTick(tick, asked.prepared);
         return;
     }
     m_waiting = tick;
@@ -254,15 +249,49 @@ void TfrmMain::PrepareAhead(bool centre, bool natural)
     // Follow the frame through the coming ticks: each is placed for the photo before it.
     QRect frame = pnlPhoto->geometry();
     const QSize stage = bgMain->size();
-    for (int position : m_pickQueue.Picks()) {
-        const QString photo
-            = strPicturesPath + Files::PathDelim() + tlstPictures.at(m_pool.value(position));
-        // Work ahead takes the headers as they were read: the tick looks at the file.
-        const TJpegHeader header = m_photos->KnownHeader(photo);
-        if (!header.ok)
-            continue;
-        frame = Framing::NextFrameRect(frame, stage, centre,
-            natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
-        m_photos->Request(Framing::RequestFor(photo, header.uprightSize, frame, stage), false);
-    }
+    for (int position : m_pickQueue.Picks())
+        AskAhead(
+            InPhotoFolder(tlstPictures.at(m_pool.value(position))), [&](const TJpegHeader &header) {
+                frame = Framing::NextFrameRect(frame, stage, centre,
+                    natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
+                return frame;
+            });
+}
+
+TfrmMain::TAsked TfrmMain::AskForTick(const QString &photo, const TPlaceOf &placeOf)
+{
+    TAsked asked;
+    if (photo.isEmpty())
+        return asked;
+    const TFileStamp stamp = StampOf(photo);
+    asked.header = m_photos->Header(photo, stamp);
+    if (!asked.header.ok)
+        return asked;
+    asked.request = Framing::RequestFor(
+        photo, asked.header.uprightSize, placeOf(asked.header), bgMain->size());
+    asked.prepared = m_photos->Prepared(asked.request, stamp);
+    return asked;
+}
+
+void TfrmMain::AskAhead(const QString &photo, const TPlaceOf &placeOf)
+{
+    // Work ahead takes the headers as they were read: the tick looks at the file.
+    const TJpegHeader header = m_photos->KnownHeader(photo);
+    if (header.ok)
+        m_photos->Request(
+            Framing::RequestFor(photo, header.uprightSize, placeOf(header), bgMain->size()), false);
+}
+
+std::optional<TfrmMain::TAsked> TfrmMain::AskAtRest(
+    const QString &photo, const QRect &place, const TDecodedPicture &shown)
+{
+    TAsked asked;
+    asked.header = m_photos->Header(photo);
+    if (!asked.header.ok)
+        return std::nullopt;
+    asked.request = Framing::RequestFor(photo, asked.header.uprightSize, place, bgMain->size());
+    if (asked.request.drawSize == shown.drawSize && asked.request.visible == shown.area)
+        return std::nullopt; // already prepared for this place
+    asked.prepared = m_photos->Prepared(asked.request);
+    return asked;
 }

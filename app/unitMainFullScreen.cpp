@@ -121,17 +121,14 @@ void TfrmMain::RefreshPicture()
     m_refreshKey.clear();
     if (DrawState() != TDrawState::Idle || m_photoOnShow.isEmpty())
         return;
-    const TJpegHeader header = m_photos->Header(m_photoOnShow);
-    if (!header.ok)
+    const std::optional<TAsked> asked
+        = AskAtRest(m_photoOnShow, pnlPhoto->geometry(), imgBMP->Picture());
+    if (!asked)
         return;
-    const TDecodeRequest request = Framing::RequestFor(
-        m_photoOnShow, header.uprightSize, pnlPhoto->geometry(), bgMain->size());
-    if (request.drawSize == imgBMP->Picture().drawSize && request.visible == imgBMP->Picture().area)
-        return; // already prepared for this place
-    if (const TDecodedPicture *picture = m_photos->Prepared(request)) {
-        imgBMP->SetPicture(*picture);
+    if (asked->prepared) {
+        imgBMP->SetPicture(*asked->prepared);
         return;
     }
-    m_refreshKey = TPhotoPipeline::KeyOf(request);
-    m_photos->Request(request, true);
+    m_refreshKey = TPhotoPipeline::KeyOf(asked->request);
+    m_photos->Request(asked->request, true);
 }

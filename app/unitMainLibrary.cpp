@@ -58,6 +58,11 @@ void TfrmMain::LoadPictureFolder(const QString &folder)
 
 // The library becomes the folder's listing: the names list read again, the pool rebuilt, nothing
 // drawn ahead from the list before it shown, and every photo prepared.
+QString TfrmMain::InPhotoFolder(const QString &fileName) const
+{
+    return strPicturesPath + Files::PathDelim() + fileName;
+}
+
 void TfrmMain::TakeListing(const QString &folder, const Files::TFolderListing &listing)
 {
     // The names list lives among the photos without being left out of anything.
@@ -164,7 +169,7 @@ void TfrmMain::PickRandomPicture()
         return;
     G_intLastIndex = index;
     strLoadedImage = tlstPictures.at(index);
-    G_strCurrentPhoto = strPicturesPath + Files::PathDelim() + strLoadedImage;
+    G_strCurrentPhoto = InPhotoFolder(strLoadedImage);
 }
 
 void TfrmMain::btnChangePathClick()

@@ -75,7 +75,7 @@ void TfrmMain::RunPreparation()
     files.reserve(m_pool.size());
     for (int index : m_pool)
         if (index < tlstPictures.size())
-            files.append(strPicturesPath + Files::PathDelim() + tlstPictures.at(index));
+            files.append(InPhotoFolder(tlstPictures.at(index)));
     // The request each photo's tick will make, as ShowPick and GridTick make it.
     m_photos->StartPass(files, [rule](const QString &fileName, const TJpegHeader &header) {
         if (rule.tiles > 1)

@@ -162,8 +162,7 @@ QList<int> TfrmMain::DrawGridPicks() const
     candidates.removeIf([this](int index) {
         return index >= tlstPictures.size()
             || (!m_reportedPhotos.isEmpty()
-                && m_reportedPhotos.contains(
-                    strPicturesPath + Files::PathDelim() + tlstPictures.at(index)));
+                && m_reportedPhotos.contains(InPhotoFolder(tlstPictures.at(index))));
     });
     QList<int> picks;
     for (int position :
@@ -192,23 +191,18 @@ void TfrmMain::GridTick()
     const QList<int> picks = GridPicks();
     TGridTick tick;
     for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
-        const QString photo = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
-        const TFileStamp stamp = StampOf(photo); // once a tile, for its header and its picture
-        const TJpegHeader header = m_photos->Header(photo, stamp);
-        TDecodeRequest request;
+        const QString photo = InPhotoFolder(tlstPictures.at(picks.at(i)));
+        const QRect cell = m_grid->Cells().at(i).photo;
+        const TAsked asked = AskForTick(photo, [cell](const TJpegHeader &) { return cell; });
         TDecodedPicture picture;
-        if (header.ok) {
-            request = Framing::RequestFor(
-                photo, header.uprightSize, m_grid->Cells().at(i).photo, bgMain->size());
-            if (const TDecodedPicture *prepared = m_photos->Prepared(request, stamp))
-                picture = *prepared;
-            else
-                tick.pending.insert(TPhotoPipeline::KeyOf(request));
-        } else {
-            picture.error = header.error;
-        }
+        if (!asked.header.ok)
+            picture.error = asked.header.error;
+        else if (asked.prepared)
+            picture = *asked.prepared;
+        else
+            tick.pending.insert(TPhotoPipeline::KeyOf(asked.request));
         tick.photos.append(photo);
-        tick.requests.append(request);
+        tick.requests.append(asked.request);
         tick.pictures.append(picture);
     }
     if (tick.pending.isEmpty()) {
@@ -281,13 +275,9 @@ void TfrmMain::PrepareGridAhead()
         m_gridAhead.push_back(DrawGridPicks());
     for (const QList<int> &picks : m_gridAhead)
         for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
-            const QString photo
-                = strPicturesPath + Files::PathDelim() + tlstPictures.at(picks.at(i));
-            const TJpegHeader header = m_photos->KnownHeader(photo);
-            if (header.ok)
-                m_photos->Request(Framing::RequestFor(photo, header.uprightSize,
-                                      m_grid->Cells().at(i).photo, bgMain->size()),
-                    false);
+            const QRect cell = m_grid->Cells().at(i).photo;
+            AskAhead(InPhotoFolder(tlstPictures.at(picks.at(i))),
+                [cell](const TJpegHeader &) { return cell; });
         }
 }
 
@@ -301,20 +291,16 @@ void TfrmMain::RefreshGridPictures()
         const QString &photo = m_grid->Tile(i).photo;
         if (photo.isEmpty())
             continue;
-        const TJpegHeader header = m_photos->Header(photo);
-        if (!header.ok)
+        const std::optional<TAsked> asked
+            = AskAtRest(photo, m_grid->Cells().at(i).photo, m_grid->Tile(i).picture);
+        if (!asked)
             continue;
-        const TDecodeRequest request = Framing::RequestFor(
-            photo, header.uprightSize, m_grid->Cells().at(i).photo, bgMain->size());
-        if (request.drawSize == m_grid->Tile(i).picture.drawSize
-            && request.visible == m_grid->Tile(i).picture.area)
-            continue;
-        if (const TDecodedPicture *picture = m_photos->Prepared(request)) {
-            m_grid->SetTile(i, photo, *picture);
+        if (asked->prepared) {
+            m_grid->SetTile(i, photo, *asked->prepared);
             continue;
         }
-        m_gridRefresh.insert(TPhotoPipeline::KeyOf(request), i);
-        m_photos->Request(request, true);
+        m_gridRefresh.insert(TPhotoPipeline::KeyOf(asked->request), i);
+        m_photos->Request(asked->request, true);
     }
 }
 

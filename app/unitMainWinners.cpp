@@ -124,11 +124,6 @@ void TfrmMain::ConnectWinnersPage()
         [this] { Guarded([&] { NewParty(); }); });
 }
 
-QString TfrmMain::PhotoFolderKey() const
-{
-    return strPicturesPath;
-}
-
 std::optional<int> TfrmMain::CurrentPrize() const
 {
     if (m_prizes.prizes.isEmpty())
@@ -171,7 +166,7 @@ void TfrmMain::RebuildPool()
 
 void TfrmMain::ReadNames()
 {
-    const QString file = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
+    const QString file = InPhotoFolder(NamesList::kFileName);
     m_namesStamp = StampOf(file);
     m_names = NamesList::Read(strPicturesPath);
 }
@@ -188,6 +183,14 @@ void TfrmMain::RefreshWinners()
 {
     if (!m_winnersPage)
         return;
+    ShowWinnersOnPage();
+    const QString prizeText = ShowCurrentPrize();
+    ShowPoolCount(prizeText);
+    ShowProblemReport();
+}
+
+void TfrmMain::ShowWinnersOnPage()
+{
     // The page reads the rows it shows from the party itself.
     // The page lets go of the last list before it goes.
     auto listed = std::make_unique<TPartyWinners>(m_party, m_saved);
@@ -195,7 +198,11 @@ void TfrmMain::RefreshWinners()
     m_listedWinners = std::move(listed);
     m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
     m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), m_names.present);
+}
 
+// The prizes on the page and the stage's prize line; the line's text, empty when there is none.
+QString TfrmMain::ShowCurrentPrize()
+{
     const std::optional<int> current = CurrentPrize();
     m_winnersPage->SetPrizes(m_prizes.prizes, m_prizes.problems, current);
     QString prizeText;
@@ -212,13 +219,21 @@ void TfrmMain::RefreshWinners()
     m_prizeLine->setVisible(!prizeText.isEmpty());
     PlacePrizeLine();
     PlaceStage();
-    // The photos the next draw picks from, and the prize it is for.
+    return prizeText;
+}
+
+// The photos the next draw picks from, and the prize it is for.
+void TfrmMain::ShowPoolCount(const QString &prizeText)
+{
     QString count = DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size());
     if (!prizeText.isEmpty())
         count += QStringLiteral("  ") + prizeText;
     m_countText = count;
     ShowCountPanel();
+}
 
+void TfrmMain::ShowProblemReport()
+{
     QStringList report;
     bool recordLines = false;
     for (const QString &problem : m_recordProblems) {
@@ -270,7 +285,7 @@ bool TfrmMain::MayStartDraw()
 {
     // Winners that waited for the record go first, while there is time for it.
     RetryUnsaved();
-    const QString namesFile = strPicturesPath + Files::PathDelim() + NamesList::kFileName;
+    const QString namesFile = InPhotoFolder(NamesList::kFileName);
     if (!(StampOf(namesFile) == m_namesStamp)) {
         ReadNames();
         RefreshWinners();

@@ -53,6 +53,9 @@ private slots:
     void failedWrite();
 
     void readSeesOutsideEdits();
+    void readSeesEditBetweenTwoReads_data();
+    void readSeesEditBetweenTwoReads();
+    void readSeesWriteOfAnotherObject();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -353,6 +356,64 @@ void TestIniFile::readSeesOutsideEdits()
 
     QVERIFY(QFile::remove(path));
     QCOMPARE(ini.ReadInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 800), 800);
+}
+
+void TestIniFile::readSeesEditBetweenTwoReads_data()
+{
+    QTest::addColumn<int>("settleMs"); // 0: the first read's stamp is trusted at once
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // empty: the file is removed
+    QTest::addColumn<QString>("expected");
+
+    // An edit in the same time step as the file's last change, keeping its size, keeps its stamp.
+    QTest::newRow("same size") << 2000 << QByteArray("[General]\nk=abc\n")
+                               << QByteArray("[General]\nk=xyz\n") << "xyz";
+    QTest::newRow("same size, other key") << 2000 << QByteArray("[General]\nk=abc\nj=1\n")
+                                          << QByteArray("[General]\nk=abd\nj=1\n") << "abd";
+    QTest::newRow("longer") << 2000 << QByteArray("[General]\nk=abc\n")
+                            << QByteArray("[General]\nk=abcdef\n") << "abcdef";
+    QTest::newRow("longer, stamp trusted")
+        << 0 << QByteArray("[General]\nk=abc\n") << QByteArray("[General]\nk=abcdef\n") << "abcdef";
+    QTest::newRow("key taken out, stamp trusted")
+        << 0 << QByteArray("[General]\nk=abc\n") << QByteArray("[General]\n") << "<default>";
+    QTest::newRow("file removed, stamp trusted")
+        << 0 << QByteArray("[General]\nk=abc\n") << QByteArray() << "<default>";
+}
+
+void TestIniFile::readSeesEditBetweenTwoReads()
+{
+    QFETCH(int, settleMs);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, expected);
+
+    TestFiles::Write(m_path, before);
+    const TIniFile ini(m_path, std::chrono::milliseconds(settleMs));
+    const auto read = [&] {
+        return ini.ReadString(QStringLiteral("General"), QStringLiteral("k"), "<default>");
+    };
+    QCOMPARE(read(), IniText::Lookup(before, "General", "k").value());
+    if (after.isEmpty())
+        QVERIFY(QFile::remove(m_path));
+    else
+        TestFiles::Write(m_path, after);
+    QCOMPARE(read(), expected);
+    QCOMPARE(read(), expected);
+}
+
+void TestIniFile::readSeesWriteOfAnotherObject()
+{
+    TestFiles::Write(m_path, "[Photo]\nWidth=640\n");
+    TIniFile reader(m_path);
+    QCOMPARE(reader.ReadInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 0), 640);
+
+    TIniFile(m_path).WriteInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 480);
+    QCOMPARE(reader.ReadInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 0), 480);
+
+    reader.WriteInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 800);
+    QCOMPARE(reader.ReadInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 0), 800);
+    QCOMPARE(
+        TIniFile(m_path).ReadInteger(QStringLiteral("Photo"), QStringLiteral("Width"), 0), 800);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

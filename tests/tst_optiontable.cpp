@@ -31,6 +31,7 @@ private slots:
     void readmeTableMatches();
     void onlyExactTrueIsTrue_data();
     void onlyExactTrueIsTrue();
+    void optionSeenAtNextRead();
 };
 
 void TestOptionTable::keysAreUnique()
@@ -179,6 +180,34 @@ void TestOptionTable::onlyExactTrueIsTrue()
     file.close();
     TIniFile ini(path);
     QCOMPARE(Options::TOptions(ini).Bool(Options::TOption::BkMusic), expected);
+}
+
+// The draw asks for options at every tick: an operator's edit of the file, or a box of the options
+// panel, counts at the very next tick.
+void TestOptionTable::optionSeenAtNextRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OPTIONS.INI"));
+    const auto handEdit = [&](const QByteArray &content) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
+    };
+    handEdit("[General]\nbolBkMusic=True\nstrPhotoShowTimer=50\n");
+    TIniFile ini(path);
+    Options::TOptions options(ini);
+    QVERIFY(options.Bool(Options::TOption::BkMusic));
+
+    handEdit("[General]\nbolBkMusic=TRUE\nstrPhotoShowTimer=50\n");
+    QVERIFY(!options.Bool(Options::TOption::BkMusic));
+    options.SetBool(Options::TOption::BkMusic, true);
+    QVERIFY(options.Bool(Options::TOption::BkMusic));
+    options.SetText(Options::TOption::PhotoShowTimer, QStringLiteral("70"));
+    QCOMPARE(options.Text(Options::TOption::PhotoShowTimer), QStringLiteral("70"));
+
+    handEdit("[General]\nbolBkMusic=True\nstrPhotoShowTimer=90\n");
+    QCOMPARE(options.Text(Options::TOption::PhotoShowTimer), QStringLiteral("90"));
+    QVERIFY(options.Bool(Options::TOption::BkMusic));
 }
 
 QTEST_GUILESS_MAIN(TestOptionTable)

@@ -304,20 +304,49 @@ std::optional<int> ToInteger(const QString &text)
 
 } // namespace IniText
 
-TIniFile::TIniFile(const QString &fileName)
+TIniFile::TIniFile(const QString &fileName, std::chrono::milliseconds settle)
     : m_fileName(fileName)
+    , m_settle(settle)
 {
+}
+
+const TIniFile::TCache &TIniFile::Current() const
+{
+    const TFileStamp stamp = StampOf(m_fileName);
+    if (m_cache && m_cache->stamp == stamp && m_cache->trusted)
+        return *m_cache;
+    if (!m_cache || !(m_cache->stamp == stamp))
+        m_stampSeen.start();
+    // Taken before the read: an edit after it falls into a later time step than the stamp's.
+    const bool settled = std::chrono::milliseconds(m_stampSeen.elapsed()) >= m_settle;
+
+    TCache fresh;
+    fresh.stamp = stamp;
+    QFile file(m_fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        fresh.content = file.readAll();
+        fresh.readable = file.error() == QFileDevice::NoError;
+    }
+    if (!fresh.readable)
+        fresh.content.clear();
+    // A write during the read leaves content that no stamp stands for: used once, never trusted.
+    fresh.trusted = settled && StampOf(m_fileName) == stamp;
+    if (m_cache && m_cache->readable == fresh.readable && m_cache->content == fresh.content)
+        fresh.lookups = std::move(m_cache->lookups);
+    m_cache = std::move(fresh);
+    return *m_cache;
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const TCache &cache = Current();
+    if (!cache.readable)
         return def;
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return def;
-    return IniText::Lookup(content, section, key).value_or(def);
+    const QString lookupKey = section + QChar(u'\0') + key;
+    auto found = cache.lookups.constFind(lookupKey);
+    if (found == cache.lookups.constEnd())
+        found = m_cache->lookups.insert(lookupKey, IniText::Lookup(cache.content, section, key));
+    return found->value_or(def);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
@@ -352,6 +381,7 @@ void TIniFile::WriteStrings(
     // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it over
     // the target, so a crash or a full disk leaves the old file whole.
     QSaveFile out(m_fileName);
+    m_cache.reset();
     if (!out.open(QIODevice::WriteOnly) || out.write(updated) != updated.size() || !out.commit())
         throw EIniFileException(WriteFailure(m_fileName));
 }

@@ -1,22 +1,35 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
-// The settings file object: one per INI file path. Opening does no I/O; every read looks at the
-// file's current content; every write updates the file on disk before it returns, replacing it
-// atomically (temporary file in the same folder, flushed, renamed over the old one).
+#include "platform/filestamp.h"
+
+// The settings file object: one per INI file path. Opening does no I/O; every read sees the file's
+// current content (an edit made by hand counts at the next read); every write updates the file on
+// disk before it returns, replacing it atomically (temporary file in the same folder, flushed,
+// renamed over the old one).
+//
+// The draw reads options at every tick, so a read takes only the file's stamp (StampOf) and
+// answers from the content read last while the stamp holds. File times advance in steps (a clock
+// tick, two seconds on FAT): a second edit of the same size within the step of the first keeps
+// the stamp. So a stamp is trusted only for content read at least settle after the stamp was first
+// seen, when any later edit must fall into a later step; until then every read reads the file.
 //
 // Files are UTF-8. Reading accepts a UTF-8 byte-order mark and CRLF line ends; a write keeps the
 // file's line-end style and every line it does not change (comments, unknown keys, blanks, order).
 class TIniFile
 {
 public:
-    explicit TIniFile(const QString &fileName);
+    explicit TIniFile(const QString &fileName,
+        std::chrono::milliseconds settle = std::chrono::milliseconds(2000));
 
     const QString &FileName() const { return m_fileName; }
 
@@ -35,7 +48,21 @@ public:
     void WriteInteger(const QString &section, const QString &key, int value);
 
 private:
+    // The content as read last, with what has been looked up in it.
+    struct TCache {
+        TFileStamp stamp;
+        bool readable = false;
+        QByteArray content;
+        bool trusted = false; // read at least settle after its stamp was first seen
+        QHash<QString, std::optional<QString>> lookups; // by section and key
+    };
+
+    const TCache &Current() const;
+
     QString m_fileName;
+    std::chrono::milliseconds m_settle;
+    mutable std::optional<TCache> m_cache;
+    mutable QElapsedTimer m_stampSeen; // since the cached stamp was first seen
 };
 
 // The text operations behind TIniFile, on file content in memory (also the fuzzing entry points).

@@ -13,29 +13,21 @@ namespace
 const QString kSection = QStringLiteral("General");
 
 constexpr TOptionInfo kTable[] = {
-    { TOption::SlowResultPhoto, "bolSlowResultPhoto", TKind::Bool, TDefaultFrom::Text, "False",
-        true, true },
-    { TOption::PhotosPath, "strPhotosPath", TKind::Folder, TDefaultFrom::PhotosFolder, "", true,
-        false },
-    { TOption::BackgroundPath, "strBackgroundPath", TKind::File, TDefaultFrom::BackgroundFile, "",
-        true, false },
-    { TOption::PhotoShowTimer, "strPhotoShowTimer", TKind::Number, TDefaultFrom::Text, "50", true,
-        false },
-    { TOption::PhotoCenter, "bolPhotoCenter", TKind::Bool, TDefaultFrom::Text, "True", true, true },
-    { TOption::EndMusic, "bolEndMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true },
-    { TOption::BkMusic, "bolBkMusic", TKind::Bool, TDefaultFrom::Text, "True", true, true },
-    { TOption::PhotoDefaultSize, "bolPhotoDefaultSize", TKind::Bool, TDefaultFrom::Text, "True",
-        true, true },
-    { TOption::AutoSaveFeature, "bolAutoSaveFeature", TKind::Bool, TDefaultFrom::Text, "True", true,
-        true },
+    { TOption::SlowResultPhoto, "bolSlowResultPhoto", TDefaultFrom::Text, "False", true, true },
+    { TOption::PhotosPath, "strPhotosPath", TDefaultFrom::PhotosFolder, "", true, false },
+    { TOption::BackgroundPath, "strBackgroundPath", TDefaultFrom::BackgroundFile, "", true, false },
+    { TOption::PhotoShowTimer, "strPhotoShowTimer", TDefaultFrom::Text, "50", true, false },
+    { TOption::PhotoCenter, "bolPhotoCenter", TDefaultFrom::Text, "True", true, true },
+    { TOption::EndMusic, "bolEndMusic", TDefaultFrom::Text, "True", true, true },
+    { TOption::BkMusic, "bolBkMusic", TDefaultFrom::Text, "True", true, true },
+    { TOption::PhotoDefaultSize, "bolPhotoDefaultSize", TDefaultFrom::Text, "True", true, true },
+    { TOption::AutoSaveFeature, "bolAutoSaveFeature", TDefaultFrom::Text, "True", true, true },
     // Written only when the operator switches design mode; a new file does not have it.
-    { TOption::DesignMode, "bolDesignMode", TKind::Bool, TDefaultFrom::Text, "False", false,
-        false },
+    { TOption::DesignMode, "bolDesignMode", TDefaultFrom::Text, "False", false, false },
     // Written when the box on the winners page changes; absent means False.
-    { TOption::ExcludeWinners, "bolExcludeWinners", TKind::Bool, TDefaultFrom::Text, "False", false,
-        false },
+    { TOption::ExcludeWinners, "bolExcludeWinners", TDefaultFrom::Text, "False", false, false },
     // Written when the names box on the winners page changes; absent means True.
-    { TOption::ShowNames, "bolShowNames", TKind::Bool, TDefaultFrom::Text, "True", false, false },
+    { TOption::ShowNames, "bolShowNames", TDefaultFrom::Text, "True", false, false },
 };
 
 } // namespace

@@ -7,10 +7,9 @@
 class TIniFile;
 class TInstallation;
 
-// Every option of the options file, once: its key in [General], what kind of value it holds, its
-// default, and whether a new installation's file is created with it. The reset, the boxes of the
-// options panel, the README's table and every read and write in the program come from here; no
-// key is spelled anywhere else.
+// Every option of the options file, once: its key in [General], its default, and whether a new
+// installation's file is created with it. The reset, the boxes of the options panel, the README's
+// table and every read and write in the program come from here; no key is spelled anywhere else.
 namespace Options
 {
 
@@ -29,20 +28,12 @@ enum class TOption {
     ShowNames,
 };
 
-enum class TKind {
-    Bool, // "True" or "False"; only exactly "True" counts as true
-    Folder, // a folder, written with its trailing separator
-    File, // a file's full path
-    Number, // a whole number written as text
-};
-
 // Where a default comes from: a fixed text, or the installation's own folders.
 enum class TDefaultFrom { Text, PhotosFolder, BackgroundFile };
 
 struct TOptionInfo {
     TOption option;
     const char *key;
-    TKind kind;
     TDefaultFrom defaultFrom;
     const char *defaultText; // when defaultFrom is Text
     bool createdWithFile; // written, in table order, when the file is created or reset
@@ -55,8 +46,9 @@ const TOptionInfo &Info(TOption option);
 QString Key(TOption option);
 QString DefaultValue(TOption option, const TInstallation &installation);
 
-// Reads and writes options in the options file. Every read reads the file, so an edit made while
-// the program runs counts at the next use.
+// Reads and writes options in the options file. Every read sees the file as it is now (TIniFile
+// rereads it when its stamp changes), so an edit made while the program runs counts at the next
+// use.
 class TOptions
 {
 public:
