@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QWindow>
@@ -109,7 +108,7 @@ void TfrmMain::FormCreate()
     // One window at a time keeps the party's record: two would each draw from their own view of
     // it, and one person could win twice. The window that finds it held goes no further and makes
     // nothing that another window of this process could own.
-    if (!LockRecord()) {
+    if (!m_party->Lock()) {
         m_recordInUse = true;
         m_services.dialogs->ShowError(this,
             QStringLiteral("中奖记录正由另一个抽奖窗口使用：\r\n%1\r\n请使用已经打开的那个窗口。")
@@ -145,7 +144,7 @@ void TfrmMain::FormCreate()
     G_bolStopRequested = false;
 
     // The party so far, and its prizes: there before the photo folder, which may be missing.
-    ReadRecord();
+    m_party->Read();
     ReadPrizes();
     RefreshWinners();
 

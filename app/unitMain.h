@@ -18,10 +18,10 @@
 #include "core/installation.h"
 #include "core/nameslist.h"
 #include "core/options.h"
-#include "core/partyrows.h"
 #include "core/prizes.h"
 #include "core/timer.h"
 #include "core/winnersrecord.h"
+#include "draw/party.h"
 #include "platform/filestamp.h"
 #include "widgets/controls.h"
 
@@ -35,7 +35,6 @@ class IDialogs;
 class IDesktop;
 class ISound;
 class QLabel;
-class QLockFile;
 class TDragClass;
 class TNamePlate;
 class TWinnerGrid;
@@ -309,12 +308,9 @@ private:
     void BuildWinnersPage();
     void ConnectWinnersPage();
     bool MayStartDraw(); // false, with the reason shown, when nothing may be drawn
-    bool LockRecord(); // false when another live window holds the record's lock
-    void ReadRecord();
     bool MayCloseWithUnsaved(); // asks what to do with winners still waiting for the record
     void RecordWinners();
     void WriteRecord(const QList<TWinnerRow> &rows);
-    bool AppendUnsaved(QString *error); // the rows not on disk yet, in one append
     void RebuildPool();
     void ReadNames();
     void ReadPrizes();
@@ -387,16 +383,10 @@ private:
     bool m_featureReset = false; // the reset wrote the defaults: a close keeps them
 
     // the party's record
-    std::unique_ptr<TWinnersRecord> m_record;
-    // The record as read at start and every row decided since; the first m_saved are on disk.
-    TPartyRows m_party;
-    qsizetype m_saved = 0;
-    std::unique_ptr<IListedWinners> m_listedWinners; // what the winners page reads m_party by
+    TParty *m_party = nullptr; // the record, its rows, the rows waiting for it, its lock
+    std::unique_ptr<IListedWinners> m_listedWinners; // what the winners page reads the rows by
     bool m_recordFailureShown = false;
-    QTimer *m_recordRetry = nullptr; // tries the waiting winners again now and then
-    std::unique_ptr<QLockFile> m_recordLock;
     bool m_recordInUse = false;
-    QStringList m_recordProblems; // lines of the record that could not be read, and why
     TNamesList m_names;
     TFileStamp m_namesStamp;
     TPrizeList m_prizes;

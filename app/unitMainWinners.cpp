@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLockFile>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -23,7 +21,6 @@ namespace
 {
 
 const QString kPageTitle = QStringLiteral("中奖名单");
-const QString kRecordLockName = QStringLiteral("winners.lock");
 // How often winners that could not be written are tried again, while none is being drawn.
 constexpr int kRecordRetryMs = 5000;
 
@@ -73,39 +70,13 @@ void TfrmMain::BuildWinnersPage()
         "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
     m_prizeLine->hide();
 
-    m_record = std::make_unique<TWinnersRecord>(m_installation.WinnersFile());
-    m_recordRetry = new QTimer(this);
-    m_recordRetry->setInterval(kRecordRetryMs);
-    connect(m_recordRetry, &QTimer::timeout, this, [this] {
-        // A draw's ticks are not held up by a write; its end writes anyway.
-        if (DrawState() == TDrawState::Idle)
-            Guarded([&] { RetryUnsaved(); });
+    m_party = new TParty(m_installation, this);
+    // A draw's ticks are not held up by a write; its end writes anyway.
+    m_party->SetRetry(kRecordRetryMs, [this] { return DrawState() == TDrawState::Idle; });
+    connect(m_party, &TParty::Changed, this, [this] {
+        m_recordFailureShown = false;
+        Guarded([&] { RefreshWinners(); });
     });
-}
-
-bool TfrmMain::LockRecord()
-{
-    // The lock's file lives beside the record. A folder that cannot be made (a read-only medium)
-    // takes no record either, and says so at the first winner: the window runs without a lock.
-    const QString folder = m_installation.RecordsFolder();
-    if (!QDir().mkpath(folder))
-        return true;
-    m_recordLock = std::make_unique<QLockFile>(folder + Files::PathDelim() + kRecordLockName);
-    // Held for as long as the window lives, however long: only a dead owner makes it stale.
-    m_recordLock->setStaleLockTime(0);
-    if (m_recordLock->tryLock(0))
-        return true;
-    const bool held = m_recordLock->error() == QLockFile::LockFailedError;
-    m_recordLock.reset();
-    return !held;
-}
-
-void TfrmMain::ReadRecord()
-{
-    WinnersCsv::TParsed parsed = m_record->Read();
-    m_party.Reset(parsed.rows);
-    m_saved = m_party.Size();
-    m_recordProblems = std::move(parsed.problems);
 }
 
 void TfrmMain::ConnectWinnersPage()
@@ -148,7 +119,7 @@ void TfrmMain::RebuildPool()
 {
     QList<int> pool;
     if (ReadBool(Options::TOption::ExcludeWinners)) {
-        pool = DrawPool::Eligible(strPicturesPath, tlstPictures, m_party.WinnerKeys());
+        pool = DrawPool::Eligible(strPicturesPath, tlstPictures, m_party->Rows().WinnerKeys());
     } else {
         pool.reserve(tlstPictures.size());
         for (int i = 0; i < tlstPictures.size(); ++i)
@@ -193,7 +164,7 @@ void TfrmMain::ShowWinnersOnPage()
 {
     // The page reads the rows it shows from the party itself.
     // The page lets go of the last list before it goes.
-    auto listed = std::make_unique<TPartyWinners>(m_party, m_saved);
+    auto listed = std::make_unique<TPartyWinners>(m_party->Rows(), m_party->Saved());
     m_winnersPage->SetWinners(listed.get());
     m_listedWinners = std::move(listed);
     m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
@@ -236,7 +207,7 @@ void TfrmMain::ShowProblemReport()
 {
     QStringList report;
     bool recordLines = false;
-    for (const QString &problem : m_recordProblems) {
+    for (const QString &problem : m_party->Problems()) {
         const bool line = problem.startsWith(u'第');
         recordLines = recordLines || line;
         report << (line ? QStringLiteral("中奖记录 ") + problem : problem);
@@ -344,52 +315,31 @@ void TfrmMain::RecordWinners()
 // until a write succeeds again; the rows wait, listed as unsaved.
 void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
 {
-    m_party.Append(rows);
     QString error;
-    if (AppendUnsaved(&error))
+    if (m_party->Write(rows, &error)) {
+        m_recordFailureShown = false;
         return;
-    m_recordRetry->start();
+    }
     if (!m_recordFailureShown) {
         m_recordFailureShown = true;
         m_services.dialogs->ShowError(this, error);
     }
 }
 
-bool TfrmMain::AppendUnsaved(QString *error)
-{
-    QStringList notes;
-    if (!m_record->Append(UnsavedWinners(), error, &notes))
-        return false;
-    m_saved = m_party.Size();
-    m_recordFailureShown = false;
-    m_recordRetry->stop();
-    // A record rewritten as UTF-8 is no longer read as GB18030.
-    if (!notes.isEmpty()) {
-        m_recordProblems.removeAll(WinnersCsv::kReadAsGb18030);
-        m_recordProblems += notes;
-    }
-    return true;
-}
-
 QList<TWinnerRow> TfrmMain::UnsavedWinners() const
 {
-    return m_party.Rows().sliced(m_saved);
+    return m_party->Unsaved();
 }
 
 QHash<QString, int> TfrmMain::FilledNow() const
 {
-    return Prizes::FilledFromCounts(m_prizes.prizes, m_party.PrizeCounts());
+    return Prizes::FilledFromCounts(m_prizes.prizes, m_party->Rows().PrizeCounts());
 }
 
 bool TfrmMain::RetryUnsaved()
 {
-    if (m_saved == m_party.Size())
-        return true;
-    QString error;
-    if (!AppendUnsaved(&error))
-        return false;
-    RefreshWinners();
-    return true;
+    // The party tells of a retry that wrote something (Changed), which refreshes the page.
+    return m_party->RetryUnsaved();
 }
 
 // Winners decided but not on disk would be gone with the window: the operator tries again, saves
@@ -400,8 +350,8 @@ bool TfrmMain::MayCloseWithUnsaved()
         const QString text
             = QStringLiteral("有 %1 位中奖者尚未写入中奖记录：\r\n%2\r\n"
                              "关闭窗口会失去他们。可以在腾出空间后重试，或另存到别处。")
-                  .arg(m_party.Size() - m_saved)
-                  .arg(m_record->FileName());
+                  .arg(m_party->Unsaved().size())
+                  .arg(m_party->FileName());
         const int choice = m_services.dialogs->Choose(this, text,
             { QStringLiteral("重试"), QStringLiteral("另存为…"), QStringLiteral("不关闭") });
         if (choice == 0)
@@ -415,7 +365,7 @@ bool TfrmMain::MayCloseWithUnsaved()
         if (!chosen)
             continue;
         QString error;
-        if (!TWinnersRecord(*chosen).Append(UnsavedWinners(), &error)) {
+        if (!m_party->SaveUnsavedTo(*chosen, &error)) {
             m_services.dialogs->ShowError(this, error);
             continue;
         }
@@ -455,11 +405,11 @@ void TfrmMain::RedrawAbsent(int index)
 {
     if (DrawState() != TDrawState::Idle)
         return;
-    const QList<qsizetype> &won = m_party.Won();
+    const QList<qsizetype> &won = m_party->Rows().Won();
     if (index < 0 || index >= won.size())
         return;
     // The page lists the winners newest first.
-    TWinnerRow absent = m_party.Rows().at(won.at(won.size() - 1 - index));
+    TWinnerRow absent = m_party->Rows().Rows().at(won.at(won.size() - 1 - index));
     absent.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
     absent.status = kAbsent;
     WriteRecord({ absent });
@@ -483,7 +433,7 @@ void TfrmMain::ExportWinners()
     for (const QString &suffix : { QStringLiteral(".xlsx"), QStringLiteral(".csv") })
         if (base.endsWith(suffix, Qt::CaseInsensitive))
             base.chop(suffix.size());
-    const QList<TWinnerRow> &rows = m_party.Rows();
+    const QList<TWinnerRow> &rows = m_party->Rows().Rows();
     QString error;
     QStringList cleaned;
     if (!WinnersExport::WriteCsv(base + QStringLiteral(".csv"), rows, &error)
@@ -507,18 +457,16 @@ void TfrmMain::NewParty()
             this, QStringLiteral("开始新的一场？\r\n当前的中奖记录将存档，新的一场从空记录开始。")))
         return;
     // Winners still waiting for the record go into it before it is archived.
-    if (m_saved < m_party.Size()) {
+    if (!m_party->Unsaved().isEmpty()) {
         WriteRecord({});
-        if (m_saved < m_party.Size())
+        if (!m_party->Unsaved().isEmpty())
             return; // the error box has said why
     }
     QString archived, error;
-    if (!m_record->Archive(QDateTime::currentDateTime(), &archived, &error)) {
+    if (!m_party->Archive(QDateTime::currentDateTime(), &archived, &error)) {
         m_services.dialogs->ShowError(this, error);
         return;
     }
-    m_party.Reset({});
-    m_saved = 0;
     m_chosenPrize.reset();
     RebuildPool();
     RefreshWinners();

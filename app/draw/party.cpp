@@ -1,0 +1,118 @@
+#include "draw/party.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QTimer>
+
+#include "platform/files.h"
+
+namespace
+{
+
+const QString kLockName = QStringLiteral("winners.lock");
+constexpr int kDefaultRetryMs = 5000;
+
+} // namespace
+
+TParty::TParty(const TInstallation &installation, QObject *parent)
+    : QObject(parent)
+    , m_installation(installation)
+    , m_record(installation.WinnersFile())
+    , m_retry(new QTimer(this))
+{
+    m_retry->setInterval(kDefaultRetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        if (!m_mayTry || m_mayTry())
+            RetryUnsaved();
+    });
+}
+
+TParty::~TParty() = default;
+
+bool TParty::Lock()
+{
+    const QString folder = m_installation.RecordsFolder();
+    if (!QDir().mkpath(folder))
+        return true;
+    m_lock = std::make_unique<QLockFile>(folder + Files::PathDelim() + kLockName);
+    // Held for as long as the party lives, however long: only a dead owner makes it stale.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    const bool held = m_lock->error() == QLockFile::LockFailedError;
+    m_lock.reset();
+    return !held;
+}
+
+void TParty::Read()
+{
+    WinnersCsv::TParsed parsed = m_record.Read();
+    m_rows.Reset(parsed.rows);
+    m_saved = m_rows.Size();
+    m_problems = std::move(parsed.problems);
+}
+
+QList<TWinnerRow> TParty::Unsaved() const
+{
+    return m_rows.Rows().sliced(m_saved);
+}
+
+bool TParty::Write(const QList<TWinnerRow> &rows, QString *error)
+{
+    m_rows.Append(rows);
+    if (AppendUnsaved(error))
+        return true;
+    m_retry->start();
+    return false;
+}
+
+bool TParty::RetryUnsaved()
+{
+    if (m_saved == m_rows.Size())
+        return true;
+    if (!AppendUnsaved(nullptr))
+        return false;
+    emit Changed();
+    return true;
+}
+
+bool TParty::AppendUnsaved(QString *error)
+{
+    QStringList notes;
+    if (!m_record.Append(Unsaved(), error, &notes))
+        return false;
+    m_saved = m_rows.Size();
+    m_retry->stop();
+    // A record rewritten as UTF-8 is no longer read as GB18030.
+    if (!notes.isEmpty()) {
+        m_problems.removeAll(WinnersCsv::kReadAsGb18030);
+        m_problems += notes;
+    }
+    return true;
+}
+
+bool TParty::SaveUnsavedTo(const QString &fileName, QString *error) const
+{
+    return TWinnersRecord(fileName).Append(Unsaved(), error);
+}
+
+bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
+{
+    if (m_saved < m_rows.Size()) {
+        if (error)
+            *error = QStringLiteral("Unable to write to %1").arg(m_record.FileName());
+        return false;
+    }
+    if (!m_record.Archive(now, archivedTo, error))
+        return false;
+    m_rows.Reset({});
+    m_saved = 0;
+    m_problems.clear();
+    return true;
+}
+
+void TParty::SetRetry(int intervalMs, std::function<bool()> mayTry)
+{
+    m_retry->setInterval(intervalMs);
+    m_mayTry = std::move(mayTry);
+}

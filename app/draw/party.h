@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "core/installation.h"
+#include "core/partyrows.h"
+#include "core/winnersrecord.h"
+
+class QLockFile;
+class QTimer;
+
+// The party's record as the draws use it: Records/winners.csv read at the start, every winner
+// appended the moment it is decided, the rows that could not be written kept and tried again, the
+// lock that keeps a second window of the program off the same record, the archive of a new
+// party. It shows nothing: a failed write comes back to the caller (and as WriteFailed), and the
+// window decides what to say.
+class TParty : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TParty(const TInstallation &installation, QObject *parent = nullptr);
+    ~TParty() override;
+
+    // Takes Records/winners.lock for as long as this object lives; false when another live
+    // process (or another party of this one) holds it. A folder that cannot be made takes no
+    // record either, and says so at the first write: that is no reason to refuse.
+    bool Lock();
+    // The record as it is on disk now, and what its reader could not use.
+    void Read();
+
+    const TPartyRows &Rows() const { return m_rows; }
+    qsizetype Saved() const { return m_saved; } // the first Saved() rows are on disk
+    QList<TWinnerRow> Unsaved() const;
+    // What the record's reader and appender said (lines that are no rows, an encoding rewritten).
+    const QStringList &Problems() const { return m_problems; }
+    const QString &FileName() const { return m_record.FileName(); }
+
+    // Adds rows, and appends them with any that waited, in one write. false with the reason in
+    // error when the record could not be written: the rows wait, are tried again every little
+    // while (see SetRetry) and go with the next write.
+    bool Write(const QList<TWinnerRow> &rows, QString *error = nullptr);
+    // Appends the rows that wait, without a word; true when none wait any more.
+    bool RetryUnsaved();
+    // The rows that wait, appended to another file of the operator's choice (they still wait).
+    bool SaveUnsavedTo(const QString &fileName, QString *error = nullptr) const;
+    // Renames the record for a new party and starts from an empty one. Rows that wait must have
+    // been written first: false with error when they have not.
+    bool Archive(const QDateTime &now, QString *archivedTo, QString *error = nullptr);
+
+    // How often waiting rows are tried again, and whether a try may happen now (the window holds
+    // them back during a draw, whose ticks a write would delay; its end writes anyway).
+    void SetRetry(int intervalMs, std::function<bool()> mayTry);
+
+signals:
+    // Rows that waited reached the disk by a retry.
+    void Changed();
+
+private:
+    bool AppendUnsaved(QString *error);
+
+    TInstallation m_installation;
+    TWinnersRecord m_record;
+    TPartyRows m_rows;
+    qsizetype m_saved = 0;
+    QStringList m_problems;
+    std::unique_ptr<QLockFile> m_lock;
+    QTimer *m_retry = nullptr;
+    std::function<bool()> m_mayTry;
+};
