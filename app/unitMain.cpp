@@ -145,7 +145,7 @@ void TfrmMain::FormCreate()
 
     // The party so far, and its prizes: there before the photo folder, which may be missing.
     m_party->Read();
-    ReadPrizes();
+    m_party->ReadPrizes();
     RefreshWinners();
 
     const QString photoFolder = ConfiguredPhotoFolder();

@@ -214,7 +214,7 @@ public:
     // are left out.
     const QList<int> &Pool() const { return m_pool; }
     const TNamesList &Names() const { return m_names; }
-    const TPrizeList &PrizeList() const { return m_prizes; }
+    const TPrizeList &PrizeList() const { return m_party->PrizeList(); }
     std::optional<int> CurrentPrize() const;
     // Winners decided but not yet on disk (the record could not be written).
     QList<TWinnerRow> UnsavedWinners() const;
@@ -311,15 +311,14 @@ private:
     bool MayCloseWithUnsaved(); // asks what to do with winners still waiting for the record
     void RecordWinners();
     void WriteRecord(const QList<TWinnerRow> &rows);
+    void RecordFailed(const QString &error); // the box, once until a write succeeds again
     void RebuildPool();
     void ReadNames();
-    void ReadPrizes();
     void RefreshWinners();
     void ShowWinnersOnPage();
     QString ShowCurrentPrize();
     void ShowPoolCount(const QString &prizeText);
     void ShowProblemReport(); // the record's, the prizes', the names' and the folder's problems
-    QHash<QString, int> FilledNow() const; // by prize, as Prizes::Filled counts the party's rows
     void PlacePrizeLine();
     void PrizesEdited(const QList<TPrize> &prizes);
     void PrizeChosen(int index);
@@ -389,8 +388,6 @@ private:
     bool m_recordInUse = false;
     TNamesList m_names;
     TFileStamp m_namesStamp;
-    TPrizeList m_prizes;
-    std::optional<int> m_chosenPrize; // a prize the operator picked for the next draw
     QList<int> m_pool;
     QStringList m_skipped; // files of the folder that are no photos
     QStringList m_unreadable; // photos that could not be read

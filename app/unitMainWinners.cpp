@@ -97,21 +97,12 @@ void TfrmMain::ConnectWinnersPage()
 
 std::optional<int> TfrmMain::CurrentPrize() const
 {
-    if (m_prizes.prizes.isEmpty())
-        return std::nullopt;
-    if (m_chosenPrize && *m_chosenPrize < m_prizes.prizes.size())
-        return m_chosenPrize;
-    return Prizes::Current(m_prizes.prizes, FilledNow());
+    return m_party->CurrentPrize();
 }
 
 int TfrmMain::NextDrawSize() const
 {
-    const std::optional<int> current = CurrentPrize();
-    if (!current)
-        return 1;
-    const TPrize &prize = m_prizes.prizes.at(*current);
-    const int filled = FilledNow().value(prize.name);
-    return std::clamp(Prizes::NextDrawSize(prize, filled), 1, std::max(1, int(m_pool.size())));
+    return m_party->NextDrawSize(int(m_pool.size()));
 }
 
 // The photos a draw may pick: all, or those without a winning row in this party's record.
@@ -142,13 +133,6 @@ void TfrmMain::ReadNames()
     m_names = NamesList::Read(strPicturesPath);
 }
 
-void TfrmMain::ReadPrizes()
-{
-    m_prizes = Prizes::Read(m_installation.PrizesFile());
-    if (m_chosenPrize && *m_chosenPrize >= m_prizes.prizes.size())
-        m_chosenPrize.reset();
-}
-
 // The page, the stage's prize line and the status bar say what the record holds now.
 void TfrmMain::RefreshWinners()
 {
@@ -175,17 +159,17 @@ void TfrmMain::ShowWinnersOnPage()
 QString TfrmMain::ShowCurrentPrize()
 {
     const std::optional<int> current = CurrentPrize();
-    m_winnersPage->SetPrizes(m_prizes.prizes, m_prizes.problems, current);
+    m_winnersPage->SetPrizes(m_party->PrizeList().prizes, m_party->PrizeList().problems, current);
     QString prizeText;
     if (current) {
-        const TPrize &prize = m_prizes.prizes.at(*current);
-        const int filled = FilledNow().value(prize.name);
+        const TPrize &prize = m_party->PrizeList().prizes.at(*current);
+        const int filled = m_party->Filled().value(prize.name);
         prizeText = QStringLiteral("%1  %2 / %3").arg(prize.name).arg(filled).arg(prize.count);
-    } else if (!m_prizes.prizes.isEmpty()) {
+    } else if (!m_party->PrizeList().prizes.isEmpty()) {
         prizeText = QStringLiteral("所有奖项已抽完");
     }
     m_winnersPage->SetCurrentPrize(
-        m_prizes.prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
+        m_party->PrizeList().prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
     m_prizeLine->setText(prizeText);
     m_prizeLine->setVisible(!prizeText.isEmpty());
     PlacePrizeLine();
@@ -212,7 +196,7 @@ void TfrmMain::ShowProblemReport()
         recordLines = recordLines || line;
         report << (line ? QStringLiteral("中奖记录 ") + problem : problem);
     }
-    for (const QString &problem : m_prizes.problems)
+    for (const QString &problem : m_party->PrizeList().problems)
         report << QStringLiteral("奖项文件 ") + problem;
     if (m_names.present) {
         for (const QString &problem : m_names.problems)
@@ -261,7 +245,7 @@ bool TfrmMain::MayStartDraw()
         ReadNames();
         RefreshWinners();
     }
-    if (!m_prizes.prizes.isEmpty() && !CurrentPrize()) {
+    if (!m_party->PrizeList().prizes.isEmpty() && !CurrentPrize()) {
         m_services.dialogs->ShowMessage(this, QStringLiteral("所有奖项已抽完"));
         return false;
     }
@@ -293,7 +277,7 @@ void TfrmMain::RecordWinners()
         const TPerson person = NamesList::PersonFor(m_names, fileName);
         TWinnerRow row;
         row.time = time;
-        row.prize = prize ? m_prizes.prizes.at(*prize).name : QString();
+        row.prize = prize ? m_party->PrizeList().prizes.at(*prize).name : QString();
         row.name = person.name;
         row.department = person.department;
         row.photo = fileName;
@@ -306,7 +290,7 @@ void TfrmMain::RecordWinners()
         return;
     WriteRecord(rows);
     // The prize the operator picked was for this draw; the next follows the list again.
-    m_chosenPrize.reset();
+    m_party->ChoosePrize(std::nullopt);
     RebuildPool();
     RefreshWinners();
 }
@@ -316,24 +300,24 @@ void TfrmMain::RecordWinners()
 void TfrmMain::WriteRecord(const QList<TWinnerRow> &rows)
 {
     QString error;
-    if (m_party->Write(rows, &error)) {
+    if (m_party->Write(rows, &error))
         m_recordFailureShown = false;
+    else
+        RecordFailed(error);
+}
+
+// A failure is told once until a write succeeds again; the rows wait, listed as unsaved.
+void TfrmMain::RecordFailed(const QString &error)
+{
+    if (m_recordFailureShown)
         return;
-    }
-    if (!m_recordFailureShown) {
-        m_recordFailureShown = true;
-        m_services.dialogs->ShowError(this, error);
-    }
+    m_recordFailureShown = true;
+    m_services.dialogs->ShowError(this, error);
 }
 
 QList<TWinnerRow> TfrmMain::UnsavedWinners() const
 {
     return m_party->Unsaved();
-}
-
-QHash<QString, int> TfrmMain::FilledNow() const
-{
-    return Prizes::FilledFromCounts(m_prizes.prizes, m_party->Rows().PrizeCounts());
 }
 
 bool TfrmMain::RetryUnsaved()
@@ -379,16 +363,14 @@ bool TfrmMain::MayCloseWithUnsaved()
 void TfrmMain::PrizesEdited(const QList<TPrize> &prizes)
 {
     QString error;
-    if (!Prizes::Write(m_installation.PrizesFile(), prizes, &error))
+    if (!m_party->WritePrizes(prizes, &error))
         m_services.dialogs->ShowError(this, error);
-    ReadPrizes();
     RefreshWinners();
 }
 
 void TfrmMain::PrizeChosen(int index)
 {
-    if (index >= 0 && index < m_prizes.prizes.size())
-        m_chosenPrize = index;
+    m_party->ChoosePrize(index);
     RefreshWinners();
 }
 
@@ -405,16 +387,12 @@ void TfrmMain::RedrawAbsent(int index)
 {
     if (DrawState() != TDrawState::Idle)
         return;
-    const QList<qsizetype> &won = m_party->Rows().Won();
-    if (index < 0 || index >= won.size())
-        return;
-    // The page lists the winners newest first.
-    TWinnerRow absent = m_party->Rows().Rows().at(won.at(won.size() - 1 - index));
-    absent.time = WinnersCsv::TimeText(QDateTime::currentDateTime());
-    absent.status = kAbsent;
-    WriteRecord({ absent });
-    if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, absent.prize))
-        m_chosenPrize = prize;
+    QString error;
+    if (!m_party->MarkAbsent(index, QDateTime::currentDateTime(), &error)) {
+        if (error.isEmpty())
+            return; // no such winner
+        RecordFailed(error); // the row waits, as any row
+    }
     RebuildPool();
     RefreshWinners();
     btnBeginClick();
@@ -467,7 +445,6 @@ void TfrmMain::NewParty()
         m_services.dialogs->ShowError(this, error);
         return;
     }
-    m_chosenPrize.reset();
     RebuildPool();
     RefreshWinners();
 }

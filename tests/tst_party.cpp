@@ -40,6 +40,7 @@ private slots:
     void oneLockAtATime();
     void newPartyOnlyWithEveryWinnerOnDisk();
     void readerAndAppenderSayWhatTheyDid();
+    void prizesFollowTheParty();
 };
 
 void TestParty::rowsWaitForTheDiskAndGoOnce()
@@ -134,6 +135,60 @@ void TestParty::readerAndAppenderSayWhatTheyDid()
     QVERIFY(party.Problems().contains(WinnersCsv::kRewrittenAsUtf8));
     QCOMPARE(Photos(TWinnersRecord(installation.WinnersFile()).Read().rows),
         QStringList({ "张伟.jpg", "李娜.jpg" }));
+}
+
+// The prize the next draw is for and how many it takes follow the rows as they come; the
+// operator's choice holds until it is let go; an absent winner gives the slot back and brings the
+// draw back to that prize; a rename keeps the prize's winners; a new party starts afresh.
+void TestParty::prizesFollowTheParty()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    TestFiles::Write(installation.PrizesFile(),
+        QStringLiteral("[1]\nName=三等奖\nCount=3\nPerDraw=2\n[2]\nName=一等奖\nCount=1\n")
+            .toUtf8());
+    TParty party(installation);
+    party.ReadPrizes();
+    auto third = [](const QString &photo) {
+        TWinnerRow row = Row(photo);
+        row.prize = QStringLiteral("三等奖");
+        return row;
+    };
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
+    QCOMPARE(party.NextDrawSize(10), 2);
+    QCOMPARE(party.NextDrawSize(1), 1); // no more than the photos left
+
+    QVERIFY(party.Write({ third("a"), third("b") }));
+    QCOMPARE(party.NextDrawSize(10), 1); // one slot left
+    QVERIFY(party.Write({ third("c") }));
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(1));
+
+    party.ChoosePrize(0);
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
+    party.ChoosePrize(7); // no such prize: the choice stays
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
+    party.ChoosePrize(std::nullopt);
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(1));
+
+    // The newest winner did not come.
+    QVERIFY(party.MarkAbsent(0, QDateTime::currentDateTime()));
+    QCOMPARE(party.Rows().Rows().last().status, kAbsent);
+    QCOMPARE(party.Rows().Rows().last().photo, QStringLiteral("c.jpg"));
+    QCOMPARE(party.Filled().value(QStringLiteral("三等奖")), 2);
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
+    QVERIFY(!party.MarkAbsent(3, QDateTime::currentDateTime())); // only three winners
+
+    QList<TPrize> renamed = party.PrizeList().prizes;
+    renamed[0].name = QStringLiteral("纪念品");
+    renamed[0].formerNames = { QStringLiteral("三等奖") };
+    QVERIFY(party.WritePrizes(renamed));
+    QCOMPARE(party.Filled().value(QStringLiteral("纪念品")), 2);
+
+    QString archived;
+    QVERIFY(party.Archive(QDateTime::currentDateTime(), &archived));
+    QVERIFY(party.Filled().isEmpty());
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
+    QCOMPARE(party.NextDrawSize(10), 2);
 }
 
 QTEST_MAIN(TestParty)

@@ -4,6 +4,8 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 namespace
@@ -108,7 +110,66 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
     m_rows.Reset({});
     m_saved = 0;
     m_problems.clear();
+    m_chosenPrize.reset();
     return true;
+}
+
+void TParty::ReadPrizes()
+{
+    m_prizes = Prizes::Read(m_installation.PrizesFile());
+    if (m_chosenPrize && *m_chosenPrize >= m_prizes.prizes.size())
+        m_chosenPrize.reset();
+}
+
+bool TParty::WritePrizes(const QList<TPrize> &prizes, QString *error)
+{
+    const bool written = Prizes::Write(m_installation.PrizesFile(), prizes, error);
+    ReadPrizes();
+    return written;
+}
+
+std::optional<int> TParty::CurrentPrize() const
+{
+    if (m_prizes.prizes.isEmpty())
+        return std::nullopt;
+    if (m_chosenPrize && *m_chosenPrize < m_prizes.prizes.size())
+        return m_chosenPrize;
+    return Prizes::Current(m_prizes.prizes, Filled());
+}
+
+void TParty::ChoosePrize(std::optional<int> index)
+{
+    if (index && (*index < 0 || *index >= m_prizes.prizes.size()))
+        return;
+    m_chosenPrize = index;
+}
+
+QHash<QString, int> TParty::Filled() const
+{
+    return Prizes::FilledFromCounts(m_prizes.prizes, m_rows.PrizeCounts());
+}
+
+int TParty::NextDrawSize(int poolSize) const
+{
+    const std::optional<int> current = CurrentPrize();
+    if (!current)
+        return 1;
+    const TPrize &prize = m_prizes.prizes.at(*current);
+    return std::clamp(
+        Prizes::NextDrawSize(prize, Filled().value(prize.name)), 1, std::max(1, poolSize));
+}
+
+bool TParty::MarkAbsent(qsizetype index, const QDateTime &now, QString *error)
+{
+    const QList<qsizetype> &won = m_rows.Won();
+    if (index < 0 || index >= won.size())
+        return false;
+    TWinnerRow absent = m_rows.Rows().at(won.at(won.size() - 1 - index));
+    absent.time = WinnersCsv::TimeText(now);
+    absent.status = kAbsent;
+    if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, absent.prize))
+        m_chosenPrize = prize;
+    return Write({ absent }, error);
 }
 
 void TParty::SetRetry(int intervalMs, std::function<bool()> mayTry)

@@ -6,19 +6,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/installation.h"
 #include "core/partyrows.h"
+#include "core/prizes.h"
 #include "core/winnersrecord.h"
 
 class QLockFile;
 class QTimer;
 
-// The party's record as the draws use it: Records/winners.csv read at the start, every winner
+// The party as the draws use it: its record, Records/winners.csv, read at the start, every winner
 // appended the moment it is decided, the rows that could not be written kept and tried again, the
 // lock that keeps a second window of the program off the same record, the archive of a new
-// party. It shows nothing: a failed write comes back to the caller (and as WriteFailed), and the
-// window decides what to say.
+// party; and its prizes, the one the next draw is for and how many it takes. It shows nothing: a
+// failed write comes back to the caller (and as WriteFailed), and the window decides what to say.
 class TParty : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,26 @@ public:
     // been written first: false with error when they have not.
     bool Archive(const QDateTime &now, QString *archivedTo, QString *error = nullptr);
 
+    // The prize list (Setting/PRIZES.INI) as read last; a chosen prize it no longer has goes.
+    void ReadPrizes();
+    const TPrizeList &PrizeList() const { return m_prizes; }
+    // Writes an edited list and reads it back; false with error when it could not.
+    bool WritePrizes(const QList<TPrize> &prizes, QString *error = nullptr);
+    // The prize the next draw is for: the one the operator chose, else the first not filled;
+    // nullopt without a list or with every prize filled.
+    std::optional<int> CurrentPrize() const;
+    // The operator's choice for the next draw (nullopt: the list's order again).
+    void ChoosePrize(std::optional<int> index);
+    // Winners by prize name, their former names' rows included (Prizes::Filled).
+    QHash<QString, int> Filled() const;
+    // Winners the next draw takes: the current prize's PerDraw, no more than its slots left nor
+    // than poolSize photos (at least 1).
+    int NextDrawSize(int poolSize) const;
+    // The winner at index of the winners newest first did not come: a row says so, and the next
+    // draw is for that winner's prize. false when there is no such winner, or with error when the
+    // row could not be written (it waits, as any row).
+    bool MarkAbsent(qsizetype index, const QDateTime &now, QString *error = nullptr);
+
     // How often waiting rows are tried again, and whether a try may happen now (the window holds
     // them back during a draw, whose ticks a write would delay; its end writes anyway).
     void SetRetry(int intervalMs, std::function<bool()> mayTry);
@@ -69,6 +91,8 @@ private:
     qsizetype m_saved = 0;
     QStringList m_problems;
     std::unique_ptr<QLockFile> m_lock;
+    TPrizeList m_prizes;
+    std::optional<int> m_chosenPrize;
     QTimer *m_retry = nullptr;
     std::function<bool()> m_mayTry;
 };
