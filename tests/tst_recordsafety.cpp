@@ -23,6 +23,14 @@
 namespace
 {
 
+// A file where the record's folder should be (the folder and its record gone): nothing can be
+// written under it, as on a full disk, until the file is removed.
+void BlockRecords(TestInstall &install)
+{
+    QDir(install.Path("Records")).removeRecursively();
+    TestFiles::Write(install.Path("Records"), "in the way");
+}
+
 QString Report(TfrmMain &frm)
 {
     return frm.WinnersPage()->findChild<QPlainTextEdit *>()->toPlainText();
@@ -114,9 +122,7 @@ void TestRecordSafety::waitingWinnersAreWrittenWhenSpaceComesBack()
     TestInstall install;
     install.AddDefaults(4);
     auto frm = StartManual(install);
-    // A file where the record's folder should be: nothing can be written under it.
-    QDir(install.Path("Records")).removeRecursively();
-    TestFiles::Write(install.Path("Records"), "in the way");
+    BlockRecords(install);
     const QString first = DrawOnce(*frm);
     QCOMPARE(frm->UnsavedWinners().size(), 1);
     QCOMPARE(install.dialogs.Texts("error").size(), 1);
@@ -129,8 +135,7 @@ void TestRecordSafety::waitingWinnersAreWrittenWhenSpaceComesBack()
     QCOMPARE(RecordRows(record).first().folder + '/' + RecordRows(record).first().photo, first);
 
     // Full again: this time the start of the next draw writes them.
-    QVERIFY(QDir(install.Path("Records")).removeRecursively());
-    TestFiles::Write(install.Path("Records"), "in the way");
+    BlockRecords(install);
     const QString second = DrawOnce(*frm);
     QCOMPARE(frm->UnsavedWinners().size(), 1);
     QVERIFY(QFile::remove(install.Path("Records")));
@@ -148,8 +153,7 @@ void TestRecordSafety::closeWithWaitingWinnersAsksFirst()
     TestInstall install;
     install.AddDefaults(3);
     auto frm = ShowManual(install);
-    QDir(install.Path("Records")).removeRecursively();
-    TestFiles::Write(install.Path("Records"), "in the way");
+    BlockRecords(install);
     const QString winner = DrawOnce(*frm);
     QCOMPARE(frm->UnsavedWinners().size(), 1);
 
