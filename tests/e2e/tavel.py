@@ -378,7 +378,9 @@ def use_bare_display(test, width=1920, height=1080):
         test.skipTest("Xvfb is not installed")
     log = tempfile.TemporaryFile()
     server, display = _start_x_server(
-        [xvfb, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"], log)
+        # -noreset: without a window manager the server would reset each time its last client
+        # leaves (the readiness probe, say), refusing a program that connects just then.
+        [xvfb, "-noreset", "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"], log)
     previous = os.environ.get("DISPLAY")
 
     def stop():
@@ -386,6 +388,11 @@ def use_bare_display(test, width=1920, height=1080):
             os.environ.pop("DISPLAY", None)
         else:
             os.environ["DISPLAY"] = previous
+        if server.poll() is not None:
+            # Ended under the test: its own words say why, for the test's failure to make sense.
+            log.seek(0)
+            sys.stderr.write("the X server of %s ended early (exit code %s):\n%s\n" % (
+                display, server.returncode, log.read().decode("utf-8", "replace")))
         server.terminate()
         try:
             server.wait(10)
