@@ -363,7 +363,7 @@ private:
     QList<int> DrawGridPicks() const; // library indexes for the tiles of a tick
     QList<int> GridPicks(); // the next tick's tiles
     void GridTick();
-    bool GridPhotoReady(const QString &key, const TDecodedPicture &picture);
+    void GridPhotoReady(const QString &key, const TDecodedPicture &picture);
     void FinishGridTick(const TGridTick &tick);
     void PrepareGridAhead();
     void RefreshGridPictures();

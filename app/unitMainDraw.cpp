@@ -126,16 +126,16 @@ void TfrmMain::ShowPick()
     m_photos->Request(tick.request, true);
 }
 
-// Called by the pipeline for every photo it has prepared.
+// Called by the pipeline for every photo it has prepared. A picture asked for twice while it was
+// on its way (at rest after a resize, then by the first tick of a draw) is prepared once and
+// handed back once: every asker takes it, or a tick would wait for it for ever.
 void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 {
-    if (GridPhotoReady(key, picture))
-        return;
+    GridPhotoReady(key, picture);
     if (key == m_refreshKey) {
         m_refreshKey.clear();
         if (DrawState() == TDrawState::Idle && picture.ok)
             imgBMP->SetPicture(picture);
-        return;
     }
     if (!m_waiting || TPhotoPipeline::KeyOf(m_waiting->request) != key)
         return;

@@ -216,29 +216,26 @@ void TfrmMain::GridTick()
             m_photos->Request(request, true);
 }
 
-// A picture the pipeline has prepared, for a waiting grid tick or a tile at rest; false when it
-// is for neither.
-bool TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture)
+// A picture the pipeline has prepared, for a tile at rest, a waiting grid tick, or both.
+void TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture)
 {
     if (const auto refresh = m_gridRefresh.find(key); refresh != m_gridRefresh.end()) {
         const int tile = refresh.value();
         m_gridRefresh.erase(refresh);
         if (DrawState() == TDrawState::Idle && picture.ok && tile < m_grid->Count())
             m_grid->SetTile(tile, m_grid->Tile(tile).photo, picture);
-        return true;
     }
     if (!m_gridWaiting || !m_gridWaiting->pending.remove(key))
-        return false;
+        return;
     for (int i = 0; i < m_gridWaiting->requests.size(); ++i)
         if (TPhotoPipeline::KeyOf(m_gridWaiting->requests.at(i)) == key)
             m_gridWaiting->pictures[i] = picture;
     if (!m_gridWaiting->pending.isEmpty())
-        return true;
+        return;
     const TGridTick tick = *m_gridWaiting;
     m_gridWaiting.reset();
     Guarded([&] { FinishGridTick(tick); });
     tmr1->Resume();
-    return true;
 }
 
 void TfrmMain::FinishGridTick(const TGridTick &tick)

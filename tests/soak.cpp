@@ -50,8 +50,9 @@ public:
         std::fprintf(stderr, "soak: error box: %s\n", qPrintable(text));
         ++errors;
     }
-    void ShowMessage(QWidget *, const QString &) override { ++boxes; }
-    void ShowWarningCancel(QWidget *, const QString &) override { ++boxes; }
+    // Told in one line each: a run whose draws stop ticking says here what refused them.
+    void ShowMessage(QWidget *, const QString &text) override { Tell("message", text); }
+    void ShowWarningCancel(QWidget *, const QString &text) override { Tell("warning", text); }
     std::optional<QString> BrowseForFolder(QWidget *, const QString &, const QString &) override
     {
         return std::nullopt;
@@ -72,6 +73,14 @@ public:
         return -1;
     }
     int errors = 0;
+
+private:
+    void Tell(const char *kind, QString text)
+    {
+        ++boxes;
+        std::fprintf(stderr, "soak: %s box: %s\n", kind,
+            qPrintable(text.replace(QLatin1String("\r\n"), QLatin1String(" "))));
+    }
 };
 
 class TQuietSound : public ISound
@@ -338,6 +347,12 @@ int main(int argc, char *argv[])
     std::vector<TSample> measured;
     std::copy_if(settled.begin(), settled.end(), std::back_inserter(measured),
         [&](const TSample &s) { return warmedUp >= 0 && s.seconds > warmedUp; });
+    if (stuck) {
+        std::fprintf(stderr,
+            "soak: a draw did not stop within 30 s of its stop (draw %d, %lld ticks)\n", draws,
+            ticks);
+        return 1;
+    }
     if (measured.size() < 4 || samples.empty()) {
         std::fprintf(stderr, "soak: too few draws after the warm-up; run longer\n");
         return 2;
@@ -372,10 +387,6 @@ int main(int argc, char *argv[])
         measured.back().cacheKb / 1024.0, inUseKnown ? "in use" : "resident", restStart, restEnd,
         growth, hours > 0 ? growth / hours : 0.0, boundMb);
     bool ok = true;
-    if (stuck) {
-        std::printf("soak: FAILED: a draw did not stop within 30 s\n");
-        ok = false;
-    }
     if (growth > boundMb) {
         std::printf("soak: FAILED: the memory grew by %.1f MB\n", growth);
         ok = false;

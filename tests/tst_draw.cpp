@@ -37,6 +37,8 @@ private slots:
     void folderLoadedDuringDrawTakesEffectNextTick();
     void replacedPhotoIsNeverShownStale();
     void shownPhotoAlwaysMatchesThePath();
+    void tickAsksForThePictureTheRestAskedFor_data();
+    void tickAsksForThePictureTheRestAskedFor();
 };
 
 void TestDraw::pickRules()
@@ -552,6 +554,41 @@ void TestDraw::shownPhotoAlwaysMatchesThePath()
         QTRY_VERIFY_WITH_TIMEOUT(!frm->tmr1->Enabled(), 10000);
         check();
     }
+}
+
+void TestDraw::tickAsksForThePictureTheRestAskedFor_data()
+{
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<QByteArray>("prizes");
+    QTest::newRow("single frame") << 1 << QByteArray();
+    QTest::newRow("grid") << 2 << QByteArray("[1]\nName=三等奖\nCount=9\nPerDraw=2\n");
+}
+
+void TestDraw::tickAsksForThePictureTheRestAskedFor()
+{
+    // At rest a new stage size asks for the winners at their frames' new size; a start right
+    // after asks the first tick for the very same pictures (every photo, the same frames). The
+    // pipeline prepares each once and hands it back once: both must take it, or the tick waits
+    // for ever.
+    QFETCH(int, photos);
+    QFETCH(QByteArray, prizes);
+    TestInstall install;
+    install.AddBackground();
+    for (int i = 0; i < photos; ++i)
+        TestFiles::WriteJpeg(install.Path(QStringLiteral("photos/p%1.jpg").arg(i)), 1600, 1200,
+            i == 0 ? Qt::red : Qt::blue);
+    if (!prizes.isEmpty())
+        TestFiles::Write(install.Path("Setting/PRIZES.INI"), prizes);
+    auto frm = ShowManual(install);
+    DrawOnce(*frm);
+    frm->pnlRight->resize(700, 560);
+    frm->bgMain->resize(700, 560);
+    frm->FormResize();
+    frm->btnBeginClick();
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
 }
 
 QTEST_MAIN(TestDraw)
