@@ -67,12 +67,14 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
     G_strCurrentPhoto.clear();
     G_strBackgroundFile.clear();
 
+    m_photos = std::make_unique<TPhotoPipeline>();
+    m_draw = std::make_unique<TDrawController>(*m_photos);
     BuildLayout();
     BuildWinnersPage();
     BuildStage();
     pnlPhoto->installEventFilter(this);
-    m_photos = std::make_unique<TPhotoPipeline>();
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);
+    ConnectDraw();
     ConnectPreparation();
     ConnectHandlers();
     ConnectWinnersPage();
@@ -253,13 +255,4 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     Guarded([this] { FormResize(); });
-}
-
-TDrawState TfrmMain::DrawState() const
-{
-    // The hidden start button's caption says whether the operator's next command starts or stops;
-    // after a stop the timer runs on while the photos slow down.
-    if (btnBegin->text() != QLatin1String("Begin"))
-        return TDrawState::Drawing;
-    return tmr1->Enabled() ? TDrawState::Stopping : TDrawState::Idle;
 }

@@ -21,6 +21,7 @@
 #include "core/prizes.h"
 #include "core/timer.h"
 #include "core/winnersrecord.h"
+#include "draw/drawcontroller.h"
 #include "draw/party.h"
 #include "platform/filestamp.h"
 #include "widgets/controls.h"
@@ -78,10 +79,6 @@ extern TfrmAbout *frmAbout;
 
 constexpr int kOptionsPanelWidth = 230;
 
-// Where a draw stands. Idle: nothing flashes. Drawing: photos flash until the operator stops.
-// Stopping: the operator has stopped, and the photos slow down before the last one rests.
-enum class TDrawState { Idle, Drawing, Stopping };
-
 // The main window: the stage, the toolbar, the options panel and the status bar. Behaviour lives
 // in the handlers below, one source file per concern:
 //   unitMain.cpp            start-up, show, activation, close, the error box
@@ -91,7 +88,8 @@ enum class TDrawState { Idle, Drawing, Stopping };
 //   unitMainOptions.cpp     options panel
 //   unitMainFullScreen.cpp  full-screen mode and resizing
 //   unitMainLibrary.cpp     photo library
-//   unitMainDraw.cpp        draw cycle
+//   unitMainDraw.cpp        the draw's start and stop, and its ticks shown (the ticks are the
+//                           draw controller's, draw/drawcontroller.h)
 //   unitMainDesign.cpp      design mode
 //   unitMainLinks.cpp       version text, About box, web links
 //   unitMainWinners.cpp     the party's record: winners, names, prizes, the winners page
@@ -242,9 +240,10 @@ public:
     const TInstallation &Installation() const { return m_installation; }
     const TMainServices &Services() const { return m_services; }
     TPhotoPipeline &Photos() { return *m_photos; }
-    TDrawState DrawState() const;
+    TDrawController &Draw() { return *m_draw; }
+    TDrawState DrawState() const { return m_draw->State(); }
     // A tick waits for its photos.
-    bool TickWaiting() const { return m_waiting.has_value() || m_gridWaiting.has_value(); }
+    bool TickWaiting() const { return m_draw->TickWaiting(); }
     // The photo whose picture the frame shows: after a photo that could not be loaded the frame
     // keeps the picture before it, while G_strCurrentPhoto names the one that failed. Empty
     // before the first picture.
@@ -272,21 +271,14 @@ private:
     void FollowStageSize(QObject *watched, QEvent *event);
 
     // draw cycle (unitMainDraw.cpp)
-    struct TTick {
-        QString photo;
-        TJpegHeader header;
-        TDecodeRequest request;
-        bool centre = false;
-        bool natural = false;
-    };
-    void ShowPick();
+    void ConnectDraw();
+    void ShowDrawRunning(bool running);
+    TStageShape StageShape();
+    void GiveDrawThePhotos();
+    void TickShown(const QList<TShownTile> &tiles);
+    void TickUnreadable(const QString &photo);
+    void DrawEnded(const QStringList &winners, bool folderGone);
     void PhotoReady(const QString &key, const TDecodedPicture &picture);
-    void FinishTick(const TTick &tick, const TDecodedPicture *picture);
-    void ReportLoadFailure(const QString &photo);
-    void EndDraw();
-    void PrepareAhead(bool centre, bool natural);
-    void SlowDownOrEnd(); // after a tick's photos are shown, once the stop was asked for
-    void StopForMissingFolder();
 
     // A photo's picture for its place on the stage, as the pipeline is asked for it.
     struct TAsked {
@@ -294,11 +286,6 @@ private:
         TDecodeRequest request;
         const TDecodedPicture *prepared = nullptr; // the picture, when the pipeline has it now
     };
-    using TPlaceOf = std::function<QRect(const TJpegHeader &)>;
-    // A tick's photo: the file looked at once (its stamp checks both the header and the picture).
-    TAsked AskForTick(const QString &photo, const TPlaceOf &placeOf);
-    // A coming tick's photo, with the header as last read, asked for without hurry.
-    void AskAhead(const QString &photo, const TPlaceOf &placeOf);
     // The photo on show at rest, for a new place: nothing when it is no photo or the picture
     // shown already fits the place.
     std::optional<TAsked> AskAtRest(
@@ -309,7 +296,7 @@ private:
     void ConnectWinnersPage();
     bool MayStartDraw(); // false, with the reason shown, when nothing may be drawn
     bool MayCloseWithUnsaved(); // asks what to do with winners still waiting for the record
-    void RecordWinners();
+    void RecordWinners(const QStringList &photos);
     void WriteRecord(const QList<TWinnerRow> &rows);
     void RecordFailed(const QString &error); // the box, once until a write succeeds again
     void RebuildPool();
@@ -343,12 +330,6 @@ private:
     bool m_folderChanged = false; // seen during a draw, not yet taken
 
     // the stage for a hall (unitMainStage.cpp)
-    struct TGridTick {
-        QStringList photos; // one per tile
-        QList<TDecodeRequest> requests;
-        QList<TDecodedPicture> pictures;
-        QSet<QString> pending; // keys of the pictures still being prepared
-    };
     void BuildStage();
     void ShowNamesToggled(bool on);
     QString PlateText(const QString &photo) const;
@@ -360,21 +341,9 @@ private:
     void HideGrid();
     void LayoutGrid();
     QList<Framing::TGridCell> GridCellsFor(int tiles) const;
-    QList<int> DrawGridPicks() const; // library indexes for the tiles of a tick
-    QList<int> GridPicks(); // the next tick's tiles
-    void GridTick();
     void GridPhotoReady(const QString &key, const TDecodedPicture &picture);
-    void FinishGridTick(const TGridTick &tick);
-    void PrepareGridAhead();
     void RefreshGridPictures();
-    QStringList GridPhotosOnShow() const;
 
-    DrawLogic::TPickQueue m_pickQueue;
-    uint64_t m_library = 0; // changes with every photo folder loaded
-    std::optional<TTick> m_waiting; // a tick whose photo is still being decoded
-    QSet<QString> m_reportedPhotos; // load failures already reported in this draw
-    bool m_shownInDraw = false; // the frame has shown a photo of the draw running or last ended
-    bool m_endAtNextTick = false; // a stop during a long interval: the next tick, soon, ends
     bool m_imageFillsFrame = false;
     QString m_photoOnShow;
     QString m_refreshKey; // the picture of the photo on show, prepared anew for its frame
@@ -399,9 +368,6 @@ private:
     TWinnerGrid *m_grid = nullptr;
     QWidget *m_blank = nullptr;
     int m_gridTiles = 0; // the tiles of the draw running or on show; 0: the single frame
-    std::optional<TGridTick> m_gridWaiting;
-    std::deque<QList<int>> m_gridAhead; // tiles drawn ahead, for m_gridAheadLibrary
-    uint64_t m_gridAheadLibrary = 0;
     QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
 
     // the photos prepared ahead (unitMainPrepare.cpp)
@@ -433,6 +399,7 @@ private:
     TInstallation m_installation;
     std::unique_ptr<Options::TOptions> m_options;
     std::unique_ptr<TPhotoPipeline> m_photos;
+    std::unique_ptr<TDrawController> m_draw; // goes before the pipeline it asks
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
     QRect m_geometryBeforeFullScreen;
     bool m_restoreGeometry = false; // a window state change puts the geometry above back

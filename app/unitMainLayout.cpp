@@ -213,9 +213,7 @@ void TfrmMain::BuildLayout()
     StatusBar->setFixedHeight(19);
     column->addWidget(StatusBar);
 
-    tmr1 = new TTimer(this);
-    tmr1->SetEnabled(false);
-    tmr1->SetInterval(50);
+    tmr1 = m_draw->Timer(); // the draw's: the window starts and stops it through the draw
 }
 
 void TfrmMain::ConnectHandlers()

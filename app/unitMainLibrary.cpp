@@ -81,12 +81,11 @@ void TfrmMain::TakeListing(const QString &folder, const Files::TFolderListing &l
     strPicturesPath = folder;
     if (strPicturesPath.endsWith(Files::PathDelim()))
         strPicturesPath.chop(1);
-    ++m_library;
-    m_pickQueue.Clear();
     m_photos->DropQueued();
     m_unreadable.clear();
     ReadNames();
     RebuildPool();
+    GiveDrawThePhotos(); // the pool may be the same, the photos are not
     RefreshWinners();
     RestartPreparation();
 }
@@ -156,20 +155,14 @@ void TfrmMain::PickRandomPicture()
     strLoadedImage.clear();
     if (m_pool.isEmpty() || tlstPictures.isEmpty())
         return;
-    // Picks are drawn among the pool's positions (the whole library unless winners are left
-    // out). One drawn ahead (so its photo could be decoded in time) is used when it was drawn
-    // from this pool and this last photo; otherwise draw now, by the same rule.
-    const int last = int(m_pool.indexOf(G_intLastIndex));
-    const std::optional<int> ahead = m_pickQueue.Take(last, m_library);
-    const int position = ahead && *ahead < m_pool.size()
-        ? *ahead
-        : DrawLogic::DrawIndex(int(m_pool.size()), last, DrawLogic::Random());
-    const int index = m_pool.at(position);
-    if (index >= tlstPictures.size())
+    // By the draw's own rule: never the photo picked last, unless it is the only one.
+    m_draw->SetLastIndex(G_intLastIndex);
+    const std::optional<int> index = m_draw->PickOne();
+    if (!index)
         return;
-    G_intLastIndex = index;
-    strLoadedImage = tlstPictures.at(index);
-    G_strCurrentPhoto = InPhotoFolder(strLoadedImage);
+    G_intLastIndex = *index;
+    strLoadedImage = tlstPictures.at(*index);
+    G_strCurrentPhoto = m_draw->CurrentPhoto();
 }
 
 void TfrmMain::btnChangePathClick()

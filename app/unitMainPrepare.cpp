@@ -76,7 +76,7 @@ void TfrmMain::RunPreparation()
     for (int index : m_pool)
         if (index < tlstPictures.size())
             files.append(InPhotoFolder(tlstPictures.at(index)));
-    // The request each photo's tick will make, as ShowPick and GridTick make it.
+    // The request each photo's tick will make, as the draw controller's tick makes it.
     m_photos->StartPass(files, [rule](const QString &fileName, const TJpegHeader &header) {
         if (rule.tiles > 1)
             return Framing::RequestFor(fileName, header.uprightSize, rule.cell, rule.stage);

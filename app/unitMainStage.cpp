@@ -18,11 +18,6 @@
 #include "widgets/winnergrid.h"
 #include "widgets/winnerspage.h"
 
-namespace
-{
-constexpr int kGridTicksAhead = 2;
-} // namespace
-
 void TfrmMain::BuildStage()
 {
     m_grid = new TWinnerGrid(pnlRight);
@@ -106,8 +101,6 @@ void TfrmMain::ToggleBlank()
 void TfrmMain::StartGrid(int tiles)
 {
     m_gridTiles = tiles;
-    m_gridWaiting.reset();
-    m_gridAhead.clear();
     pnlPhoto->hide();
     m_namePlate->hide();
     LayoutGrid();
@@ -126,8 +119,6 @@ void TfrmMain::HideGrid()
     if (m_gridTiles == 0)
         return;
     m_gridTiles = 0;
-    m_gridWaiting.reset();
-    m_gridAhead.clear();
     m_gridRefresh.clear();
     m_grid->hide();
     m_grid->SetCells({}, 0);
@@ -154,69 +145,7 @@ QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
     return Framing::GridCells(stage, StageTop(), tiles, tile, plate);
 }
 
-// Different photos for every tile, never a photo that could not be read in this draw.
-QList<int> TfrmMain::DrawGridPicks() const
-{
-    // Most draws have no failed photo: no path is made per photo per tick for them.
-    QList<int> candidates = m_pool;
-    candidates.removeIf([this](int index) {
-        return index >= tlstPictures.size()
-            || (!m_reportedPhotos.isEmpty()
-                && m_reportedPhotos.contains(InPhotoFolder(tlstPictures.at(index))));
-    });
-    QList<int> picks;
-    for (int position :
-        DrawPool::DrawDistinct(int(candidates.size()), m_gridTiles, -1, DrawLogic::Random()))
-        picks.append(candidates.at(position));
-    return picks;
-}
-
-// The tiles drawn ahead for this library, else drawn now.
-QList<int> TfrmMain::GridPicks()
-{
-    if (!m_gridAhead.empty() && m_gridAheadLibrary == m_library) {
-        const QList<int> picks = m_gridAhead.front();
-        m_gridAhead.pop_front();
-        return picks;
-    }
-    m_gridAhead.clear();
-    return DrawGridPicks();
-}
-
-void TfrmMain::GridTick()
-{
-    if (m_gridWaiting)
-        return; // the last tick still waits for its photos
-    LayoutGrid();
-    const QList<int> picks = GridPicks();
-    TGridTick tick;
-    for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
-        const QString photo = InPhotoFolder(tlstPictures.at(picks.at(i)));
-        const QRect cell = m_grid->Cells().at(i).photo;
-        const TAsked asked = AskForTick(photo, [cell](const TJpegHeader &) { return cell; });
-        TDecodedPicture picture;
-        if (!asked.header.ok)
-            picture.error = asked.header.error;
-        else if (asked.prepared)
-            picture = *asked.prepared;
-        else
-            tick.pending.insert(TPhotoPipeline::KeyOf(asked.request));
-        tick.photos.append(photo);
-        tick.requests.append(asked.request);
-        tick.pictures.append(picture);
-    }
-    if (tick.pending.isEmpty()) {
-        FinishGridTick(tick);
-        return;
-    }
-    m_gridWaiting = tick;
-    tmr1->Pause();
-    for (const TDecodeRequest &request : tick.requests)
-        if (tick.pending.contains(TPhotoPipeline::KeyOf(request)))
-            m_photos->Request(request, true);
-}
-
-// A picture the pipeline has prepared, for a tile at rest, a waiting grid tick, or both.
+// A picture the pipeline has prepared for a tile at rest, prepared anew for its cell.
 void TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture)
 {
     if (const auto refresh = m_gridRefresh.find(key); refresh != m_gridRefresh.end()) {
@@ -225,57 +154,6 @@ void TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture
         if (DrawState() == TDrawState::Idle && picture.ok && tile < m_grid->Count())
             m_grid->SetTile(tile, m_grid->Tile(tile).photo, picture);
     }
-    if (!m_gridWaiting || !m_gridWaiting->pending.remove(key))
-        return;
-    for (int i = 0; i < m_gridWaiting->requests.size(); ++i)
-        if (TPhotoPipeline::KeyOf(m_gridWaiting->requests.at(i)) == key)
-            m_gridWaiting->pictures[i] = picture;
-    if (!m_gridWaiting->pending.isEmpty())
-        return;
-    const TGridTick tick = *m_gridWaiting;
-    m_gridWaiting.reset();
-    Guarded([&] { FinishGridTick(tick); });
-    tmr1->Resume();
-}
-
-void TfrmMain::FinishGridTick(const TGridTick &tick)
-{
-    StatusBar->SetPanelText(2,
-        QStringLiteral("照片位置: ") + strPicturesPath
-            + QStringLiteral("（%1 张）").arg(tick.photos.size()));
-    QStringList failed;
-    for (int i = 0; i < tick.photos.size(); ++i) {
-        if (tick.pictures.at(i).ok) {
-            m_grid->SetTile(i, tick.photos.at(i), tick.pictures.at(i));
-            m_grid->SetPlate(i, PlateText(tick.photos.at(i)));
-        } else {
-            failed.append(tick.photos.at(i)); // the tile keeps the photo it showed
-        }
-    }
-    for (const QString &photo : failed) {
-        ReportLoadFailure(photo);
-        if (DrawState() == TDrawState::Idle)
-            return; // the folder went away and the draw has stopped
-    }
-    SlowDownOrEnd();
-    if (tmr1->Enabled())
-        PrepareGridAhead();
-}
-
-void TfrmMain::PrepareGridAhead()
-{
-    if (m_gridAheadLibrary != m_library) {
-        m_gridAhead.clear();
-        m_gridAheadLibrary = m_library;
-    }
-    while (int(m_gridAhead.size()) < kGridTicksAhead)
-        m_gridAhead.push_back(DrawGridPicks());
-    for (const QList<int> &picks : m_gridAhead)
-        for (int i = 0; i < picks.size() && i < m_grid->Count(); ++i) {
-            const QRect cell = m_grid->Cells().at(i).photo;
-            AskAhead(InPhotoFolder(tlstPictures.at(picks.at(i))),
-                [cell](const TJpegHeader &) { return cell; });
-        }
 }
 
 // At rest, after the stage changed: every tile's photo prepared anew for its cell.
@@ -299,16 +177,4 @@ void TfrmMain::RefreshGridPictures()
         m_gridRefresh.insert(TPhotoPipeline::KeyOf(asked->request), i);
         m_photos->Request(asked->request, true);
     }
-}
-
-// The photos the grid's tiles rest on, each once.
-QStringList TfrmMain::GridPhotosOnShow() const
-{
-    QStringList photos;
-    for (int i = 0; i < m_grid->Count(); ++i) {
-        const QString &photo = m_grid->Tile(i).photo;
-        if (!photo.isEmpty() && !photos.contains(photo))
-            photos.append(photo);
-    }
-    return photos;
 }

@@ -120,9 +120,7 @@ void TfrmMain::RebuildPool()
     // empty list that never held anything.
     if (!std::ranges::equal(pool, m_pool)) {
         m_pool = pool;
-        // Picks drawn ahead from the old pool must not be shown.
-        ++m_library;
-        m_pickQueue.Clear();
+        GiveDrawThePhotos(); // picks drawn ahead from the old pool are not shown
     }
 }
 
@@ -258,15 +256,9 @@ bool TfrmMain::MayStartDraw()
 
 // The draw has come to rest: the photo on show won, or every photo of the grid. They are on disk,
 // in one write, before anything else happens.
-void TfrmMain::RecordWinners()
+// photos: the draw's, as it came to rest (only those it showed itself).
+void TfrmMain::RecordWinners(const QStringList &photos)
 {
-    // The frame keeps the last draw's winner until this draw shows a photo of its own (a folder
-    // gone, or every photo failing, before the first): that winner has not won again.
-    QStringList photos;
-    if (m_gridTiles > 0)
-        photos = GridPhotosOnShow();
-    else if (m_shownInDraw)
-        photos = { m_photoOnShow };
     const std::optional<int> prize = CurrentPrize();
     const QString time = WinnersCsv::TimeText(QDateTime::currentDateTime());
     QList<TWinnerRow> rows;

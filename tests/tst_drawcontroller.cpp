@@ -1,0 +1,271 @@
+// The draw with no window: a manual timer, a stage given as a shape, and the controller's signals.
+// The single frame and the grid go through the same tick; a stop slows down to rest or ends at
+// once; a photo that cannot be read is told once and never wins; a folder gone stops the draw on
+// the photos it showed; a photo changed on disk is never shown from its old picture.
+
+#include <QDateTime>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "draw/drawcontroller.h"
+#include "media/photopipeline.h"
+#include "testsupport.h"
+
+namespace
+{
+
+// A folder of photos, a pipeline and a controller drawing from them on a stage of 800 x 600.
+struct TDrawBench {
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("photos"));
+    TPhotoPipeline pipeline;
+    TDrawController draw { pipeline };
+    TStageShape shape;
+    bool slowDown = false;
+    QList<QList<TShownTile>> shown;
+    QStringList unreadable;
+    QList<QPair<QStringList, bool>> ended;
+
+    explicit TDrawBench(int photos, const QStringList &broken = {})
+    {
+        QDir().mkpath(folder);
+        QStringList files;
+        for (int i = 0; i < photos; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            TestFiles::WriteJpeg(folder + u'/' + name, 160 + 8 * i, 120, Qt::green);
+            files << name;
+        }
+        for (const QString &name : broken) {
+            TestFiles::Write(folder + u'/' + name, "no JPEG at all");
+            files << name;
+        }
+        QList<int> pool;
+        for (int i = 0; i < files.size(); ++i)
+            pool << i;
+        draw.SetPhotos({ folder, files, pool });
+        shape.stage = QSize(800, 600);
+        shape.frame = QRect(10, 10, 200, 150);
+        draw.SetStage([this] { return shape; });
+        draw.SetSlowDown([this] { return slowDown; });
+        draw.SetBaseInterval(50);
+        draw.Timer()->SetManual(true);
+        QObject::connect(&draw, &TDrawController::Shown,
+            [this](const QList<TShownTile> &tiles) { shown << tiles; });
+        QObject::connect(&draw, &TDrawController::Unreadable,
+            [this](const QString &photo) { unreadable << photo; });
+        QObject::connect(
+            &draw, &TDrawController::Ended, [this](const QStringList &winners, bool gone) {
+                ended.append({ winners, gone });
+            });
+    }
+
+    // One tick as the clock gives it, waiting (without sleeping) until its pictures are shown.
+    bool Tick()
+    {
+        draw.Timer()->Fire();
+        return QTest::qWaitFor([this] { return !draw.TickWaiting(); }, 10000);
+    }
+
+    // The photos of the last tick that showed a picture.
+    QStringList LastShown() const
+    {
+        QStringList photos;
+        for (const TShownTile &tile : shown.last())
+            if (tile.picture.ok)
+                photos << tile.photo;
+        return photos;
+    }
+};
+
+} // namespace
+
+class TestDrawController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void singleFrameDrawsToRest_data();
+    void singleFrameDrawsToRest();
+    void gridTicksDifferentPhotosAndRestsOnThemAll();
+    void unreadablePhotoIsToldOnceAndNeverWins();
+    void folderGoneStopsOnThePhotosShown_data();
+    void folderGoneStopsOnThePhotosShown();
+    void changedPhotoIsNeverShownFromItsOldPicture();
+    void newLibraryTakesEffectAtTheNextTick();
+};
+
+void TestDrawController::singleFrameDrawsToRest_data()
+{
+    QTest::addColumn<bool>("slowDown");
+    QTest::addColumn<uint32_t>("interval");
+    QTest::newRow("at once") << false << 50u;
+    QTest::newRow("slowing down") << true << 50u;
+    QTest::newRow("long interval, stop step") << false << 2000u;
+}
+
+void TestDrawController::singleFrameDrawsToRest()
+{
+    QFETCH(bool, slowDown);
+    QFETCH(uint32_t, interval);
+    TDrawBench bench(4);
+    bench.slowDown = slowDown;
+    bench.draw.Start(1, interval);
+    QCOMPARE(bench.draw.State(), TDrawState::Drawing);
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(bench.Tick());
+        QCOMPARE(bench.shown.last().size(), 1);
+        const TShownTile &tile = bench.shown.last().first();
+        QVERIFY(tile.picture.ok);
+        QCOMPARE(tile.photo, bench.folder + u'/' + bench.draw.Photos().files.at(tile.index));
+        // Never the same photo twice in a row, and placed in the frame by the frame's rule.
+        if (bench.shown.size() > 1)
+            QVERIFY(bench.shown.at(bench.shown.size() - 2).first().photo != tile.photo);
+        QCOMPARE(tile.place, bench.shape.frame);
+    }
+    bench.draw.Stop();
+    QCOMPARE(bench.draw.State(), TDrawState::Stopping);
+    QVERIFY(bench.draw.StopRequested());
+    if (interval > DrawLogic::kStopStepMs && !slowDown)
+        QCOMPARE(bench.draw.Timer()->Interval(), uint32_t(DrawLogic::kStopStepMs));
+    int ticks = 0;
+    QList<uint32_t> intervals;
+    while (bench.ended.isEmpty() && ticks < 100) {
+        QVERIFY(bench.Tick());
+        intervals << bench.draw.Timer()->Interval();
+        ++ticks;
+    }
+    QCOMPARE(bench.ended.size(), 1);
+    QCOMPARE(bench.draw.State(), TDrawState::Idle);
+    QVERIFY(!bench.draw.Timer()->Enabled());
+    QCOMPARE(bench.draw.Timer()->Interval(), 50u); // back on the base interval
+    // The winner is the photo the last tick showed.
+    QCOMPARE(bench.ended.first().first, bench.LastShown());
+    QVERIFY(!bench.ended.first().second);
+    if (slowDown) {
+        QVERIFY(ticks > 3);
+        QVERIFY(std::is_sorted(intervals.begin(), intervals.end() - 1));
+    } else {
+        QCOMPARE(ticks, 1);
+    }
+}
+
+void TestDrawController::gridTicksDifferentPhotosAndRestsOnThemAll()
+{
+    TDrawBench bench(9);
+    bench.shape.cells = { QRect(0, 0, 200, 150), QRect(200, 0, 200, 150), QRect(400, 0, 200, 150),
+        QRect(600, 0, 200, 150) };
+    bench.draw.Start(4, 50);
+    for (int tick = 0; tick < 5; ++tick) {
+        QVERIFY(bench.Tick());
+        const QList<TShownTile> &tiles = bench.shown.last();
+        QCOMPARE(tiles.size(), 4);
+        QSet<QString> photos;
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(tiles.at(i).picture.ok);
+            QCOMPARE(tiles.at(i).place, bench.shape.cells.at(i));
+            photos.insert(tiles.at(i).photo);
+        }
+        QCOMPARE(photos.size(), 4);
+    }
+    bench.draw.Stop();
+    QVERIFY(bench.Tick());
+    QCOMPARE(bench.ended.size(), 1);
+    QCOMPARE(bench.ended.first().first, bench.LastShown());
+}
+
+void TestDrawController::unreadablePhotoIsToldOnceAndNeverWins()
+{
+    // Two good photos and two that are no JPEG: the single frame alternates between the four
+    // picks; a grid of two never picks a broken one again once it was told.
+    for (int tiles : { 1, 2 }) {
+        TDrawBench bench(2, { QStringLiteral("broken-a.jpg"), QStringLiteral("broken-b.jpg") });
+        bench.shape.cells = { QRect(0, 0, 300, 200), QRect(300, 0, 300, 200) };
+        bench.draw.Start(tiles, 50);
+        for (int tick = 0; tick < 40; ++tick)
+            QVERIFY(bench.Tick());
+        QCOMPARE(QSet<QString>(bench.unreadable.begin(), bench.unreadable.end()).size(),
+            bench.unreadable.size());
+        QVERIFY2(!bench.unreadable.isEmpty(), "no broken photo picked in 40 ticks");
+        for (const QString &photo : bench.unreadable)
+            QVERIFY(photo.contains(QLatin1String("broken")));
+        // Stop on whatever is on show: a broken photo is never among the winners.
+        bench.draw.Stop();
+        while (bench.ended.isEmpty())
+            QVERIFY(bench.Tick());
+        const QStringList winners = bench.ended.first().first;
+        QCOMPARE(winners.size(), tiles);
+        for (const QString &photo : winners)
+            QVERIFY2(!photo.contains(QLatin1String("broken")), qPrintable(photo));
+    }
+}
+
+void TestDrawController::folderGoneStopsOnThePhotosShown_data()
+{
+    QTest::addColumn<int>("ticksBefore");
+    QTest::newRow("after photos were shown") << 3;
+    QTest::newRow("before the first photo") << 0;
+}
+
+void TestDrawController::folderGoneStopsOnThePhotosShown()
+{
+    QFETCH(int, ticksBefore);
+    TDrawBench bench(3);
+    bench.draw.Start(1, 50);
+    for (int i = 0; i < ticksBefore; ++i)
+        QVERIFY(bench.Tick());
+    const QStringList before = ticksBefore > 0 ? bench.LastShown() : QStringList();
+    QVERIFY(QDir(bench.folder).removeRecursively());
+    // The next pick may still be in the memory: the draw ends at the first one that is not.
+    for (int i = 0; i < 20 && bench.ended.isEmpty(); ++i)
+        QVERIFY(bench.Tick());
+    QCOMPARE(bench.ended.size(), 1);
+    QVERIFY(bench.ended.first().second);
+    QCOMPARE(bench.draw.State(), TDrawState::Idle);
+    QVERIFY(!bench.draw.Timer()->Enabled());
+    // Only a photo this draw showed has won it; none when it showed none.
+    QCOMPARE(bench.ended.first().first, before);
+    QVERIFY(bench.unreadable.isEmpty()); // a folder gone is not a broken photo
+}
+
+void TestDrawController::changedPhotoIsNeverShownFromItsOldPicture()
+{
+    // One photo, prepared while green; replaced by a blue one of the same size before the tick.
+    TDrawBench bench(1);
+    bench.draw.Start(1, 50);
+    QVERIFY(bench.Tick());
+    QCOMPARE(bench.shown.last().first().picture.image.pixelColor(5, 5).green() > 200, true);
+    const QString photo = bench.shown.last().first().photo;
+    TestFiles::WriteJpeg(photo, 160, 120, Qt::blue);
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(
+        QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(bench.Tick());
+    const QColor shown = bench.shown.last().first().picture.image.pixelColor(5, 5);
+    QVERIFY2(shown.blue() > 200 && shown.green() < 60, qPrintable(shown.name()));
+}
+
+void TestDrawController::newLibraryTakesEffectAtTheNextTick()
+{
+    // Picks drawn ahead from the library before are never shown once another is given.
+    TDrawBench bench(5);
+    bench.draw.Start(1, 50);
+    QVERIFY(bench.Tick());
+    QVERIFY(bench.Tick());
+    const QString other = bench.dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    TestFiles::WriteJpeg(other + QStringLiteral("/q0.jpg"), 100, 80, Qt::red);
+    TestFiles::WriteJpeg(other + QStringLiteral("/q1.jpg"), 100, 80, Qt::blue);
+    bench.draw.SetPhotos(
+        { other, { QStringLiteral("q0.jpg"), QStringLiteral("q1.jpg") }, { 0, 1 } });
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(bench.Tick());
+        QVERIFY2(bench.shown.last().first().photo.startsWith(other),
+            qPrintable(bench.shown.last().first().photo));
+    }
+}
+
+QTEST_MAIN(TestDrawController)
+#include "tst_drawcontroller.moc"
