@@ -27,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/taskbar.h"
+#include "widgets/stageview.h"
 #include "widgets/winnerspage.h"
 
 TDragClass *G_DragClass = nullptr;
@@ -75,6 +76,7 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
     pnlPhoto->installEventFilter(this);
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);
     ConnectDraw();
+    ConnectProjector();
     ConnectPreparation();
     ConnectHandlers();
     ConnectWinnersPage();
@@ -93,6 +95,8 @@ TfrmMain::~TfrmMain()
     if (m_winnersPage)
         m_winnersPage->SetWinners(static_cast<const IListedWinners *>(nullptr));
     FormDestroy();
+    delete m_stageWindow;
+    m_stageWindow = nullptr;
     if (tmr1)
         tmr1->SetEnabled(false);
     if (!m_recordInUse) {
@@ -171,6 +175,7 @@ void TfrmMain::FormShow()
     tbOptions->setChecked(true);
     StatusBar->SetPanelText(
         0, QStringLiteral(" 版本：v") + Trim(G_strVersion) + QStringLiteral(" [免费版]"));
+    RestoreStageWindow();
 }
 
 void TfrmMain::FormActivate()
@@ -248,6 +253,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         Taskbar::Show();
     tmr1->SetEnabled(false);
     m_services.sound->Stop();
+    // The stage window goes with this one (the option keeps what the operator chose).
+    CloseStageWindow(false);
     event->accept();
 }
 

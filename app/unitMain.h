@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ class QCheckBox;
 class QFileSystemWatcher;
 class QKeyEvent;
 class QComboBox;
+class QScreen;
+class TStageView;
 class QToolBar;
 class QToolButton;
 class IDialogs;
@@ -95,6 +98,7 @@ constexpr int kOptionsPanelWidth = 230;
 //   unitMainWinners.cpp     the party's record: winners, names, prizes, the winners page
 //   unitMainStage.cpp       the stage for a hall: name plates, several winners at once, blank
 //   unitMainPrepare.cpp     the photos of the folder prepared ahead of the draws
+//   unitMainProjector.cpp   the stage window on the projector's screen
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -138,6 +142,7 @@ public:
     QCheckBox *chkPhotoCenter = nullptr;
     QCheckBox *chkPhotoDefaultSize = nullptr;
     QCheckBox *chkAutoSaveFeature = nullptr;
+    QCheckBox *chkStageWindow = nullptr;
     QWidget *pnlRight = nullptr;
     TRzBackground *bgMain = nullptr;
     TPhotoFrame *pnlPhoto = nullptr;
@@ -229,6 +234,12 @@ public:
     // Winners the next draw takes: the current prize's draw size, no more than the pool holds.
     int NextDrawSize() const;
     bool NamesShown() const; // the folder has a names list and the names box is on
+
+    // --- the stage window on the projector (unitMainProjector.cpp) ---
+    // Opens or closes it as the operator does (the box, F6, Esc): with one screen it says so.
+    void SetStageWindow(bool open);
+    void ToggleStageWindow();
+    TStageView *StageWindow() const { return m_stageWindow; }
 
     // --- version, About box, links (unitMainLinks.cpp) ---
     QString GetVersionText(const QString &fileName) const;
@@ -369,6 +380,19 @@ private:
     QWidget *m_blank = nullptr;
     int m_gridTiles = 0; // the tiles of the draw running or on show; 0: the single frame
     QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
+
+    // the stage window (unitMainProjector.cpp)
+    void ConnectProjector();
+    QScreen *ProjectorScreen() const;
+    void OpenStageWindow(QScreen *projector);
+    void CloseStageWindow(bool keepOption);
+    void RestoreStageWindow();
+    QList<TViewScale> StageViews() const;
+    void MirrorStage();
+    void MirrorTick(const QList<TShownTile> &tiles);
+    TStageView *m_stageWindow = nullptr;
+    QPointer<QScreen> m_stageScreen;
+    QString m_stageViewPhoto; // the photo whose picture the stage window's frame shows
 
     // the photos prepared ahead (unitMainPrepare.cpp)
     // What a tick's request for a photo depends on besides the photo, as the pass was started

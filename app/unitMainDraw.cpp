@@ -19,6 +19,7 @@ void TfrmMain::ConnectDraw()
 {
     m_draw->SetStage([this] { return StageShape(); });
     m_draw->SetSlowDown([this] { return ReadBool(Options::TOption::SlowResultPhoto); });
+    m_draw->SetViews([this] { return StageViews(); });
     connect(m_draw.get(), &TDrawController::Shown, this,
         [this](const QList<TShownTile> &tiles) { Guarded([&] { TickShown(tiles); }); });
     connect(m_draw.get(), &TDrawController::Unreadable, this,
@@ -127,6 +128,7 @@ void TfrmMain::TickShown(const QList<TShownTile> &tiles)
                 m_grid->SetTile(i, tiles.at(i).photo, tiles.at(i).picture);
                 m_grid->SetPlate(i, PlateText(tiles.at(i).photo));
             }
+        MirrorTick(tiles);
         return;
     }
     const TShownTile &tile = tiles.first();
@@ -144,6 +146,7 @@ void TfrmMain::TickShown(const QList<TShownTile> &tiles)
     // The image fills the frame (a hidden window gets no resize events to follow it by).
     imgBMP->setGeometry(pnlPhoto->rect());
     PlaceNamePlate();
+    MirrorTick(tiles);
 }
 
 // Each unreadable photo is told once a draw, and the ticks wait while the box is open, so boxes

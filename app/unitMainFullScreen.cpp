@@ -114,6 +114,7 @@ void TfrmMain::PlacePhotoOnShow()
     pnlPhoto->setGeometry(Framing::NextFrameRect(frame, bgMain->size(), centre, std::nullopt));
     imgBMP->setGeometry(pnlPhoto->rect());
     RefreshPicture();
+    MirrorStage();
 }
 
 void TfrmMain::RefreshPicture()

@@ -10,6 +10,7 @@
 #include "media/picture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "widgets/stageview.h"
 
 namespace
 {
@@ -87,6 +88,7 @@ QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
     case TOption::PhotoShowTimer:
     case TOption::ExcludeWinners:
     case TOption::ShowNames:
+    case TOption::StageWindow:
         break;
     }
     return nullptr;
@@ -117,4 +119,6 @@ void TfrmMain::btnChangeBAckgroundClick()
     G_strBackgroundFile = *chosen;
     m_options->SetText(Options::TOption::BackgroundPath, G_strBackgroundFile);
     bgMain->SetPicture(LoadPictureFile(G_strBackgroundFile)); // a failure keeps the old picture
+    if (m_stageWindow)
+        m_stageWindow->SetBackground(bgMain->Picture());
 }

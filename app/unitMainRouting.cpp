@@ -13,12 +13,14 @@
 #include <QPlainTextEdit>
 
 #include "drag/unitDrag.h"
+#include "widgets/stageview.h"
 
 namespace
 {
 // What a key does in the window. A presenter's clicker sends PageDown and PageUp (some Right and
-// Left) for its two buttons, F5 for "start show", and B or "." to blank the screen.
-enum class TKeyCommand { None, LeaveFullScreen, StartStop, EnterFullScreen, Blank };
+// Left) for its two buttons, F5 for "start show", and B or "." to blank the screen. F6 opens and
+// closes the stage window on the projector.
+enum class TKeyCommand { None, LeaveFullScreen, StartStop, EnterFullScreen, Blank, StageWindow };
 
 TKeyCommand CommandOf(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -40,6 +42,8 @@ TKeyCommand CommandOf(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_B:
     case Qt::Key_Period:
         return TKeyCommand::Blank;
+    case Qt::Key_F6:
+        return TKeyCommand::StageWindow;
     default:
         return TKeyCommand::None;
     }
@@ -51,6 +55,7 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     switch (CommandOf(key, modifiers)) {
     case TKeyCommand::LeaveFullScreen:
         SetFullScreen(false);
+        SetStageWindow(false);
         break;
     case TKeyCommand::StartStop:
         btnNoFocus->setFocus(Qt::OtherFocusReason);
@@ -61,6 +66,9 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     case TKeyCommand::Blank:
         ToggleBlank();
+        break;
+    case TKeyCommand::StageWindow:
+        ToggleStageWindow();
         break;
     case TKeyCommand::None:
         break;
@@ -111,7 +119,10 @@ void TfrmMain::FollowStageSize(QObject *watched, QEvent *event)
     if (watched == pnlPhoto && (event->type() == QEvent::Resize || event->type() == QEvent::Move)
         && chkDesignMode->isChecked() && DrawState() == TDrawState::Idle) {
         m_designedFrame = pnlPhoto->geometry();
-        Guarded([this] { PlaceNamePlate(); });
+        Guarded([this] {
+            PlaceNamePlate();
+            MirrorStage();
+        });
     }
     if (event->type() != QEvent::Resize)
         return;
@@ -127,9 +138,15 @@ void TfrmMain::FollowStageSize(QObject *watched, QEvent *event)
 bool TfrmMain::FilterKey(QObject *watched, QKeyEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    // Each key once: at the widget it is delivered to first, if that is in this window.
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (!widget || widget != target || widget->window() != this)
+    // Each key once: at the widget it is delivered to first, if that is in this window or in the
+    // stage window (which has no control of its own: its keys are the stage's).
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = m_stageWindow && QApplication::activeWindow() == m_stageWindow
+            ? static_cast<QWidget *>(m_stageWindow)
+            : this;
+    if (!widget || widget != target
+        || (widget->window() != this && widget->window() != m_stageWindow))
         return false;
     const int key = event->key();
     // Text fields (the prize names and counts on the winners page) take Space as text; the

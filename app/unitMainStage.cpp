@@ -87,6 +87,7 @@ void TfrmMain::PlaceStage()
     m_blank->setGeometry(pnlRight->rect());
     if (!m_blank->isHidden())
         m_blank->raise();
+    MirrorStage();
     SchedulePreparation(); // the tiles' or the frame's size may have changed
 }
 
@@ -95,6 +96,7 @@ void TfrmMain::ToggleBlank()
     m_blank->setGeometry(pnlRight->rect());
     m_blank->setVisible(m_blank->isHidden());
     m_blank->raise();
+    MirrorStage();
 }
 
 // The grid takes the stage from the single frame for a draw of several winners.
@@ -112,6 +114,7 @@ void TfrmMain::StartGrid(int tiles)
         m_prizeLine->raise();
     if (!m_blank->isHidden())
         m_blank->raise();
+    MirrorStage();
 }
 
 void TfrmMain::HideGrid()
@@ -122,6 +125,7 @@ void TfrmMain::HideGrid()
     m_gridRefresh.clear();
     m_grid->hide();
     m_grid->SetCells({}, 0);
+    MirrorStage();
 }
 
 void TfrmMain::LayoutGrid()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/framing.h"
 #include "draw/drawcontroller.h"
 #include "media/photopipeline.h"
 #include "testsupport.h"
@@ -93,6 +94,7 @@ private slots:
     void folderGoneStopsOnThePhotosShown();
     void changedPhotoIsNeverShownFromItsOldPicture();
     void newLibraryTakesEffectAtTheNextTick();
+    void otherViewGetsEveryPictureAtItsOwnSize();
 };
 
 void TestDrawController::singleFrameDrawsToRest_data()
@@ -264,6 +266,36 @@ void TestDrawController::newLibraryTakesEffectAtTheNextTick()
         QVERIFY(bench.Tick());
         QVERIFY2(bench.shown.last().first().photo.startsWith(other),
             qPrintable(bench.shown.last().first().photo));
+    }
+}
+
+void TestDrawController::otherViewGetsEveryPictureAtItsOwnSize()
+{
+    // A projector's view at 1.5 times the stage: every tile of every tick comes with the same
+    // photo prepared for the view's place, single frame and grid alike.
+    for (int tiles : { 1, 3 }) {
+        TDrawBench bench(6);
+        bench.shape.cells
+            = { QRect(0, 0, 200, 150), QRect(200, 0, 200, 150), QRect(400, 0, 200, 150) };
+        bench.draw.SetViews([] { return QList<TViewScale> { { 1.5 } }; });
+        bench.draw.Start(tiles, 50);
+        for (int tick = 0; tick < 4; ++tick) {
+            QVERIFY(bench.Tick());
+            for (const TShownTile &tile : bench.shown.last()) {
+                QVERIFY(tile.picture.ok);
+                QCOMPARE(tile.views.size(), 1);
+                const TDecodedPicture &view = tile.views.first();
+                QVERIFY(view.ok);
+                const QRect place = Framing::Scaled(tile.place, 1.5);
+                // Fitted to the view's place as the stage's picture is fitted to its own.
+                QVERIFY2(qAbs(view.drawSize.width() - tile.picture.drawSize.width() * 1.5) <= 1,
+                    qPrintable(QStringLiteral("%1 for %2")
+                                   .arg(view.drawSize.width())
+                                   .arg(tile.picture.drawSize.width())));
+                QVERIFY(view.drawSize.width() <= place.width()
+                    && view.drawSize.height() <= place.height());
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/framing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Framing
 {
@@ -115,6 +116,13 @@ QList<TGridCell> GridCells(
         }
     }
     return cells;
+}
+
+QRect Scaled(const QRect &place, double factor)
+{
+    auto round = [factor](int value) { return int(std::lround(value * factor)); };
+    return QRect(QPoint(round(place.x()), round(place.y())),
+        QSize(round(place.width()), round(place.height())));
 }
 
 } // namespace Framing

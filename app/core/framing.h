@@ -67,4 +67,8 @@ struct TGridCell {
 QList<TGridCell> GridCells(
     const QSize &stage, int top, int count, const QSize &tile, int plateHeight);
 
+// A place of the stage on a view of it scaled by factor (the projector's window, in device
+// pixels): corners and size rounded alike, so that the same place always gives the same request.
+QRect Scaled(const QRect &place, double factor);
+
 } // namespace Framing

@@ -28,6 +28,8 @@ constexpr TOptionInfo kTable[] = {
     { TOption::ExcludeWinners, "bolExcludeWinners", TDefaultFrom::Text, "False", false, false },
     // Written when the names box on the winners page changes; absent means True.
     { TOption::ShowNames, "bolShowNames", TDefaultFrom::Text, "True", false, false },
+    // Written when the operator opens or closes the stage window with a second screen there.
+    { TOption::StageWindow, "bolStageWindow", TDefaultFrom::Text, "False", false, false },
 };
 
 } // namespace

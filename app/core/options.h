@@ -26,6 +26,7 @@ enum class TOption {
     DesignMode,
     ExcludeWinners,
     ShowNames,
+    StageWindow,
 };
 
 // Where a default comes from: a fixed text, or the installation's own folders.

@@ -123,12 +123,24 @@ QRect TDrawController::PlaceOf(const TStageShape &shape, int tile, const TJpegHe
         shape.natural && header.ok ? std::optional<QSize>(header.uprightSize) : std::nullopt);
 }
 
+QList<TDecodeRequest> TDrawController::RequestsFor(const QString &photo, const TJpegHeader &header,
+    const QRect &place, const QSize &stage, const QList<TViewScale> &views)
+{
+    QList<TDecodeRequest> requests { Framing::RequestFor(photo, header.uprightSize, place, stage) };
+    for (const TViewScale &view : views)
+        requests.append(
+            Framing::RequestFor(photo, header.uprightSize, Framing::Scaled(place, view.factor),
+                Framing::Scaled(QRect(QPoint(), stage), view.factor).size()));
+    return requests;
+}
+
 void TDrawController::Tick()
 {
     if (m_waiting)
         return; // the last tick still waits for its pictures
     TPendingTick tick;
     tick.shape = m_stage ? m_stage() : TStageShape();
+    tick.views = m_views ? m_views() : QList<TViewScale>();
     const QList<int> picks = NextPicks();
     const int count = m_tiles > 1 ? int(std::min(picks.size(), tick.shape.cells.size())) : 1;
     for (int i = 0; i < count; ++i) {
@@ -136,20 +148,27 @@ void TDrawController::Tick()
         tile.index = picks.value(i, -1);
         // Nothing to pick (a library emptied under the draw): the photo picked last again.
         tile.photo = tile.index >= 0 ? PathOf(tile.index) : m_currentPhoto;
+        tile.views.resize(tick.views.size());
         TJpegHeader header;
-        TDecodeRequest request;
         if (!tile.photo.isEmpty()) {
-            // The file is looked at once: its stamp checks both the header and the picture.
+            // The file is looked at once: its stamp checks both the header and the pictures.
             const TFileStamp stamp = StampOf(tile.photo);
             header = m_pipeline.Header(tile.photo, stamp);
             if (header.ok) {
                 tile.place = PlaceOf(tick.shape, i, header);
-                request = Framing::RequestFor(
-                    tile.photo, header.uprightSize, tile.place, tick.shape.stage);
-                if (const TDecodedPicture *prepared = m_pipeline.Prepared(request, stamp))
-                    tile.picture = *prepared;
-                else
-                    tick.pending.insert(TPhotoPipeline::KeyOf(request));
+                const QList<TDecodeRequest> requests
+                    = RequestsFor(tile.photo, header, tile.place, tick.shape.stage, tick.views);
+                for (int view = -1; view < int(tick.views.size()); ++view) {
+                    const TDecodeRequest &request = requests.at(view + 1);
+                    const TDecodedPicture *prepared = m_pipeline.Prepared(request, stamp);
+                    if (prepared && view < 0)
+                        tile.picture = *prepared;
+                    else if (prepared)
+                        tile.views[view] = *prepared;
+                    else
+                        tick.pending.insert(TPhotoPipeline::KeyOf(request));
+                    tick.asks.append({ i, view, request });
+                }
             }
         }
         if (!header.ok) {
@@ -158,7 +177,6 @@ void TDrawController::Tick()
         }
         tick.tiles.append(tile);
         tick.headers.append(header);
-        tick.requests.append(request);
     }
     if (tick.pending.isEmpty()) {
         Finish(std::move(tick));
@@ -166,19 +184,24 @@ void TDrawController::Tick()
     }
     m_waiting = tick;
     m_timer.Pause();
-    for (const TDecodeRequest &request : tick.requests)
-        if (!request.fileName.isEmpty() && tick.pending.contains(TPhotoPipeline::KeyOf(request)))
-            m_pipeline.Request(request, true);
+    for (const TAsk &ask : std::as_const(tick.asks))
+        if (tick.pending.contains(TPhotoPipeline::KeyOf(ask.request)))
+            m_pipeline.Request(ask.request, true);
 }
 
 void TDrawController::PhotoReady(const QString &key, const TDecodedPicture &picture)
 {
     if (!m_waiting || !m_waiting->pending.remove(key))
         return;
-    for (int i = 0; i < m_waiting->requests.size(); ++i)
-        if (!m_waiting->requests.at(i).fileName.isEmpty()
-            && TPhotoPipeline::KeyOf(m_waiting->requests.at(i)) == key)
-            m_waiting->tiles[i].picture = picture;
+    for (const TAsk &ask : std::as_const(m_waiting->asks)) {
+        if (TPhotoPipeline::KeyOf(ask.request) != key)
+            continue;
+        TShownTile &tile = m_waiting->tiles[ask.tile];
+        if (ask.view < 0)
+            tile.picture = picture;
+        else
+            tile.views[ask.view] = picture;
+    }
     if (!m_waiting->pending.isEmpty())
         return;
     TPendingTick tick = std::move(*m_waiting);
@@ -290,14 +313,15 @@ QList<int> TDrawController::DrawGridPicks() const
 void TDrawController::AskAhead()
 {
     const TStageShape shape = m_stage ? m_stage() : TStageShape();
+    const QList<TViewScale> views = m_views ? m_views() : QList<TViewScale>();
     auto ask = [&](int index, const std::function<QRect(const TJpegHeader &)> &placeOf) {
         if (index < 0 || index >= m_photos.files.size())
             return;
         const QString photo = PathOf(index);
         if (const TJpegHeader header = m_pipeline.KnownHeader(photo); header.ok)
-            m_pipeline.Request(
-                Framing::RequestFor(photo, header.uprightSize, placeOf(header), shape.stage),
-                false);
+            for (const TDecodeRequest &request :
+                RequestsFor(photo, header, placeOf(header), shape.stage, views))
+                m_pipeline.Request(request, false);
     };
     if (m_tiles > 1) {
         if (m_gridAheadLibrary != m_library) {

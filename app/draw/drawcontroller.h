@@ -37,12 +37,20 @@ struct TStageShape {
     QList<QRect> cells; // a grid's tiles; empty for the single frame
 };
 
+// Another view of the stage (the projector's window): its pictures are prepared at the stage's
+// places scaled by factor (its scale times its screen's device pixel ratio).
+struct TViewScale {
+    double factor = 1.0;
+    bool operator==(const TViewScale &) const = default;
+};
+
 // One tile of a tick as the stage shows it.
 struct TShownTile {
     QString photo; // the photo picked, a path in the folder
     int index = -1; // its index in the library's files; -1: none could be picked
     QRect place; // the frame or the cell it goes in
     TDecodedPicture picture; // not ok: it could not be read, and the tile keeps what it showed
+    QList<TDecodedPicture> views; // the same photo for each other view, as SetViews gave them
 };
 
 // The draw: the timer, its state, the picks, the ticks and the slow-down to rest. One tick path
@@ -73,6 +81,8 @@ public:
     const TDrawPhotos &Photos() const { return m_photos; }
     // The stage as it stands, asked at every tick (the window may have moved the frame).
     void SetStage(std::function<TStageShape()> stage) { m_stage = std::move(stage); }
+    // The stage's other views, asked at every tick: a tick waits for their pictures too.
+    void SetViews(std::function<QList<TViewScale>()> views) { m_views = std::move(views); }
     // Whether a stop slows down to rest, read when the stop needs it.
     void SetSlowDown(std::function<bool()> slowDown) { m_slowDown = std::move(slowDown); }
     // The interval a draw ends back on and slows down from.
@@ -102,11 +112,18 @@ signals:
     void Ended(const QStringList &winners, bool folderGone);
 
 private:
+    // A picture a tick asked for: a tile's, on the stage (view -1) or on another view.
+    struct TAsk {
+        int tile = 0;
+        int view = -1;
+        TDecodeRequest request;
+    };
     struct TPendingTick {
         TStageShape shape; // as the tick found it
+        QList<TViewScale> views;
         QList<TShownTile> tiles;
         QList<TJpegHeader> headers;
-        QList<TDecodeRequest> requests;
+        QList<TAsk> asks;
         QSet<QString> pending; // keys of the pictures still being prepared
     };
     void PhotoReady(const QString &key, const TDecodedPicture &picture);
@@ -119,6 +136,9 @@ private:
     QString PathOf(int index) const;
     // The place of a tile: a grid's cell, or the single frame moved for the photo by the rules.
     QRect PlaceOf(const TStageShape &shape, int tile, const TJpegHeader &header) const;
+    // The requests for a photo at place on the stage and on every other view.
+    static QList<TDecodeRequest> RequestsFor(const QString &photo, const TJpegHeader &header,
+        const QRect &place, const QSize &stage, const QList<TViewScale> &views);
 
     TPhotoPipeline &m_pipeline;
     TTimer m_timer;
@@ -133,6 +153,7 @@ private:
     uint64_t m_library = 0; // changes with every library given
     std::function<TStageShape()> m_stage;
     std::function<bool()> m_slowDown;
+    std::function<QList<TViewScale>()> m_views;
     std::optional<TPendingTick> m_waiting;
     DrawLogic::TPickQueue m_pickQueue;
     std::deque<QList<int>> m_gridAhead; // tiles drawn ahead, for m_gridAheadLibrary

@@ -1,0 +1,199 @@
+#include "widgets/stageview.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "widgets/controls.h"
+#include "widgets/nameplate.h"
+#include "widgets/winnergrid.h"
+
+namespace
+{
+int Round(double value)
+{
+    return int(std::lround(value));
+}
+} // namespace
+
+TStageView::TStageView(QWidget *parent)
+    : QWidget(parent)
+{
+    m_background = new TRzBackground(this);
+    m_image = new TImage(m_background);
+    m_image->hide();
+    m_grid = new TWinnerGrid(m_background);
+    m_grid->hide();
+    m_plate = new TNamePlate(m_background);
+    m_plate->hide();
+    // The prize line as the operator's stage shows it: large, above the photos.
+    m_prizeLine = new QLabel(m_background);
+    m_prizeLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_prizeLine->setAlignment(Qt::AlignCenter);
+    m_prizeLine->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
+    m_prizeLine->hide();
+    m_blank = new QWidget(this);
+    m_blank->setAutoFillBackground(true);
+    QPalette black = m_blank->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_blank->setPalette(black);
+    m_blank->hide();
+    for (QWidget *child : std::initializer_list<QWidget *> {
+             m_background, m_image, m_grid, m_plate, m_prizeLine, m_blank })
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TStageView::SetStageSize(const QSize &stage)
+{
+    if (stage == m_stage)
+        return;
+    m_stage = stage;
+    Relayout();
+}
+
+double TStageView::Scale() const
+{
+    if (m_stage.isEmpty())
+        return 1.0;
+    return std::min(double(width()) / m_stage.width(), double(height()) / m_stage.height());
+}
+
+QRect TStageView::Map(const QRect &onStage) const
+{
+    const double scale = Scale();
+    const double left = (width() - m_stage.width() * scale) / 2;
+    const double top = (height() - m_stage.height() * scale) / 2;
+    return QRect(QPoint(Round(left + onStage.x() * scale), Round(top + onStage.y() * scale)),
+        QSize(Round(onStage.width() * scale), Round(onStage.height() * scale)));
+}
+
+void TStageView::SetBackground(const QImage &picture)
+{
+    m_background->SetPicture(picture);
+}
+
+void TStageView::ShowFrame(const QRect &frame)
+{
+    m_frame = frame;
+    m_image->setGeometry(Map(frame));
+    m_image->show();
+    Stack();
+}
+
+void TStageView::HideFrame()
+{
+    m_image->hide();
+}
+
+void TStageView::SetFramePicture(const TDecodedPicture &picture)
+{
+    m_image->SetPicture(picture);
+}
+
+void TStageView::ShowPlate(const QString &text, const QRect &plate)
+{
+    m_plateRect = plate;
+    m_plate->SetText(text);
+    // The letters take the height the plate is mapped to.
+    m_plate->PlateSize(QSize(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale())));
+    m_plate->setGeometry(Map(plate));
+    m_plate->show();
+    Stack();
+}
+
+void TStageView::HidePlate()
+{
+    m_plate->hide();
+}
+
+void TStageView::ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVisible)
+{
+    m_cells = cells;
+    QList<Framing::TGridCell> mapped;
+    for (const Framing::TGridCell &cell : cells)
+        mapped.append({ Map(cell.photo), Map(cell.plate) });
+    m_grid->setGeometry(rect());
+    const QSize scaled(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale()));
+    if (mapped != m_grid->Cells())
+        m_grid->SetCells(mapped, Framing::NamePlateTextPixels(scaled));
+    m_grid->SetPlatesVisible(platesVisible);
+    m_grid->show();
+    Stack();
+}
+
+void TStageView::HideGrid()
+{
+    m_cells.clear();
+    m_grid->hide();
+    m_grid->SetCells({}, 0);
+}
+
+void TStageView::SetTile(int index, const QString &photo, const TDecodedPicture &picture)
+{
+    if (index < m_grid->Count())
+        m_grid->SetTile(index, photo, picture);
+}
+
+void TStageView::SetTilePlate(int index, const QString &text)
+{
+    if (index < m_grid->Count())
+        m_grid->SetPlate(index, text);
+}
+
+void TStageView::ShowPrizeLine(const QString &text, const QRect &line, int textPixels)
+{
+    m_prizeRect = line;
+    m_prizePixels = textPixels;
+    m_prizeLine->setText(text);
+    QFont font = m_prizeLine->font();
+    font.setPixelSize(std::max(1, Round(textPixels * Scale())));
+    font.setBold(true);
+    m_prizeLine->setFont(font);
+    m_prizeLine->setGeometry(Map(line));
+    m_prizeLine->show();
+    Stack();
+}
+
+void TStageView::HidePrizeLine()
+{
+    m_prizeLine->hide();
+}
+
+void TStageView::SetBlank(bool on)
+{
+    m_blank->setVisible(on);
+    Stack();
+}
+
+void TStageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void TStageView::Relayout()
+{
+    m_background->setGeometry(rect());
+    m_blank->setGeometry(rect());
+    if (!m_image->isHidden())
+        ShowFrame(m_frame);
+    if (!m_plate->isHidden())
+        ShowPlate(m_plate->Text(), m_plateRect);
+    if (!m_grid->isHidden())
+        ShowGrid(m_cells, m_grid->PlatesVisible());
+    if (!m_prizeLine->isHidden())
+        ShowPrizeLine(m_prizeLine->text(), m_prizeRect, m_prizePixels);
+}
+
+// From the back: the photo or the grid, the plate, the prize line, the blank cover over all.
+void TStageView::Stack()
+{
+    m_grid->raise();
+    m_image->raise();
+    m_plate->raise();
+    m_prizeLine->raise();
+    m_blank->raise();
+}

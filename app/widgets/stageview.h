@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "core/framing.h"
+#include "media/jpegdecoder.h"
+
+class QLabel;
+class TImage;
+class TNamePlate;
+class TRzBackground;
+class TWinnerGrid;
+
+// The stage shown again on a screen of its own (a hall's projector): the background, the photo
+// frame or the grid of winners, the name plates, the prize line and the blank cover, laid out as
+// on the stage it follows. Places are given on that stage; the view maps them onto itself, scaled
+// by one factor and centred, so the audience sees the operator's stage at the projector's size.
+// Its pictures are given prepared at the places it maps to, in device pixels
+// (Framing::Scaled by Scale() times the screen's device pixel ratio).
+class TStageView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TStageView(QWidget *parent = nullptr);
+
+    // The stage the places are given on.
+    void SetStageSize(const QSize &stage);
+    const QSize &StageSize() const { return m_stage; }
+    // The scale from the stage to this view, and where a place of the stage lands on it.
+    double Scale() const;
+    QRect Map(const QRect &onStage) const;
+
+    void SetBackground(const QImage &picture);
+    void ShowFrame(const QRect &frame);
+    void HideFrame();
+    void SetFramePicture(const TDecodedPicture &picture);
+    void ShowPlate(const QString &text, const QRect &plate);
+    void HidePlate();
+    void ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVisible);
+    void HideGrid();
+    void SetTile(int index, const QString &photo, const TDecodedPicture &picture);
+    void SetTilePlate(int index, const QString &text);
+    void ShowPrizeLine(const QString &text, const QRect &line, int textPixels);
+    void HidePrizeLine();
+    void SetBlank(bool on);
+
+    TImage *Image() const { return m_image; }
+    TWinnerGrid *Grid() const { return m_grid; }
+    TNamePlate *Plate() const { return m_plate; }
+    QLabel *PrizeLine() const { return m_prizeLine; }
+    QWidget *Blank() const { return m_blank; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Relayout();
+    void Stack();
+
+    QSize m_stage;
+    QRect m_frame;
+    QRect m_plateRect;
+    QList<Framing::TGridCell> m_cells;
+    QRect m_prizeRect;
+    int m_prizePixels = 0;
+    TRzBackground *m_background = nullptr;
+    TImage *m_image = nullptr;
+    TNamePlate *m_plate = nullptr;
+    TWinnerGrid *m_grid = nullptr;
+    QLabel *m_prizeLine = nullptr;
+    QWidget *m_blank = nullptr;
+};
