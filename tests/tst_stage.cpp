@@ -67,6 +67,7 @@ private slots:
     void plateKeepsEachFieldsDirection();
     void clickerKeys_data();
     void clickerKeys();
+    void stageWindowNeedsASecondScreen();
 };
 
 void TestStage::gridDrawsSeveralWinnersAtOnce()
@@ -255,6 +256,24 @@ void TestStage::plateKeepsEachFieldsDirection()
         for (qsizetype i = 0; i < start; ++i)
             QVERIFY2(line.cursorToX(int(i)) <= departmentLeft, qPrintable(name));
     }
+}
+
+void TestStage::stageWindowNeedsASecondScreen()
+{
+    // One screen: F6 and the box say so and change nothing, the options file included.
+    TestInstall install;
+    install.AddDefaults(2);
+    auto frm = StartManual(install);
+    const QByteArray options = install.OptionsText();
+    frm->FormKeyDown(Qt::Key_F6);
+    QVERIFY(!frm->StageWindow());
+    QCOMPARE(install.dialogs.boxes.size(), 1);
+    QVERIFY(install.dialogs.boxes.first().text.contains(QStringLiteral("第二个屏幕")));
+    frm->chkStageWindow->setChecked(true);
+    QVERIFY(!frm->StageWindow());
+    QVERIFY(!frm->chkStageWindow->isChecked());
+    QCOMPARE(install.dialogs.boxes.size(), 2);
+    QCOMPARE(install.OptionsText(), options);
 }
 
 QTEST_MAIN(TestStage)

@@ -102,6 +102,11 @@ public:
     // The timer's tick.
     void Tick();
 
+    // What a tick asks for a photo at place on the stage: its picture there, then on every other
+    // view (the preparation ahead asks the same).
+    static QList<TDecodeRequest> RequestsFor(const QString &photo, const TJpegHeader &header,
+        const QRect &place, const QSize &stage, const QList<TViewScale> &views);
+
 signals:
     // A tick's tiles, all at once.
     void Shown(const QList<TShownTile> &tiles);
@@ -136,9 +141,6 @@ private:
     QString PathOf(int index) const;
     // The place of a tile: a grid's cell, or the single frame moved for the photo by the rules.
     QRect PlaceOf(const TStageShape &shape, int tile, const TJpegHeader &header) const;
-    // The requests for a photo at place on the stage and on every other view.
-    static QList<TDecodeRequest> RequestsFor(const QString &photo, const TJpegHeader &header,
-        const QRect &place, const QSize &stage, const QList<TViewScale> &views);
 
     TPhotoPipeline &m_pipeline;
     TTimer m_timer;

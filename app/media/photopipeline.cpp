@@ -237,10 +237,17 @@ void TPhotoPipeline::CheckStore()
 
 void TPhotoPipeline::StartPass(const QStringList &files, TRequestRule rule)
 {
+    StartPass(files, [rule = std::move(rule)](const QString &fileName, const TJpegHeader &header) {
+        return QList<TDecodeRequest> { rule(fileName, header) };
+    });
+}
+
+void TPhotoPipeline::StartPass(const QStringList &files, TRequestRules rules)
+{
     const quint64 number = m_pass.number + 1;
     m_pass = TPass {};
     m_pass.files = files;
-    m_pass.rule = std::move(rule);
+    m_pass.rule = std::move(rules);
     m_pass.number = number;
     emit PassProgress(0, int(files.size()));
     FeedPass();
@@ -285,7 +292,7 @@ void TPhotoPipeline::FeedPass()
 // Runs on a pass's worker. A photo whose picture is kept already costs a header and a
 // fingerprint: a folder prepared before is gone through in moments.
 TPhotoPipeline::TPassPhoto TPhotoPipeline::PreparePassPhoto(
-    const QString &fileName, const TRequestRule &rule, TPreparedStore *store, TCounts &counts)
+    const QString &fileName, const TRequestRules &rule, TPreparedStore *store, TCounts &counts)
 {
     TPassPhoto photo;
     photo.fileName = fileName;
@@ -297,16 +304,19 @@ TPhotoPipeline::TPassPhoto TPhotoPipeline::PreparePassPhoto(
     }
     if (!store || !store->Writable())
         return photo;
-    const TDecodeRequest request = rule(fileName, photo.header);
-    const TPreparedKey key = PreparedEntry::KeyOf(request);
-    if (!key.IsValid() || store->Has(key))
-        return photo;
-    const TDecodedPicture picture = DecodeJpeg(request);
-    ++counts.decodes;
-    if (!picture.ok)
-        photo.error = picture.error;
-    else if (StampOf(fileName) == key.stamp)
-        store->Save(key, picture);
+    for (const TDecodeRequest &request : rule(fileName, photo.header)) {
+        const TPreparedKey key = PreparedEntry::KeyOf(request);
+        if (!key.IsValid() || store->Has(key))
+            continue;
+        const TDecodedPicture picture = DecodeJpeg(request);
+        ++counts.decodes;
+        if (!picture.ok) {
+            photo.error = picture.error;
+            return photo;
+        }
+        if (StampOf(fileName) == key.stamp)
+            store->Save(key, picture);
+    }
     return photo;
 }
 

@@ -22,6 +22,9 @@ struct TPreparedPicture {
 // The request a tick will make for a photo, given its header. Runs on a worker: it holds values
 // only.
 using TRequestRule = std::function<TDecodeRequest(const QString &fileName, const TJpegHeader &)>;
+// The requests of every view that shows a tick (the stage, and the projector's window).
+using TRequestRules
+    = std::function<QList<TDecodeRequest>(const QString &fileName, const TJpegHeader &)>;
 
 // Photos decoded off the UI thread at the size they will be shown. The UI thread asks for a
 // picture with Request() and takes it with Prepared() once Ready() has said so; the workers get
@@ -74,6 +77,8 @@ public:
     // pass under way. Without a store that takes pictures, only the headers are read (which finds
     // the photos that cannot be read).
     void StartPass(const QStringList &files, TRequestRule rule);
+    // The same, each photo prepared for every request rules gives.
+    void StartPass(const QStringList &files, TRequestRules rules);
     // A paused pass finishes the photos it has begun and starts no more until it is resumed.
     void PausePass(bool paused);
     void StopPass();
@@ -137,7 +142,7 @@ private:
     };
     struct TPass {
         QStringList files;
-        TRequestRule rule;
+        TRequestRules rule;
         qsizetype next = 0; // the first photo not yet begun
         qsizetype done = 0;
         int running = 0; // photos begun and not yet done
@@ -149,7 +154,7 @@ private:
     void RememberHeader(const QString &fileName, const TFileStamp &stamp, const TJpegHeader &);
     void FeedPass();
     static TPassPhoto PreparePassPhoto(
-        const QString &fileName, const TRequestRule &rule, TPreparedStore *store, TCounts &counts);
+        const QString &fileName, const TRequestRules &rule, TPreparedStore *store, TCounts &counts);
     void PassPhotoDone(quint64 number, const TPassPhoto &photo);
     void CheckStore();
     void Keep(const std::shared_ptr<TPreparedStore> &store, const TPreparedKey &key,

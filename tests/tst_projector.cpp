@@ -1,0 +1,195 @@
+// The stage window on a second screen (the offscreen platform with two screens side by side): it
+// opens on the screen that is not the main window's, follows the draw picture for picture with
+// pictures of its own size, mirrors the grid, the prize line and the blank cover, passes its keys
+// to the window, and keeps its state in the options only as the operator left it.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include "core/framing.h"
+#include "widgets/controls.h"
+#include "widgets/stageview.h"
+#include "widgets/winnergrid.h"
+#include "windowsupport.h"
+
+namespace
+{
+
+constexpr QRect kProjector(1920, 0, 1280, 1024);
+
+std::unique_ptr<TfrmMain> Start(TestInstall &install)
+{
+    auto frm = ShowManual(install);
+    frm->move(40, 40);
+    return frm;
+}
+
+// The share of the view's picture's pixels near colour.
+bool Shows(const TDecodedPicture &picture, Qt::GlobalColor colour)
+{
+    if (!picture.ok)
+        return false;
+    const QColor got
+        = picture.image.pixelColor(picture.image.width() / 2, picture.image.height() / 2);
+    const QColor want(colour);
+    return qAbs(got.red() - want.red()) < 40 && qAbs(got.green() - want.green()) < 40
+        && qAbs(got.blue() - want.blue()) < 40;
+}
+
+} // namespace
+
+class TestProjector : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensOnTheOtherScreenAndKeepsTheOperatorsChoice();
+    void followsTheDrawPictureForPicture();
+    void mirrorsTheGridThePrizeAndTheBlank();
+    void itsKeysAreTheWindows();
+};
+
+void TestProjector::opensOnTheOtherScreenAndKeepsTheOperatorsChoice()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = Start(install);
+    QVERIFY(!install.OptionsText().contains("bolStageWindow"));
+    frm->FormKeyDown(Qt::Key_F6);
+    TStageView *view = frm->StageWindow();
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->screen()->geometry(), kProjector);
+    QCOMPARE(view->geometry(), kProjector);
+    QVERIFY(frm->chkStageWindow->isChecked());
+    QVERIFY(install.OptionsText().contains("bolStageWindow=True"));
+    QVERIFY(install.dialogs.boxes.isEmpty());
+
+    // Esc closes it (and full screen), as the box does.
+    frm->FormKeyDown(Qt::Key_Escape);
+    QVERIFY(!frm->StageWindow());
+    QVERIFY(!frm->chkStageWindow->isChecked());
+    QVERIFY(install.OptionsText().contains("bolStageWindow=False"));
+    frm->chkStageWindow->setChecked(true);
+    QVERIFY(frm->StageWindow());
+
+    // The next start finds it as it was left.
+    frm.reset();
+    auto again = Start(install);
+    QVERIFY(again->StageWindow());
+    QCOMPARE(again->StageWindow()->geometry(), kProjector);
+}
+
+void TestProjector::followsTheDrawPictureForPicture()
+{
+    TestInstall install;
+    install.AddBackground();
+    const QList<Qt::GlobalColor> colours = { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    for (int i = 0; i < colours.size(); ++i)
+        TestFiles::WriteJpeg(
+            install.Path(QStringLiteral("photos/c%1.jpg").arg(i)), 1600, 1200, colours.at(i));
+    install.WriteOptions("[General]\nbolPhotoDefaultSize=False\nbolPhotoCenter=True\n");
+    auto frm = Start(install);
+    frm->SetStageWindow(true);
+    TStageView *view = frm->StageWindow();
+    QVERIFY(view);
+    frm->btnBeginClick();
+    for (int tick = 0; tick < 6; ++tick) {
+        Tick(*frm);
+        const QString photo = frm->PhotoOnShow();
+        const int index = photo.section(u'/', -1).mid(1, 1).toInt();
+        // The same photo on both, the view's prepared at the place it maps the frame to.
+        QVERIFY(Shows(frm->imgBMP->Picture(), colours.at(index)));
+        const TDecodedPicture &shown = view->Image()->Picture();
+        QVERIFY2(Shows(shown, colours.at(index)), qPrintable(photo));
+        QCOMPARE(view->Image()->geometry(), view->Map(frm->pnlPhoto->geometry()));
+        const QSize place = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale()).size();
+        QVERIFY2(qAbs(shown.drawSize.width() - place.width()) <= 1
+                || qAbs(shown.drawSize.height() - place.height()) <= 1,
+            qPrintable(QStringLiteral("%1x%2 for %3x%4")
+                           .arg(shown.drawSize.width())
+                           .arg(shown.drawSize.height())
+                           .arg(place.width())
+                           .arg(place.height())));
+        QVERIFY(shown.drawSize.width() > frm->imgBMP->Picture().drawSize.width());
+    }
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    const QString winner = frm->PhotoOnShow();
+    QVERIFY(
+        Shows(view->Image()->Picture(), colours.at(winner.section(u'/', -1).mid(1, 1).toInt())));
+}
+
+void TestProjector::mirrorsTheGridThePrizeAndTheBlank()
+{
+    TestInstall install;
+    install.AddDefaults(6);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=6\nPerDraw=3\n").toUtf8());
+    auto frm = Start(install);
+    frm->SetStageWindow(true);
+    TStageView *view = frm->StageWindow();
+    QVERIFY(view);
+    QVERIFY(view->PrizeLine()->isVisible());
+    QCOMPARE(view->PrizeLine()->text(), frm->PrizeLine()->text());
+    frm->btnBeginClick();
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(view->Grid()->Count(), 3);
+    QVERIFY(view->Image()->isHidden());
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(view->Grid()->Tile(i).photo, frm->Grid()->Tile(i).photo);
+        QCOMPARE(view->Grid()->Cells().at(i).photo, view->Map(frm->Grid()->Cells().at(i).photo));
+    }
+    // The winners counted on the prize line, there as here.
+    QCOMPARE(view->PrizeLine()->text(), frm->PrizeLine()->text());
+    frm->FormKeyDown(Qt::Key_B);
+    QVERIFY(view->Blank()->isVisible());
+    frm->FormKeyDown(Qt::Key_B);
+    QVERIFY(!view->Blank()->isVisible());
+}
+
+void TestProjector::itsKeysAreTheWindows()
+{
+    // The operator clicked the projector's window by mistake: the clicker still starts and stops.
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = Start(install);
+    frm->SetStageWindow(true);
+    TStageView *view = frm->StageWindow();
+    QVERIFY(view);
+    QApplication::setActiveWindow(view);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(frm->DrawState(), TDrawState::Stopping);
+}
+
+int main(int argc, char **argv)
+{
+    // Two screens: the laptop's and, right of it, the projector's.
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/screens-XXXXXX.json"));
+    if (!screens.open())
+        return 2;
+    screens.write(QStringLiteral(
+        R"({ "screens": [ { "name": "laptop", "x": 0, "y": 0, "width": 1920, "height": 1080 },
+             { "name": "projector", "x": %1, "y": %2, "width": %3, "height": %4 } ] })")
+                      .arg(kProjector.x())
+                      .arg(kProjector.y())
+                      .arg(kProjector.width())
+                      .arg(kProjector.height())
+                      .toUtf8());
+    screens.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestProjector test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_projector.moc"
