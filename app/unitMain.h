@@ -24,6 +24,7 @@
 #include "core/winnersrecord.h"
 #include "draw/drawcontroller.h"
 #include "draw/party.h"
+#include "draw/preparation.h"
 #include "platform/filestamp.h"
 #include "widgets/controls.h"
 
@@ -395,28 +396,13 @@ private:
     QString m_stageViewPhoto; // the photo whose picture the stage window's frame shows
 
     // the photos prepared ahead (unitMainPrepare.cpp)
-    // What a tick's request for a photo depends on besides the photo, as the pass was started
-    // with: the pass starts again when any of it changes.
-    struct TPassRule {
-        QString folder;
-        int tiles = 1;
-        QSize stage;
-        QRect frame; // only what the frame rule reads of it: position, size or neither
-        QRect cell; // a grid's tile
-        bool centre = false;
-        bool natural = false;
-        bool operator==(const TPassRule &) const = default;
-    };
     void ConnectPreparation();
     void SchedulePreparation(); // after a change that may change what the ticks ask for
-    void RestartPreparation(); // for a folder loaded anew
-    void RunPreparation();
     void PausePreparation(); // until the draw's end
-    TPassRule PassRule() const;
+    TPassRule PassRule() const; // as the stage and the options stand now
+    QStringList PassFiles() const; // the pool's photos
     void PreparationUnreadable(const QString &photo);
     void ShowCountPanel(); // the count, or the preparation's progress, and the cache's problem
-    QTimer *m_prepareTimer = nullptr;
-    std::optional<TPassRule> m_passRule; // of the pass started last
     QString m_countText; // the photos and the prize, as the status bar shows them at rest
 
     TMainServices m_services;
@@ -424,6 +410,7 @@ private:
     std::unique_ptr<Options::TOptions> m_options;
     std::unique_ptr<TPhotoPipeline> m_photos;
     std::unique_ptr<TDrawController> m_draw; // goes before the pipeline it asks
+    std::unique_ptr<TPreparation> m_preparation; // goes before the pipeline it drives
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
     QRect m_geometryBeforeFullScreen;
     bool m_restoreGeometry = false; // a window state change puts the geometry above back

@@ -87,7 +87,7 @@ void TfrmMain::TakeListing(const QString &folder, const Files::TFolderListing &l
     RebuildPool();
     GiveDrawThePhotos(); // the pool may be the same, the photos are not
     RefreshWinners();
-    RestartPreparation();
+    m_preparation->Restart();
 }
 
 void TfrmMain::WatchPhotoFolder()

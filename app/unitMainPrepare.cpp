@@ -5,27 +5,24 @@
 // at the size its tick will show it, into the cache folder's store: the first tick of every draw
 // finds its picture ready, and so does the next start. A draw pauses the pass; its end resumes
 // it. Photos found unreadable on the way join the winners page's report, without a box.
+// When a pass starts, pauses and resumes is the preparation's (draw/preparation.h); the window
+// gives it the pool's photos and the rule read off the stage and the options, and shows its
+// progress.
 
 #include "unitMain.h"
 
-#include <QTimer>
-
 #include "media/photopipeline.h"
-#include "platform/files.h"
-
-namespace
-{
-// Long enough for a resize or a run of option changes to settle, short enough to go unnoticed.
-constexpr int kSettleMs = 400;
-} // namespace
 
 void TfrmMain::ConnectPreparation()
 {
     m_photos->OpenStore(m_services.cacheFolder);
-    m_prepareTimer = new QTimer(this);
-    m_prepareTimer->setSingleShot(true);
-    m_prepareTimer->setInterval(kSettleMs);
-    connect(m_prepareTimer, &QTimer::timeout, this, [this] { Guarded([&] { RunPreparation(); }); });
+    m_preparation = std::make_unique<TPreparation>(*m_photos);
+    m_preparation->SetWork([this] { return PassFiles(); }, [this] { return PassRule(); });
+    m_preparation->SetMayRun([this] { return DrawState() == TDrawState::Idle; });
+    // Photos copied in during the draw join the pass.
+    connect(m_preparation.get(), &TPreparation::AtRest, this,
+        [this] { Guarded([&] { CatchUpPhotoFolder(); }); });
+    connect(m_preparation.get(), &TPreparation::StateChanged, this, [this] { ShowCountPanel(); });
     connect(m_photos.get(), &TPhotoPipeline::PassProgress, this, [this] { ShowCountPanel(); });
     connect(m_photos.get(), &TPhotoPipeline::StoreChanged, this, [this] { ShowCountPanel(); });
     connect(m_photos.get(), &TPhotoPipeline::PassUnreadable, this,
@@ -34,79 +31,38 @@ void TfrmMain::ConnectPreparation()
 
 void TfrmMain::SchedulePreparation()
 {
-    if (m_prepareTimer)
-        m_prepareTimer->start();
-}
-
-// The pass for the last folder stops at once (nothing it finds belongs to the new one), and every
-// photo of the new folder is prepared once the window has settled.
-void TfrmMain::RestartPreparation()
-{
-    m_photos->StopPass();
-    m_passRule.reset();
-    SchedulePreparation();
+    if (m_preparation)
+        m_preparation->Schedule();
 }
 
 void TfrmMain::PausePreparation()
 {
-    m_photos->PausePass(true);
-    ShowCountPanel(); // the count and the prize, as the draw is for them
+    m_preparation->Pause(); // the count and the prize show, as the draw is for them
 }
 
-void TfrmMain::RunPreparation()
+QStringList TfrmMain::PassFiles() const
 {
-    if (DrawState() != TDrawState::Idle)
-        return; // the draw's end asks again
-    CatchUpPhotoFolder(); // photos copied in during the draw join the pass
-    if (tlstPictures.isEmpty() || m_pool.isEmpty()) {
-        m_photos->StopPass();
-        m_passRule.reset();
-        ShowCountPanel();
-        return;
-    }
-    const TPassRule rule = PassRule();
-    if (m_passRule == rule) {
-        m_photos->PausePass(false);
-        ShowCountPanel();
-        return;
-    }
-    m_passRule = rule;
     QStringList files;
     files.reserve(m_pool.size());
     for (int index : m_pool)
         if (index < tlstPictures.size())
             files.append(InPhotoFolder(tlstPictures.at(index)));
-    // The request each photo's tick will make, as the draw controller's tick makes it.
-    m_photos->StartPass(files, [rule](const QString &fileName, const TJpegHeader &header) {
-        if (rule.tiles > 1)
-            return Framing::RequestFor(fileName, header.uprightSize, rule.cell, rule.stage);
-        const QRect frame = Framing::NextFrameRect(rule.frame, rule.stage, rule.centre,
-            rule.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
-        return Framing::RequestFor(fileName, header.uprightSize, frame, rule.stage);
-    });
+    return files;
 }
 
-TfrmMain::TPassRule TfrmMain::PassRule() const
+TPassRule TfrmMain::PassRule() const
 {
-    TPassRule rule;
-    rule.folder = strPicturesPath;
-    rule.stage = bgMain->size();
-    rule.tiles = NextDrawSize();
-    if (rule.tiles > 1) {
-        // Every tile has the same size and lies on the stage: one request fits them all.
-        rule.cell = GridCellsFor(rule.tiles).value(0).photo;
-        return rule;
+    const int tiles = NextDrawSize();
+    TStageShape shape;
+    shape.stage = bgMain->size();
+    if (tiles > 1) {
+        shape.cells.append(GridCellsFor(tiles).value(0).photo);
+    } else {
+        shape.frame = pnlPhoto->geometry();
+        shape.centre = ReadBool(Options::TOption::PhotoCenter);
+        shape.natural = ReadBool(Options::TOption::PhotoDefaultSize);
     }
-    rule.centre = ReadBool(Options::TOption::PhotoCenter);
-    rule.natural = ReadBool(Options::TOption::PhotoDefaultSize);
-    // Framing::NextFrameRect keeps of the frame its place unless it centres, and its size unless
-    // the photo gives one: the rest changes from tick to tick and must not restart the pass.
-    const QRect frame = pnlPhoto->geometry();
-    if (rule.natural)
-        rule.frame = rule.centre ? QRect() : QRect(frame.topLeft(), QSize());
-    else
-        rule.frame = rule.centre ? QRect(QPoint(), frame.size()) : frame;
-    return rule;
+    return Preparation::RuleFor(strPicturesPath, tiles, shape);
 }
 
 // Told on the winners page, once; the draw still says so when it picks the photo.
