@@ -62,7 +62,7 @@ TPassRule TfrmMain::PassRule() const
         shape.centre = ReadBool(Options::TOption::PhotoCenter);
         shape.natural = ReadBool(Options::TOption::PhotoDefaultSize);
     }
-    return Preparation::RuleFor(strPicturesPath, tiles, shape);
+    return Preparation::RuleFor(strPicturesPath, tiles, shape, StageViews());
 }
 
 // Told on the winners page, once; the draw still says so when it picks the photo.

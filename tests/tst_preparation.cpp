@@ -214,11 +214,14 @@ void TestPreparation::requestsAreTheTicksOwn_data()
     QTest::addColumn<int>("tiles");
     QTest::addColumn<bool>("centre");
     QTest::addColumn<bool>("natural");
-    QTest::newRow("single frame") << 1 << false << false;
-    QTest::newRow("single frame, centred") << 1 << true << false;
-    QTest::newRow("single frame, the photo's size") << 1 << false << true;
-    QTest::newRow("single frame, the photo's size, centred") << 1 << true << true;
-    QTest::newRow("a grid's cells") << 4 << false << false;
+    QTest::addColumn<double>("view"); // the projector's window's scale; 0: none
+    QTest::newRow("single frame") << 1 << false << false << 0.0;
+    QTest::newRow("single frame, centred") << 1 << true << false << 0.0;
+    QTest::newRow("single frame, the photo's size") << 1 << false << true << 0.0;
+    QTest::newRow("single frame, the photo's size, centred") << 1 << true << true << 0.0;
+    QTest::newRow("a grid's cells") << 4 << false << false << 0.0;
+    QTest::newRow("single frame and the projector") << 1 << true << true << 1.75;
+    QTest::newRow("a grid's cells and the projector") << 4 << false << false << 1.75;
 }
 
 void TestPreparation::requestsAreTheTicksOwn()
@@ -226,6 +229,8 @@ void TestPreparation::requestsAreTheTicksOwn()
     QFETCH(int, tiles);
     QFETCH(bool, centre);
     QFETCH(bool, natural);
+    QFETCH(double, view);
+    const QList<TViewScale> views = view > 0 ? QList<TViewScale> { { view } } : QList<TViewScale>();
     TPrepareBench bench(10);
     bench.shape.frame = QRect(37, 23, 300, 220);
     bench.shape.centre = centre;
@@ -233,7 +238,7 @@ void TestPreparation::requestsAreTheTicksOwn()
     if (tiles > 1)
         bench.shape.cells = { QRect(10, 10, 380, 280), QRect(410, 10, 380, 280),
             QRect(10, 310, 380, 280), QRect(410, 310, 380, 280) };
-    const TPassRule rule = Preparation::RuleFor(bench.folder, tiles, bench.shape);
+    const TPassRule rule = Preparation::RuleFor(bench.folder, tiles, bench.shape, views);
 
     QList<int> pool;
     for (int i = 0; i < bench.names.size(); ++i)
@@ -241,6 +246,7 @@ void TestPreparation::requestsAreTheTicksOwn()
     TDrawController draw(bench.pipeline);
     draw.SetPhotos({ bench.folder, bench.names, pool });
     draw.SetStage([&] { return bench.shape; });
+    draw.SetViews([&] { return views; });
     draw.Timer()->SetManual(true);
     QList<TShownTile> shown;
     QObject::connect(
@@ -254,12 +260,16 @@ void TestPreparation::requestsAreTheTicksOwn()
         QCOMPARE(shown.size(), tiles);
         for (const TShownTile &tile : std::as_const(shown)) {
             QVERIFY(tile.picture.ok);
-            // The tick's picture is the one the pass's request makes, and is kept under it.
-            const TDecodeRequest request
-                = Preparation::RequestFor(rule, tile.photo, bench.pipeline.Header(tile.photo));
-            QCOMPARE(tile.picture.drawSize, request.drawSize);
-            QCOMPARE(tile.picture.area, request.visible);
-            QVERIFY(bench.pipeline.Prepared(request));
+            // The tick's pictures are the ones the pass's requests make, and are kept under them.
+            const QList<TDecodeRequest> requests
+                = Preparation::RequestsFor(rule, tile.photo, bench.pipeline.Header(tile.photo));
+            QCOMPARE(requests.size(), 1 + views.size());
+            for (int i = 0; i < requests.size(); ++i) {
+                const TDecodedPicture &picture = i == 0 ? tile.picture : tile.views.at(i - 1);
+                QCOMPARE(picture.drawSize, requests.at(i).drawSize);
+                QCOMPARE(picture.area, requests.at(i).visible);
+                QVERIFY(bench.pipeline.Prepared(requests.at(i)));
+            }
             ++checked;
         }
     }

@@ -4,10 +4,12 @@
 
 #include "media/photopipeline.h"
 
-TPassRule Preparation::RuleFor(const QString &folder, int tiles, const TStageShape &shape)
+TPassRule Preparation::RuleFor(
+    const QString &folder, int tiles, const TStageShape &shape, const QList<TViewScale> &views)
 {
     TPassRule rule;
     rule.folder = folder;
+    rule.views = views;
     rule.stage = shape.stage;
     rule.tiles = tiles;
     if (tiles > 1) {
@@ -24,14 +26,20 @@ TPassRule Preparation::RuleFor(const QString &folder, int tiles, const TStageSha
     return rule;
 }
 
+QList<TDecodeRequest> Preparation::RequestsFor(
+    const TPassRule &rule, const QString &fileName, const TJpegHeader &header)
+{
+    const QRect place = rule.tiles > 1
+        ? rule.cell
+        : Framing::NextFrameRect(rule.frame, rule.stage, rule.centre,
+            rule.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
+    return TDrawController::RequestsFor(fileName, header, place, rule.stage, rule.views);
+}
+
 TDecodeRequest Preparation::RequestFor(
     const TPassRule &rule, const QString &fileName, const TJpegHeader &header)
 {
-    if (rule.tiles > 1)
-        return Framing::RequestFor(fileName, header.uprightSize, rule.cell, rule.stage);
-    const QRect frame = Framing::NextFrameRect(rule.frame, rule.stage, rule.centre,
-        rule.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
-    return Framing::RequestFor(fileName, header.uprightSize, frame, rule.stage);
+    return RequestsFor(rule, fileName, header).first();
 }
 
 TPreparation::TPreparation(TPhotoPipeline &pipeline, QObject *parent)
@@ -89,6 +97,6 @@ void TPreparation::Run()
     m_rule = rule;
     // The rule goes to the workers by value.
     m_pipeline.StartPass(files, [rule](const QString &fileName, const TJpegHeader &header) {
-        return Preparation::RequestFor(rule, fileName, header);
+        return Preparation::RequestsFor(rule, fileName, header);
     });
 }

@@ -25,6 +25,7 @@ struct TPassRule {
     QRect cell; // a grid's tile
     bool centre = false;
     bool natural = false;
+    QList<TViewScale> views; // the stage's other views (the projector's window)
     bool operator==(const TPassRule &) const = default;
 };
 
@@ -34,8 +35,13 @@ namespace Preparation
 // which are of one size and lie on the stage). Of the single frame it keeps what
 // Framing::NextFrameRect reads: its place unless it centres, and its size unless the photo gives
 // one; the rest changes from tick to tick and must not restart the pass.
-TPassRule RuleFor(const QString &folder, int tiles, const TStageShape &shape);
-// The request the draw's tick makes for a photo with this header under rule.
+TPassRule RuleFor(const QString &folder, int tiles, const TStageShape &shape,
+    const QList<TViewScale> &views = {});
+// The requests the draw's tick makes for a photo with this header under rule: the stage's first,
+// then one for each other view.
+QList<TDecodeRequest> RequestsFor(
+    const TPassRule &rule, const QString &fileName, const TJpegHeader &header);
+// The stage's alone.
 TDecodeRequest RequestFor(
     const TPassRule &rule, const QString &fileName, const TJpegHeader &header);
 } // namespace Preparation
