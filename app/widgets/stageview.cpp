@@ -79,8 +79,7 @@ void TStageView::ShowFrame(const QRect &frame)
 {
     m_frame = frame;
     m_image->setGeometry(Map(frame));
-    m_image->show();
-    Stack();
+    ShowChild(m_image);
 }
 
 void TStageView::HideFrame()
@@ -100,8 +99,7 @@ void TStageView::ShowPlate(const QString &text, const QRect &plate)
     // The letters take the height the plate is mapped to.
     m_plate->PlateSize(QSize(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale())));
     m_plate->setGeometry(Map(plate));
-    m_plate->show();
-    Stack();
+    ShowChild(m_plate);
 }
 
 void TStageView::HidePlate()
@@ -120,8 +118,7 @@ void TStageView::ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVis
     if (mapped != m_grid->Cells())
         m_grid->SetCells(mapped, Framing::NamePlateTextPixels(scaled));
     m_grid->SetPlatesVisible(platesVisible);
-    m_grid->show();
-    Stack();
+    ShowChild(m_grid);
 }
 
 void TStageView::HideGrid()
@@ -153,8 +150,7 @@ void TStageView::ShowPrizeLine(const QString &text, const QRect &line, int textP
     font.setBold(true);
     m_prizeLine->setFont(font);
     m_prizeLine->setGeometry(Map(line));
-    m_prizeLine->show();
-    Stack();
+    ShowChild(m_prizeLine);
 }
 
 void TStageView::HidePrizeLine()
@@ -164,6 +160,8 @@ void TStageView::HidePrizeLine()
 
 void TStageView::SetBlank(bool on)
 {
+    if (on == m_blank->isVisibleTo(this))
+        return;
     m_blank->setVisible(on);
     Stack();
 }
@@ -186,6 +184,16 @@ void TStageView::Relayout()
         ShowGrid(m_cells, m_grid->PlatesVisible());
     if (!m_prizeLine->isHidden())
         ShowPrizeLine(m_prizeLine->text(), m_prizeRect, m_prizePixels);
+}
+
+// A child shown that was hidden takes its place in the stack; one already shown keeps it (a
+// tick moves the frame without restacking anything).
+void TStageView::ShowChild(QWidget *child)
+{
+    if (!child->isHidden())
+        return;
+    child->show();
+    Stack();
 }
 
 // From the back: the photo or the grid, the plate, the prize line, the blank cover over all.

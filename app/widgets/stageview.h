@@ -58,6 +58,7 @@ protected:
 
 private:
     void Relayout();
+    void ShowChild(QWidget *child);
     void Stack();
 
     QSize m_stage;
