@@ -22,6 +22,11 @@ TStageView::TStageView(QWidget *parent)
     : QWidget(parent)
 {
     m_background = new TRzBackground(this);
+    // Around a stage of other proportions than the screen's, the projector shows black.
+    QPalette dark = m_background->palette();
+    dark.setColor(QPalette::Button, Qt::black);
+    dark.setColor(QPalette::Base, Qt::black);
+    m_background->setPalette(dark);
     m_image = new TImage(m_background);
     m_image->hide();
     m_grid = new TWinnerGrid(m_background);
@@ -72,7 +77,28 @@ QRect TStageView::Map(const QRect &onStage) const
 
 void TStageView::SetBackground(const QImage &picture)
 {
-    m_background->SetPicture(picture);
+    m_backgroundPicture = picture;
+    m_backgroundScale = 0;
+    ScaleBackground();
+}
+
+// The background as the stage shows it (at its own size, centred), scaled as everything else:
+// the banner of a party's picture stays where it is behind the photos. Scaled once, not at every
+// paint.
+void TStageView::ScaleBackground()
+{
+    const double scale = Scale();
+    if (scale == m_backgroundScale)
+        return;
+    m_backgroundScale = scale;
+    if (m_backgroundPicture.isNull() || scale == 1.0) {
+        m_background->SetPicture(m_backgroundPicture);
+        return;
+    }
+    const QSize size(std::max(1, Round(m_backgroundPicture.width() * scale)),
+        std::max(1, Round(m_backgroundPicture.height() * scale)));
+    m_background->SetPicture(
+        m_backgroundPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void TStageView::ShowFrame(const QRect &frame)
@@ -175,6 +201,7 @@ void TStageView::resizeEvent(QResizeEvent *event)
 void TStageView::Relayout()
 {
     m_background->setGeometry(rect());
+    ScaleBackground();
     m_blank->setGeometry(rect());
     if (!m_image->isHidden())
         ShowFrame(m_frame);

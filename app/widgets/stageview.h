@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -59,9 +60,12 @@ protected:
 private:
     void Relayout();
     void ShowChild(QWidget *child);
+    void ScaleBackground();
     void Stack();
 
     QSize m_stage;
+    QImage m_backgroundPicture; // as the stage has it
+    double m_backgroundScale = 0; // of the picture the background shows; 0: none yet
     QRect m_frame;
     QRect m_plateRect;
     QList<Framing::TGridCell> m_cells;

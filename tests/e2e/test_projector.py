@@ -39,22 +39,29 @@ class Projector(tavel.TestCase):
         app = self.start(install)
         tavel.wait_until(lambda: app.geometry().width == 1920, 15, "the window maximized on the laptop")
 
+        def on_stage(shot):
+            # The stage is the part in its colour (the window's controls around it, or the
+            # projector's black bands); the photo is what is not in its colour on it.
+            box = tavel.bounding_box(shot, STAGE, of_colour=True)
+            return photo_in(shot.crop(box)) if box is not None else None
+
         def main_photo():
-            shot = app.screenshot()
-            stage = shot.crop(tavel.bounding_box(shot, STAGE, of_colour=True))
-            return photo_in(stage)
+            return on_stage(app.screenshot())
 
         def projector_photo():
-            return photo_in(tavel.screenshot(projector))
+            return on_stage(tavel.screenshot(projector))
 
         app.key("F6")
         stage = app.wait_window(STAGE_WINDOW)
         tavel.wait_until(lambda: app.geometry(stage) == projector, 15, "the stage window on the projector")
-        # Nothing but the stage there: no toolbar, no panel, no status bar.
+        # Nothing but the stage there: no toolbar, no panel, no status bar; black where the
+        # stage, scaled with its proportions kept, does not reach.
         shot = tavel.screenshot(projector)
         for name, rect in {"top": (0, 0, projector.width, 60), "left": (0, 0, 60, projector.height),
                            "bottom": (0, projector.height - 40, projector.width, 40)}.items():
-            self.assertGreater(tavel.colour_share(shot.crop(rect), STAGE), 0.99, "the %s edge" % name)
+            strip = shot.crop(rect)
+            share = tavel.colour_share(strip, STAGE) + tavel.colour_share(strip, (0, 0, 0))
+            self.assertGreater(share, 0.99, "the %s edge" % name)
         self.assertIn("bolStageWindow=True", install.read_lines("Setting", "OPTIONS.INI"))
 
         # The clicker's key in the main window: the photos flash on both screens.
