@@ -75,6 +75,7 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
     pnlPhoto->installEventFilter(this);
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);
     ConnectDraw();
+    ConnectLibrary();
     ConnectPreparation();
     ConnectHandlers();
     ConnectWinnersPage();
