@@ -77,6 +77,7 @@ TfrmMain::TfrmMain(const TMainServices &services, QWidget *parent)
     connect(m_photos.get(), &TPhotoPipeline::Ready, this, &TfrmMain::PhotoReady);
     ConnectDraw();
     ConnectProjector();
+    ConnectLibrary();
     ConnectPreparation();
     ConnectHandlers();
     ConnectWinnersPage();

@@ -24,12 +24,11 @@
 #include "core/winnersrecord.h"
 #include "draw/drawcontroller.h"
 #include "draw/party.h"
+#include "draw/photolibrary.h"
 #include "draw/preparation.h"
-#include "platform/filestamp.h"
 #include "widgets/controls.h"
 
 class QCheckBox;
-class QFileSystemWatcher;
 class QKeyEvent;
 class QComboBox;
 class QScreen;
@@ -44,16 +43,11 @@ class TDragClass;
 class TNamePlate;
 class TWinnerGrid;
 class TfrmAbout;
-class QTimer;
 class TPhotoPipeline;
 class TWinnersPage;
 class TWinnersRecord;
 class IListedWinners;
 struct TListedWinner;
-namespace Files
-{
-struct TFolderListing;
-}
 
 // What the window needs from the outside world; tests hand in their own.
 struct TMainServices {
@@ -198,7 +192,7 @@ public:
     void PickRandomPicture();
     void btnChangePathClick();
     // Photos added, removed or renamed on disk during a draw, taken once it has ended.
-    bool PhotoFolderChangeWaiting() const { return m_folderChanged; }
+    bool PhotoFolderChangeWaiting() const { return m_library.ChangeWaiting(); }
 
     // --- draw cycle (unitMainDraw.cpp) ---
     void btnBeginClick();
@@ -217,7 +211,7 @@ public:
     // The library indexes a draw picks from: every photo, less the record's winners when they
     // are left out.
     const QList<int> &Pool() const { return m_pool; }
-    const TNamesList &Names() const { return m_names; }
+    const TNamesList &Names() const { return m_library.Names(); }
     const TPrizeList &PrizeList() const { return m_party->PrizeList(); }
     std::optional<int> CurrentPrize() const;
     // Winners decided but not yet on disk (the record could not be written).
@@ -312,7 +306,6 @@ private:
     void WriteRecord(const QList<TWinnerRow> &rows);
     void RecordFailed(const QString &error); // the box, once until a write succeeds again
     void RebuildPool();
-    void ReadNames();
     void RefreshWinners();
     void ShowWinnersOnPage();
     QString ShowCurrentPrize();
@@ -332,14 +325,11 @@ private:
     QString ConfiguredPhotoFolder() const;
 
     // the photo library (unitMainLibrary.cpp)
-    QString InPhotoFolder(const QString &fileName) const; // a file of the folder loaded
-    void TakeListing(const QString &folder, const Files::TFolderListing &listing);
-    void WatchPhotoFolder(); // the folder just loaded, instead of the one before
-    void ReloadPhotoFolder(); // once a change on disk has settled
-    void CatchUpPhotoFolder(); // at rest again: a change seen during the draw, a folder back
-    QFileSystemWatcher *m_folderWatcher = nullptr;
-    QTimer *m_folderSettle = nullptr;
-    bool m_folderChanged = false; // seen during a draw, not yet taken
+    void ConnectLibrary();
+    void LibraryChanged(); // a new listing: the window's fields for it, the pool, the pass
+    TPhotoLibrary m_library;
+    // The library's names list, as the stage reads it.
+    const TNamesList &m_names = m_library.Names();
 
     // the stage for a hall (unitMainStage.cpp)
     void BuildStage();
@@ -367,11 +357,8 @@ private:
     std::unique_ptr<IListedWinners> m_listedWinners; // what the winners page reads the rows by
     bool m_recordFailureShown = false;
     bool m_recordInUse = false;
-    TNamesList m_names;
-    TFileStamp m_namesStamp;
     QList<int> m_pool;
-    QStringList m_skipped; // files of the folder that are no photos
-    QStringList m_unreadable; // photos that could not be read
+    QStringList m_unreadable; // photos of the library that could not be read
     TWinnersPage *m_winnersPage = nullptr;
     QLabel *m_prizeLine = nullptr;
 

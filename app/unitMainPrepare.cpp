@@ -20,8 +20,7 @@ void TfrmMain::ConnectPreparation()
     m_preparation->SetWork([this] { return PassFiles(); }, [this] { return PassRule(); });
     m_preparation->SetMayRun([this] { return DrawState() == TDrawState::Idle; });
     // Photos copied in during the draw join the pass.
-    connect(m_preparation.get(), &TPreparation::AtRest, this,
-        [this] { Guarded([&] { CatchUpPhotoFolder(); }); });
+    connect(m_preparation.get(), &TPreparation::AtRest, &m_library, &TPhotoLibrary::CatchUp);
     connect(m_preparation.get(), &TPreparation::StateChanged, this, [this] { ShowCountPanel(); });
     connect(m_photos.get(), &TPhotoPipeline::PassProgress, this, [this] { ShowCountPanel(); });
     connect(m_photos.get(), &TPhotoPipeline::StoreChanged, this, [this] { ShowCountPanel(); });
@@ -46,7 +45,7 @@ QStringList TfrmMain::PassFiles() const
     files.reserve(m_pool.size());
     for (int index : m_pool)
         if (index < tlstPictures.size())
-            files.append(InPhotoFolder(tlstPictures.at(index)));
+            files.append(m_library.PathOf(tlstPictures.at(index)));
     return files;
 }
 

@@ -124,13 +124,6 @@ void TfrmMain::RebuildPool()
     }
 }
 
-void TfrmMain::ReadNames()
-{
-    const QString file = InPhotoFolder(NamesList::kFileName);
-    m_namesStamp = StampOf(file);
-    m_names = NamesList::Read(strPicturesPath);
-}
-
 // The page, the stage's prize line and the status bar say what the record holds now.
 void TfrmMain::RefreshWinners()
 {
@@ -150,7 +143,7 @@ void TfrmMain::ShowWinnersOnPage()
     m_winnersPage->SetWinners(listed.get());
     m_listedWinners = std::move(listed);
     m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
-    m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), m_names.present);
+    m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), Names().present);
 }
 
 // The prizes on the page and the stage's prize line; the line's text, empty when there is none.
@@ -178,7 +171,7 @@ QString TfrmMain::ShowCurrentPrize()
 // The photos the next draw picks from, and the prize it is for.
 void TfrmMain::ShowPoolCount(const QString &prizeText)
 {
-    QString count = DrawLogic::PhotoCountText(m_pool.size(), m_skipped.size());
+    QString count = DrawLogic::PhotoCountText(m_pool.size(), m_library.Skipped().size());
     if (!prizeText.isEmpty())
         count += QStringLiteral("  ") + prizeText;
     m_countText = count;
@@ -196,15 +189,15 @@ void TfrmMain::ShowProblemReport()
     }
     for (const QString &problem : m_party->PrizeList().problems)
         report << QStringLiteral("奖项文件 ") + problem;
-    if (m_names.present) {
-        for (const QString &problem : m_names.problems)
+    if (Names().present) {
+        for (const QString &problem : Names().problems)
             report << QStringLiteral("名单 ") + problem;
-        for (const QString &photo : NamesList::PhotosWithoutName(m_names, tlstPictures))
+        for (const QString &photo : NamesList::PhotosWithoutName(Names(), tlstPictures))
             report << QStringLiteral("没有姓名的照片：") + photo;
-        for (const QString &photo : NamesList::NamesWithoutPhoto(m_names, tlstPictures))
+        for (const QString &photo : NamesList::NamesWithoutPhoto(Names(), tlstPictures))
             report << QStringLiteral("没有照片的姓名：") + photo;
     }
-    for (const QString &file : m_skipped)
+    for (const QString &file : m_library.Skipped())
         report << QStringLiteral("未参加的文件：") + file;
     for (const QString &photo : m_unreadable)
         report << QStringLiteral("无法读取的照片：") + photo;
@@ -238,11 +231,8 @@ bool TfrmMain::MayStartDraw()
 {
     // Winners that waited for the record go first, while there is time for it.
     RetryUnsaved();
-    const QString namesFile = InPhotoFolder(NamesList::kFileName);
-    if (!(StampOf(namesFile) == m_namesStamp)) {
-        ReadNames();
+    if (m_library.ReadNamesIfChanged())
         RefreshWinners();
-    }
     if (!m_party->PrizeList().prizes.isEmpty() && !CurrentPrize()) {
         m_services.dialogs->ShowMessage(this, QStringLiteral("所有奖项已抽完"));
         return false;
@@ -266,7 +256,7 @@ void TfrmMain::RecordWinners(const QStringList &photos)
         if (photo.isEmpty())
             continue;
         const QString fileName = QFileInfo(photo).fileName();
-        const TPerson person = NamesList::PersonFor(m_names, fileName);
+        const TPerson person = NamesList::PersonFor(Names(), fileName);
         TWinnerRow row;
         row.time = time;
         row.prize = prize ? m_party->PrizeList().prizes.at(*prize).name : QString();
