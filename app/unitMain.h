@@ -328,8 +328,6 @@ private:
     void ConnectLibrary();
     void LibraryChanged(); // a new listing: the window's fields for it, the pool, the pass
     TPhotoLibrary m_library;
-    // The library's names list, as the stage reads it.
-    const TNamesList &m_names = m_library.Names();
 
     // the stage for a hall (unitMainStage.cpp)
     void BuildStage();

@@ -36,7 +36,7 @@ void TfrmMain::BuildStage()
 
 bool TfrmMain::NamesShown() const
 {
-    return m_names.present && m_options->Bool(Options::TOption::ShowNames);
+    return Names().present && m_options->Bool(Options::TOption::ShowNames);
 }
 
 void TfrmMain::ShowNamesToggled(bool on)
@@ -49,7 +49,7 @@ QString TfrmMain::PlateText(const QString &photo) const
 {
     if (photo.isEmpty())
         return QString();
-    const TPerson person = NamesList::PersonFor(m_names, QFileInfo(photo).fileName());
+    const TPerson person = NamesList::PersonFor(Names(), QFileInfo(photo).fileName());
     return NamePlate::Text(person.name, person.department);
 }
 
