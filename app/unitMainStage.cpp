@@ -15,6 +15,7 @@
 #include "media/photopipeline.h"
 #include "platform/files.h"
 #include "widgets/nameplate.h"
+#include "widgets/stageview.h"
 #include "widgets/winnergrid.h"
 #include "widgets/winnerspage.h"
 
@@ -24,11 +25,7 @@ void TfrmMain::BuildStage()
     m_namePlate = new TNamePlate(pnlRight);
     // The blank screen covers the stage, prize line and all, and lets the mouse through.
     m_blank = new QWidget(pnlRight);
-    m_blank->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_blank->setAutoFillBackground(true);
-    QPalette black = m_blank->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_blank->setPalette(black);
+    StyleAsBlank(m_blank);
     m_blank->hide();
     connect(m_winnersPage, &TWinnersPage::ShowNamesToggled, this,
         [this](bool on) { Guarded([&] { ShowNamesToggled(on); }); });

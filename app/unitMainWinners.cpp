@@ -15,6 +15,7 @@
 #include "core/winnersexport.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "widgets/stageview.h"
 #include "widgets/winnerspage.h"
 
 namespace
@@ -64,10 +65,7 @@ void TfrmMain::BuildWinnersPage()
     // The prize on the stage: large enough to read from the back of a hall, above the photo,
     // and no obstacle to the mouse that starts and stops the draw.
     m_prizeLine = new QLabel(pnlRight);
-    m_prizeLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_prizeLine->setAlignment(Qt::AlignCenter);
-    m_prizeLine->setStyleSheet(QStringLiteral(
-        "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
+    StyleAsPrizeLine(m_prizeLine);
     m_prizeLine->hide();
 
     m_party = new TParty(m_installation, this);

@@ -18,6 +18,23 @@ int Round(double value)
 }
 } // namespace
 
+void StyleAsPrizeLine(QLabel *line)
+{
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
+}
+
+void StyleAsBlank(QWidget *cover)
+{
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setAutoFillBackground(true);
+    QPalette black = cover->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    cover->setPalette(black);
+}
+
 TStageView::TStageView(QWidget *parent)
     : QWidget(parent)
 {
@@ -33,18 +50,11 @@ TStageView::TStageView(QWidget *parent)
     m_grid->hide();
     m_plate = new TNamePlate(m_background);
     m_plate->hide();
-    // The prize line as the operator's stage shows it: large, above the photos.
     m_prizeLine = new QLabel(m_background);
-    m_prizeLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_prizeLine->setAlignment(Qt::AlignCenter);
-    m_prizeLine->setStyleSheet(QStringLiteral(
-        "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
+    StyleAsPrizeLine(m_prizeLine);
     m_prizeLine->hide();
     m_blank = new QWidget(this);
-    m_blank->setAutoFillBackground(true);
-    QPalette black = m_blank->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_blank->setPalette(black);
+    StyleAsBlank(m_blank);
     m_blank->hide();
     for (QWidget *child : std::initializer_list<QWidget *> {
              m_background, m_image, m_grid, m_plate, m_prizeLine, m_blank })

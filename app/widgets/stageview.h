@@ -15,6 +15,11 @@ class TNamePlate;
 class TRzBackground;
 class TWinnerGrid;
 
+// The prize line's look (large gold letters on a dark box, no obstacle to the mouse) and the blank
+// cover's (black, no obstacle to the mouse), one look on every stage.
+void StyleAsPrizeLine(QLabel *line);
+void StyleAsBlank(QWidget *cover);
+
 // The stage shown again on a screen of its own (a hall's projector): the background, the photo
 // frame or the grid of winners, the name plates, the prize line and the blank cover, laid out as
 // on the stage it follows. Places are given on that stage; the view maps them onto itself, scaled
