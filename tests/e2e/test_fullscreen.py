@@ -37,15 +37,28 @@ class FullScreen(tavel.TestCase):
     def assert_normal(self, app, expected=None):
         if expected is not None:
             tavel.wait_until(lambda: app.geometry() == expected, 15, "the window to come back to %s" % (expected,))
-        tavel.wait_until(lambda: stage_share(app.screenshot((0, 0, 600, 90))) < 0.05, 15, "the toolbar to show")
-        g = app.geometry()
-        shot = app.screenshot()
         # The toolbar across the top, the panel at the left, the status bar at the bottom: none of
-        # them shows the stage's colour; the stage right of the panel does.
-        self.assertLess(stage_share(shot.crop((0, 0, g.width, 90))), 0.05, "no toolbar")
-        self.assertLess(stage_share(shot.crop((0, 100, 225, g.height - 130))), 0.05, "no options panel")
-        self.assertLess(stage_share(shot.crop((0, g.height - 17, g.width, 15))), 0.05, "no status bar")
-        self.assertGreater(stage_share(shot.crop((240, 100, g.width - 250, g.height - 130))), 0.95)
+        # them shows the stage's colour; the stage right of the panel does. They come back in
+        # more than one paint: a slow machine may show the toolbar before the status bar.
+        def parts(shot, g):
+            return {
+                "no toolbar": stage_share(shot.crop((0, 0, g.width, 90))) < 0.05,
+                "no options panel": stage_share(shot.crop((0, 100, 225, g.height - 130))) < 0.05,
+                "no status bar": stage_share(shot.crop((0, g.height - 17, g.width, 15))) < 0.05,
+                "no stage": stage_share(shot.crop((240, 100, g.width - 250, g.height - 130))) > 0.95,
+            }
+
+        def normal():
+            g = app.geometry()
+            return all(parts(app.screenshot(), g).values())
+
+        try:
+            tavel.wait_until(normal, 15, "the window's controls around the stage")
+        except AssertionError:
+            pass  # the one that is missing is named below
+        g = app.geometry()
+        for what, ok in parts(app.screenshot(), g).items():
+            self.assertTrue(ok, what)
 
     def check_round_trips(self, manager):
         app, screen = self.start_on_stage()
