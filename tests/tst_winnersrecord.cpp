@@ -584,6 +584,14 @@ void TestWinnersRecord::savedBySpreadsheet_data()
         << QStringList { WinnersCsv::kReadAsGb18030 }
         << kBom + text.toUtf8().replace("\r\n", "\n").chopped(1) + "\r\n" + c
         << QStringList { WinnersCsv::kRewrittenAsUtf8 } << ab + QList<TWinnerRow> { NextRow() };
+    // Re-encoded for its mark, a record that ends inside a character after its last CR stays
+    // a torn line: the lost byte does not make the line before it a whole row.
+    QTest::newRow("GB18030, torn inside a character after the last row's CR")
+        << Gb18030(text).chopped(1) + "\xD5" << QList<TWinnerRow> { Row("A") }
+        << QStringList { WinnersCsv::kReadAsGb18030, "第 3 行：没有写完，已略过" }
+        << kBom + (text.chopped(1) + QChar::ReplacementCharacter).toUtf8() + ",\r\n" + c
+        << QStringList { WinnersCsv::kRewrittenAsUtf8 }
+        << QList<TWinnerRow> { Row("A"), NextRow() };
     QTest::newRow("a column added at the end")
         << QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
                           "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")

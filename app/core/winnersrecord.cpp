@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
@@ -399,10 +400,16 @@ QByteArray ToUtf8(const QByteArray &bytes)
         return bytes;
     if (!IsGb18030(bytes))
         return kBom + bytes;
-    // Stateless: a character cut at the very end becomes a replacement character, not nothing.
     QStringDecoder decoder(
         "GB18030", QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return kBom + QString(decoder.decode(bytes)).toUtf8();
+    QString text = decoder.decode(bytes);
+    // A character cut at the very end is dropped by the decoder. It must not vanish: a last line
+    // "…,12\r" and a lead byte is a torn line, and without the byte it would read as a whole row.
+    // The rest decodes cleanly (IsGb18030), so only the end can have gone.
+    const QByteArray back = QStringEncoder("GB18030").encode(text);
+    if (back.size() < bytes.size() && bytes.startsWith(back))
+        text += QChar::ReplacementCharacter;
+    return kBom + text.toUtf8();
 }
 
 QByteArray LinesIn(const QList<TWinnerRow> &rows, const QList<int> &columns)
