@@ -292,6 +292,8 @@ struct TStageDraw {
     qint64 decodes = 0; // photos decoded in the draw
     int missed = 0; // ticks after which the stage window had no new picture painted
     int dropped = 0; // ticks replaced by the next before the window painted them
+    TOtherThreads workers; // over the draw, from its start to its stop
+    std::map<QString, TTickMeter::TEventCost> costs; // UI-thread CPU in the draw (--profile)
 };
 
 struct TStageResult {
@@ -878,9 +880,22 @@ void TBench::RunStageWindow(TBenchInstall &install)
             m_meter.ticks.clear();
             run.ClearTicks();
             const qint64 drawBefore = photos.Decodes();
+            const std::map<QString, TTickMeter::TEventCost> costsBefore = m_meter.costs;
+            const TOtherThreads workersBefore = OtherThreads();
             if (!DrawTicks(run, install, n, what, &draw.rate, &draw.ticks))
                 return;
+            const TOtherThreads workersAfter = OtherThreads();
+            draw.workers = { workersAfter.cpuNs - workersBefore.cpuNs,
+                workersAfter.queuedNs - workersBefore.queuedNs,
+                workersAfter.minorFaults - workersBefore.minorFaults };
             draw.decodes = photos.Decodes() - drawBefore;
+            for (const auto &[key, cost] : m_meter.costs) {
+                const auto before = costsBefore.find(key);
+                TTickMeter::TEventCost &own = draw.costs[key];
+                own.cpuMs = cost.cpuMs - (before == costsBefore.end() ? 0 : before->second.cpuMs);
+                own.count = cost.count - (before == costsBefore.end() ? 0 : before->second.count);
+                own.maxCpuMs = cost.maxCpuMs; // over the whole run
+            }
             draw.dropped = m_meter.dropped;
             for (const TTickRecord &t : draw.ticks)
                 draw.missed += t.mirrorMissed;
@@ -991,22 +1006,29 @@ QString TBench::StageTable() const
         << "on one window and one cache folder, one after the other; the last photo's picture "
         << r.windowPicture.width() << "x" << r.windowPicture.height() << " in the window, "
         << r.stagePicture.width() << "x" << r.stagePicture.height() << " in the stage window:\n";
-    out << "| draw | pass before it | shown/s | UI ms/tick p50 | p99 | max | CPU p99 | waiting "
-           "for a core p99 | decoded in the draw | ticks without the stage window's picture |\n";
-    out << "|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n";
+    out << "| draw | pass before it | shown/s | UI ms/tick p50 | p99 | max | CPU p99 "
+           "| waiting for a core p99 | ticks that waited for their pictures | decoded in the draw "
+           "| other threads a tick: CPU, waiting for a core ms; the process's page faults "
+           "| ticks without the stage window's picture |\n";
+    out << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
     double worstRate = 1e9, worstRatio = 0;
     for (const TStageDraw &d : r.draws) {
         std::vector<double> cpu, queued;
+        int waited = 0;
         for (const TTickRecord &t : d.ticks) {
             cpu.push_back(t.cpuMs);
             queued.push_back(t.queuedMs);
+            waited += t.waited;
         }
         const TStats busy = StatsOf(Busy(d.ticks));
         out << "| " << (d.stageWindow ? "stage window open" : "window alone") << ", round "
             << d.round << " | " << Num(d.passSeconds) << " s, " << d.passDecodes << " decoded | "
             << Num(d.rate) << " | " << Num(busy.p50, 2) << " | " << Num(busy.p99, 2) << " | "
             << Num(busy.max, 2) << " | " << Num(StatsOf(cpu).p99, 2) << " | "
-            << Num(StatsOf(queued).p99, 2) << " | " << d.decodes << " | ";
+            << Num(StatsOf(queued).p99, 2) << " | " << waited << " | " << d.decodes << " | "
+            << Num(d.workers.cpuNs / 1e6 / double(d.ticks.size()), 2) << ", "
+            << Num(d.workers.queuedNs / 1e6 / double(d.ticks.size()), 2) << "; "
+            << Num(double(d.workers.minorFaults) / double(d.ticks.size()), 0) << " | ";
         if (d.stageWindow)
             out << d.missed << " of " << d.ticks.size();
         else
@@ -1026,6 +1048,36 @@ QString TBench::StageTable() const
     out << "Stage window open: at worst " << Num(worstRate) << " shown/s and a UI p99 "
         << Num(worstRatio, 2) << "x the window alone's (goal >= 95 shown/s, <= 1.5x): "
         << (worstRate >= 95 && worstRatio <= 1.5 ? "met" : "not met") << "\n";
+    if (!m_options.profile)
+        return text;
+    // What the stage window adds to the UI thread, by receiver and event type, per tick.
+    for (const bool open : { true, false }) {
+        std::map<QString, TTickMeter::TEventCost> costs;
+        size_t ticks = 0;
+        for (const TStageDraw &d : r.draws) {
+            if (d.stageWindow != open)
+                continue;
+            ticks += d.ticks.size();
+            for (const auto &[key, cost] : d.costs) {
+                costs[key].cpuMs += cost.cpuMs;
+                costs[key].count += cost.count;
+            }
+        }
+        std::vector<std::pair<QString, TTickMeter::TEventCost>> sorted(costs.begin(), costs.end());
+        std::sort(sorted.begin(), sorted.end(),
+            [](const auto &a, const auto &b) { return a.second.cpuMs > b.second.cpuMs; });
+        double total = 0;
+        for (const auto &entry : sorted)
+            total += entry.second.cpuMs;
+        out << "UI-thread CPU per tick, " << (open ? "stage window open" : "window alone") << ": "
+            << Num(total * 1000 / double(std::max<size_t>(1, ticks)), 0) << " us\n";
+        for (size_t i = 0; i < std::min<size_t>(sorted.size(), 10); ++i)
+            out << "  " << sorted[i].first << ": "
+                << Num(sorted[i].second.cpuMs * 1000 / double(std::max<size_t>(1, ticks)), 0)
+                << " us a tick in "
+                << Num(double(sorted[i].second.count) / double(std::max<size_t>(1, ticks)), 1)
+                << " events\n";
+    }
     return text;
 }
 

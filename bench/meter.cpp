@@ -1,5 +1,6 @@
 #include "meter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "widgets/controls.h"
@@ -52,6 +54,29 @@ qint64 KeyOf(const TImage *image)
 }
 
 } // namespace
+
+TOtherThreads OtherThreads()
+{
+    TOtherThreads sum;
+    const QString self = QString::number(::gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile file(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        long long running = 0, waiting = 0;
+        // A thread that ended meanwhile has no file left: its time is not counted.
+        if (file.open(QIODevice::ReadOnly)
+            && std::sscanf(file.readAll().constData(), "%lld %lld", &running, &waiting) == 2) {
+            sum.cpuNs += running;
+            sum.queuedNs += waiting;
+        }
+    }
+    rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) == 0)
+        sum.minorFaults = usage.ru_minflt;
+    return sum;
+}
 
 void TTickMeter::Watch(QWidget *widget, std::function<qint64()> key)
 {

@@ -20,6 +20,14 @@ qint64 ThreadCpuNs();
 // How long the calling thread has been ready to run without a core, in all (the scheduler's own
 // count, from /proc/thread-self/schedstat); -1 where the system does not keep it.
 qint64 ThreadQueuedNs();
+// The same two counts summed over every other thread of this process (the workers), and the
+// page faults of the whole process that needed no disk (fresh memory touched).
+struct TOtherThreads {
+    qint64 cpuNs = 0;
+    qint64 queuedNs = 0;
+    qint64 minorFaults = 0;
+};
+TOtherThreads OtherThreads();
 
 // What the UI thread spent on one tick: from the event in which the timer fired to the end of the
 // event in which the new picture was painted, counting only the time the UI thread was busy (the
