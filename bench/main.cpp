@@ -1012,6 +1012,7 @@ QString TBench::StageTable() const
            "| ticks without the stage window's picture |\n";
     out << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
     double worstRate = 1e9, worstRatio = 0;
+    int missed = 0;
     for (const TStageDraw &d : r.draws) {
         std::vector<double> cpu, queued;
         int waited = 0;
@@ -1037,6 +1038,7 @@ QString TBench::StageTable() const
         if (!d.stageWindow)
             continue;
         worstRate = std::min(worstRate, d.rate);
+        missed += d.missed;
         // Held to the window alone in the same round, drawn right after it.
         for (const TStageDraw &alone : r.draws)
             if (!alone.stageWindow && alone.round == d.round) {
@@ -1045,9 +1047,11 @@ QString TBench::StageTable() const
                     worstRatio = std::max(worstRatio, busy.p99 / p99);
             }
     }
+    // A tick the stage window did not follow is not shown on the projector, whatever the rate.
     out << "Stage window open: at worst " << Num(worstRate) << " shown/s and a UI p99 "
-        << Num(worstRatio, 2) << "x the window alone's (goal >= 95 shown/s, <= 1.5x): "
-        << (worstRate >= 95 && worstRatio <= 1.5 ? "met" : "not met") << "\n";
+        << Num(worstRatio, 2) << "x the window alone's, " << missed
+        << " ticks without the stage window's picture (goal >= 95 shown/s, <= 1.5x, none): "
+        << (worstRate >= 95 && worstRatio <= 1.5 && missed == 0 ? "met" : "not met") << "\n";
     if (!m_options.profile)
         return text;
     // What the stage window adds to the UI thread, by receiver and event type, per tick.
