@@ -73,7 +73,7 @@ public:
     // Whether the window stands on the first screen, where every draw is measured.
     bool OnFirstScreen() const;
     // Opens or closes the window's stage window; while it is open the meter waits for its
-    // picture too (TTickMeter::WatchMirror). False when it did not open.
+    // picture too (TTickMeter::WatchMirror). False when it is not as asked.
     bool SetStageWindow(bool open);
 
 private:

@@ -291,7 +291,6 @@ struct TStageDraw {
     std::vector<TTickRecord> ticks;
     qint64 decodes = 0; // photos decoded in the draw
     int missed = 0; // ticks after which the stage window had no new picture painted
-    int dropped = 0; // ticks replaced by the next before the window painted them
     TOtherThreads workers; // over the draw, from its start to its stop
     std::map<QString, TTickMeter::TEventCost> costs; // UI-thread CPU in the draw (--profile)
 };
@@ -894,9 +893,7 @@ void TBench::RunStageWindow(TBenchInstall &install)
                 TTickMeter::TEventCost &own = draw.costs[key];
                 own.cpuMs = cost.cpuMs - (before == costsBefore.end() ? 0 : before->second.cpuMs);
                 own.count = cost.count - (before == costsBefore.end() ? 0 : before->second.count);
-                own.maxCpuMs = cost.maxCpuMs; // over the whole run
             }
-            draw.dropped = m_meter.dropped;
             for (const TTickRecord &t : draw.ticks)
                 draw.missed += t.mirrorMissed;
             WriteTicks(open ? QStringLiteral("stage window") : QStringLiteral("one window"),
