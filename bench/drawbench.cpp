@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "core/timer.h"
 #include "unitMain.h"
 #include "widgets/controls.h"
+#include "widgets/stageview.h"
 #include "widgets/winnergrid.h"
 
 namespace
@@ -129,6 +131,22 @@ TDrawRun::TDrawRun(TBenchInstall &install, TTickMeter &meter, bool naive)
     } else {
         m_meter.Watch(m_window->imgBMP);
     }
+}
+
+bool TDrawRun::OnFirstScreen() const
+{
+    return m_window->screen() == QGuiApplication::screens().constFirst();
+}
+
+bool TDrawRun::SetStageWindow(bool open)
+{
+    // The meter lets go of the picture before the window can be deleted.
+    m_meter.WatchMirror(nullptr);
+    m_window->SetStageWindow(open);
+    TStageView *view = m_window->StageWindow();
+    if (view)
+        m_meter.WatchMirror(view->Image());
+    return (view != nullptr) == open;
 }
 
 TDrawRun::~TDrawRun()

@@ -67,8 +67,14 @@ public:
     // passed); then stops it and lets the stopping tick finish. Returns false on a timeout.
     bool Run(const std::function<bool(const std::vector<TTick> &)> &done, int timeoutMs);
     const std::vector<TTick> &Ticks() const { return m_ticks; }
+    void ClearTicks() { m_ticks.clear(); }
     qint64 BeganNs() const { return m_beganNs; }
     TfrmMain &Window() { return *m_window; }
+    // Whether the window stands on the first screen, where every draw is measured.
+    bool OnFirstScreen() const;
+    // Opens or closes the window's stage window; while it is open the meter waits for its
+    // picture too (TTickMeter::WatchMirror). False when it is not as asked.
+    bool SetStageWindow(bool open);
 
 private:
     void NaiveTick();

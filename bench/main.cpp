@@ -4,7 +4,7 @@
 //
 //   tavel_bench --photos DIR --out DIR [--classes id,12mp,24mp,18mp-prog] [--natural]
 //               [--ticks 100] [--naive-ticks 20] [--startup-runs 5] [--long-ticks 3000]
-//               [--library 3000] [--grid-tiles 20]
+//               [--library 3000] [--grid-tiles 20] [--stage-rounds 2]
 //   tavel_bench --records 1000,10000,100000     (the party's record alone, nothing else)
 
 #include <QCommandLineParser>
@@ -12,8 +12,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <jpeglib.h>
 #include <malloc.h>
@@ -28,6 +31,7 @@
 #include "core/drawlogic.h"
 #include "core/framing.h"
 #include "core/timer.h"
+#include "draw/preparation.h"
 #include "drawbench.h"
 #include "media/photopipeline.h"
 #include "media/preparedstore.h"
@@ -35,6 +39,7 @@
 #include "recordbench.h"
 #include "unitMain.h"
 #include "widgets/controls.h"
+#include "widgets/stageview.h"
 
 namespace
 {
@@ -44,6 +49,9 @@ namespace
 constexpr char kJpegTurboVersion[] = TAVEL_VERSION_TEXT(LIBJPEG_TURBO_VERSION);
 
 constexpr int kStartupPhotos = 10'000;
+// The projector's screen, beside the window's.
+constexpr int kProjectorWidth = 1920;
+constexpr int kProjectorHeight = 1080;
 constexpr int kTimeoutMs = 30 * 60 * 1000;
 
 struct TOptions {
@@ -57,6 +65,7 @@ struct TOptions {
     int longTicks = 3000;
     int library = 3000;
     int gridTiles = 20;
+    int stageRounds = 2;
     bool profile = false;
 };
 
@@ -151,6 +160,10 @@ int StartupChild(const QString &folder)
     const qint64 built = NowNs();
     frm.resize(kWindowWidth, kWindowHeight);
     frm.show();
+    if (frm.screen() != QGuiApplication::screens().constFirst()) {
+        std::fprintf(stderr, "startup: the window is not on the first screen\n");
+        return 1;
+    }
     const std::function<void()> tick = frm.tmr1->OnTimer;
     frm.tmr1->OnTimer = [&] {
         meter.TickFired();
@@ -266,6 +279,29 @@ struct TLibraryResult {
     qint64 gridPeak = 0;
 };
 
+// The stage window on the projector's screen beside the window, against the window alone: draws
+// at 10 ms on the phone photos prepared for both sizes, one after the other on one window and one
+// cache folder.
+struct TStageDraw {
+    bool stageWindow = false;
+    int round = 0;
+    double passSeconds = 0; // the window opened or closed to the pass it began done
+    qint64 passDecodes = 0;
+    double rate = 0; // shown/s: the window's picture changed (the stage window's need not)
+    std::vector<TTickRecord> ticks;
+    qint64 decodes = 0; // photos decoded in the draw
+    int missed = 0; // ticks after which the stage window had no new picture painted
+    TOtherThreads workers; // over the draw, from its start to its stop
+    std::map<QString, TTickMeter::TEventCost> costs; // UI-thread CPU in the draw (--profile)
+};
+
+struct TStageResult {
+    bool measured = false;
+    QRect screen; // the stage window's screen
+    QSize windowPicture, stagePicture; // the last photo's picture in the window and in it
+    std::vector<TStageDraw> draws;
+};
+
 class TBench
 {
 public:
@@ -279,7 +315,9 @@ public:
     void RunPrepared(TClassResult &result);
     void RunLongDraw();
     void RunLibrary();
+    void RunStageWindow(TBenchInstall &install);
     TLibraryResult library;
+    TStageResult stage;
     TStartup startup;
     qint64 StealMs() const { return m_memory.StealMs(); }
     qint64 stealStart = 0, stealEnd = 0, stealStartNs = 0, stealEndNs = 0;
@@ -292,10 +330,12 @@ public:
     qint64 longCacheBytes = 0;
     void WriteTickFile() const;
     QString Table() const;
+    QString StageTable() const;
 
 private:
     TBenchInstall::TSettings SettingsFor(const QString &folder, int interval, bool natural) const;
     bool CheckBoxes(const TBenchInstall &install, const QString &what);
+    bool CheckScreen(const TDrawRun &run, const QString &what);
     void MeasureDecoding(TfrmMain &frm, TClassResult &result);
     void WriteTicks(const QString &label, const QString &draw, int interval,
         const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd, size_t warmStart,
@@ -312,6 +352,9 @@ private:
     int m_libraryProgressive = 0;
     // Waits for the window's pass through every photo; false on a timeout.
     bool WaitForPass(TfrmMain &frm);
+    // Makes change, then waits for the pass that the window begins after it to go through every
+    // photo, and says when it had (doneNs); false on a timeout.
+    bool WaitForNewPass(TfrmMain &frm, const std::function<void()> &change, qint64 *doneNs);
     // A draw of n ticks on run: shown per second from its start to its n-th tick painted, and the
     // ticks; false (with an error named by what) when it did not finish.
     bool DrawTicks(TDrawRun &run, TBenchInstall &install, size_t n, const QString &what,
@@ -400,6 +443,16 @@ bool TBench::CheckBoxes(const TBenchInstall &install, const QString &what)
     return boxes.isEmpty();
 }
 
+// Every window the benchmark measures stands on the first of the two screens, as it did when the
+// platform had one; the second is the projector's.
+bool TBench::CheckScreen(const TDrawRun &run, const QString &what)
+{
+    if (run.OnFirstScreen())
+        return true;
+    errors << QStringLiteral("%1: the window is not on the first screen").arg(what);
+    return false;
+}
+
 void TBench::WriteTicks(const QString &label, const QString &draw, int interval,
     const std::vector<TDrawRun::TTick> &ticks, size_t coldEnd, size_t warmStart, size_t warmEnd)
 {
@@ -471,6 +524,7 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
         TBenchInstall install(SettingsFor(folder, interval, m_options.natural));
         m_meter.ticks.clear();
         TDrawRun run(install, m_meter, false);
+        CheckScreen(run, photoClass.label);
         if (interval == 10)
             MeasureDecoding(run.Window(), result);
         QSet<QString> shown;
@@ -528,6 +582,7 @@ TClassResult TBench::RunClass(const TPhotoClass &photoClass)
         TBenchInstall install(SettingsFor(folder, interval, m_options.natural));
         m_meter.ticks.clear();
         TDrawRun run(install, m_meter, true);
+        CheckScreen(run, photoClass.label + QStringLiteral(" (naive)"));
         const size_t wanted = size_t(naiveTicks);
         const bool ok = run.Run(
             [&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= wanted; },
@@ -597,9 +652,36 @@ bool TBench::WaitForPass(TfrmMain &frm)
     return photos.PassTotal() > 0 && !photos.PassRunning();
 }
 
+bool TBench::WaitForNewPass(TfrmMain &frm, const std::function<void()> &change, qint64 *doneNs)
+{
+    TPhotoPipeline &photos = frm.Photos();
+    bool began = false;
+    QObject passWatch; // the connection ends with it
+    QObject::connect(
+        &photos, &TPhotoPipeline::PassProgress, &passWatch, [&began, doneNs](int done, int total) {
+            began = began || done == 0;
+            if (done == total)
+                *doneNs = NowNs();
+        });
+    change();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kTimeoutMs) {
+        Settle(20);
+        if (!began || photos.PassRunning())
+            continue;
+        // A second change settling behind the first would begin another pass.
+        Settle(TPreparation::kSettleMs + 100);
+        if (!photos.PassRunning())
+            return true;
+    }
+    return false;
+}
+
 bool TBench::DrawTicks(TDrawRun &run, TBenchInstall &install, size_t n, const QString &what,
     double *rate, std::vector<TTickRecord> *records)
 {
+    CheckScreen(run, what);
     const bool ok = run.Run(
         [&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= n; }, kTimeoutMs);
     CheckBoxes(install, what);
@@ -704,6 +786,7 @@ void TBench::RunLibrary()
             r.secondPeak = m_memory.Peak();
         }
     }
+    RunStageWindow(install);
 
     if (m_options.gridTiles > 1) {
         std::fprintf(stderr, "bench: %d phone photos, a grid of %d at 50 ms\n", r.photos,
@@ -735,6 +818,96 @@ void TBench::RunLibrary()
     r.measured = true;
 }
 
+// The projector's stage window opened on the second screen of a window on the phone photos (the
+// cache folder the first start prepared): the pass prepares every photo for the stage window's
+// size too, then a draw at 10 ms runs; the stage window is closed, the pass goes through the
+// folder for the window alone, and the same draw runs again. The pair is run stageRounds times,
+// so the spread between rounds shows beside the difference.
+void TBench::RunStageWindow(TBenchInstall &install)
+{
+    if (m_options.stageRounds <= 0)
+        return;
+    TStageResult &r = stage;
+    const size_t n = size_t(std::max(m_options.ticks, 300));
+    std::fprintf(
+        stderr, "bench: %d phone photos, the stage window on a second screen\n", m_options.library);
+    if (QGuiApplication::screens().size() < 2) {
+        errors << QStringLiteral("stage window: the platform has one screen");
+        return;
+    }
+    Trim();
+    m_meter.ticks.clear();
+    TDrawRun run(install, m_meter, false);
+    TfrmMain &frm = run.Window();
+    TPhotoPipeline &photos = frm.Photos();
+    if (!CheckScreen(run, QStringLiteral("stage window")) || !WaitForPass(frm)) {
+        errors << QStringLiteral("stage window: the window's own pass did not finish");
+        return;
+    }
+    for (int round = 1; round <= m_options.stageRounds; ++round) {
+        for (const bool open : { true, false }) {
+            TStageDraw draw;
+            draw.stageWindow = open;
+            draw.round = round;
+            const QString what = QStringLiteral("stage window %1, round %2")
+                                     .arg(open ? QStringLiteral("open") : QStringLiteral("closed"))
+                                     .arg(round);
+            std::fprintf(stderr, "bench: %s\n", qPrintable(what));
+            bool changed = false;
+            qint64 passDone = 0;
+            const qint64 before = photos.Decodes();
+            const qint64 began = NowNs();
+            if (!WaitForNewPass(
+                    frm, [&] { changed = run.SetStageWindow(open); }, &passDone)) {
+                errors << what + QStringLiteral(": the preparation did not finish");
+                return;
+            }
+            if (!changed) {
+                errors << what + QStringLiteral(": the stage window did not open or close");
+                return;
+            }
+            if (open) {
+                const TStageView *view = frm.StageWindow();
+                r.screen = view->screen()->geometry();
+                if (view->screen() != QGuiApplication::screens().at(1)
+                    || view->geometry() != r.screen)
+                    errors << what
+                            + QStringLiteral(": the stage window is not the whole second screen");
+            }
+            draw.passSeconds = (passDone - began) / 1e9;
+            draw.passDecodes = photos.Decodes() - before;
+            m_meter.ticks.clear();
+            run.ClearTicks();
+            const qint64 drawBefore = photos.Decodes();
+            const std::map<QString, TTickMeter::TEventCost> costsBefore = m_meter.costs;
+            const TOtherThreads workersBefore = OtherThreads();
+            if (!DrawTicks(run, install, n, what, &draw.rate, &draw.ticks))
+                return;
+            const TOtherThreads workersAfter = OtherThreads();
+            draw.workers = { workersAfter.cpuNs - workersBefore.cpuNs,
+                workersAfter.queuedNs - workersBefore.queuedNs,
+                workersAfter.minorFaults - workersBefore.minorFaults };
+            draw.decodes = photos.Decodes() - drawBefore;
+            for (const auto &[key, cost] : m_meter.costs) {
+                const auto before = costsBefore.find(key);
+                TTickMeter::TEventCost &own = draw.costs[key];
+                own.cpuMs = cost.cpuMs - (before == costsBefore.end() ? 0 : before->second.cpuMs);
+                own.count = cost.count - (before == costsBefore.end() ? 0 : before->second.count);
+            }
+            for (const TTickRecord &t : draw.ticks)
+                draw.missed += t.mirrorMissed;
+            WriteTicks(open ? QStringLiteral("stage window") : QStringLiteral("one window"),
+                QStringLiteral("ours"), 10, run.Ticks(), 0, 0, n);
+            if (open) {
+                r.windowPicture = frm.imgBMP->Picture().image.size();
+                r.stagePicture = frm.StageWindow()->Image()->Picture().image.size();
+            }
+            r.draws.push_back(std::move(draw));
+        }
+    }
+    r.measured = true;
+}
+
 void TBench::RunLongDraw()
 {
     if (m_options.longTicks <= 0)
@@ -748,6 +921,7 @@ void TBench::RunLongDraw()
     m_meter.dropped = 0;
     m_memory.Record(true);
     TDrawRun run(install, m_meter, false);
+    CheckScreen(run, QStringLiteral("long draw"));
     const size_t wanted = size_t(m_options.longTicks);
     run.Run([&](const std::vector<TDrawRun::TTick> &ticks) { return ticks.size() >= wanted; },
         kTimeoutMs);
@@ -816,6 +990,96 @@ std::vector<double> Busy(const std::vector<TTickRecord> &ticks)
     for (const TTickRecord &t : ticks)
         values.push_back(t.busyMs);
     return values;
+}
+
+QString TBench::StageTable() const
+{
+    QString text;
+    QTextStream out(&text);
+    const TStageResult &r = stage;
+    out << "\nThe stage window, full screen on a second screen (" << r.screen.width() << "x"
+        << r.screen.height() << " at " << r.screen.x() << "," << r.screen.y() << "), "
+        << library.photos << " phone photos prepared for it and for the window, draws at 10 ms "
+        << "on one window and one cache folder, one after the other; the last photo's picture "
+        << r.windowPicture.width() << "x" << r.windowPicture.height() << " in the window, "
+        << r.stagePicture.width() << "x" << r.stagePicture.height() << " in the stage window:\n";
+    out << "| draw | pass before it | shown/s | UI ms/tick p50 | p99 | max | CPU p99 "
+           "| waiting for a core p99 | ticks that waited for their pictures | decoded in the draw "
+           "| other threads a tick: CPU, waiting for a core ms; the process's page faults "
+           "| ticks without the stage window's picture |\n";
+    out << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+    double worstRate = 1e9, worstRatio = 0;
+    int missed = 0;
+    for (const TStageDraw &d : r.draws) {
+        std::vector<double> cpu, queued;
+        int waited = 0;
+        for (const TTickRecord &t : d.ticks) {
+            cpu.push_back(t.cpuMs);
+            queued.push_back(t.queuedMs);
+            waited += t.waited;
+        }
+        const TStats busy = StatsOf(Busy(d.ticks));
+        out << "| " << (d.stageWindow ? "stage window open" : "window alone") << ", round "
+            << d.round << " | " << Num(d.passSeconds) << " s, " << d.passDecodes << " decoded | "
+            << Num(d.rate) << " | " << Num(busy.p50, 2) << " | " << Num(busy.p99, 2) << " | "
+            << Num(busy.max, 2) << " | " << Num(StatsOf(cpu).p99, 2) << " | "
+            << Num(StatsOf(queued).p99, 2) << " | " << waited << " | " << d.decodes << " | "
+            << Num(d.workers.cpuNs / 1e6 / double(d.ticks.size()), 2) << ", "
+            << Num(d.workers.queuedNs / 1e6 / double(d.ticks.size()), 2) << "; "
+            << Num(double(d.workers.minorFaults) / double(d.ticks.size()), 0) << " | ";
+        if (d.stageWindow)
+            out << d.missed << " of " << d.ticks.size();
+        else
+            out << "–";
+        out << " |\n";
+        if (!d.stageWindow)
+            continue;
+        worstRate = std::min(worstRate, d.rate);
+        missed += d.missed;
+        // Held to the window alone in the same round, drawn right after it.
+        for (const TStageDraw &alone : r.draws)
+            if (!alone.stageWindow && alone.round == d.round) {
+                const double p99 = StatsOf(Busy(alone.ticks)).p99;
+                if (p99 > 0)
+                    worstRatio = std::max(worstRatio, busy.p99 / p99);
+            }
+    }
+    // A tick the stage window did not follow is not shown on the projector, whatever the rate.
+    out << "Stage window open: at worst " << Num(worstRate) << " shown/s and a UI p99 "
+        << Num(worstRatio, 2) << "x the window alone's, " << missed
+        << " ticks without the stage window's picture (goal >= 95 shown/s, <= 1.5x, none): "
+        << (worstRate >= 95 && worstRatio <= 1.5 && missed == 0 ? "met" : "not met") << "\n";
+    if (!m_options.profile)
+        return text;
+    // What the stage window adds to the UI thread, by receiver and event type, per tick.
+    for (const bool open : { true, false }) {
+        std::map<QString, TTickMeter::TEventCost> costs;
+        size_t ticks = 0;
+        for (const TStageDraw &d : r.draws) {
+            if (d.stageWindow != open)
+                continue;
+            ticks += d.ticks.size();
+            for (const auto &[key, cost] : d.costs) {
+                costs[key].cpuMs += cost.cpuMs;
+                costs[key].count += cost.count;
+            }
+        }
+        std::vector<std::pair<QString, TTickMeter::TEventCost>> sorted(costs.begin(), costs.end());
+        std::sort(sorted.begin(), sorted.end(),
+            [](const auto &a, const auto &b) { return a.second.cpuMs > b.second.cpuMs; });
+        double total = 0;
+        for (const auto &entry : sorted)
+            total += entry.second.cpuMs;
+        out << "UI-thread CPU per tick, " << (open ? "stage window open" : "window alone") << ": "
+            << Num(total * 1000 / double(std::max<size_t>(1, ticks)), 0) << " us\n";
+        for (size_t i = 0; i < std::min<size_t>(sorted.size(), 10); ++i)
+            out << "  " << sorted[i].first << ": "
+                << Num(sorted[i].second.cpuMs * 1000 / double(std::max<size_t>(1, ticks)), 0)
+                << " us a tick in "
+                << Num(double(sorted[i].second.count) / double(std::max<size_t>(1, ticks)), 1)
+                << " events\n";
+    }
+    return text;
 }
 
 QString TBench::Table() const
@@ -953,6 +1217,8 @@ QString TBench::Table() const
                 << " decoded; " << TailOf(r.gridTicks) << "; peak " << Num(Mb(r.gridPeak), 0)
                 << " MB |\n";
     }
+    if (stage.measured)
+        out << StageTable();
     if (!startup.firstTick.empty()) {
         out << "\nStart-up with " << startup.photos << " photos (ID size), window constructed to "
             << "first tick painted, median of " << startup.firstTick.size()
@@ -1030,6 +1296,9 @@ TOptions ParseOptions(const QStringList &arguments)
     parser.addOption({ QStringLiteral("grid-tiles"),
         QStringLiteral("Tiles of the grid drawn on it (0 or 1: none)."), QStringLiteral("n"),
         QStringLiteral("20") });
+    parser.addOption({ QStringLiteral("stage-rounds"),
+        QStringLiteral("Draws on it with the stage window open, then closed (0: none)."),
+        QStringLiteral("n"), QStringLiteral("2") });
     parser.process(arguments);
     TOptions options;
     options.photos = QDir(parser.value(QStringLiteral("photos"))).absolutePath();
@@ -1044,6 +1313,7 @@ TOptions ParseOptions(const QStringList &arguments)
     options.longTicks = parser.value(QStringLiteral("long-ticks")).toInt();
     options.library = parser.value(QStringLiteral("library")).toInt();
     options.gridTiles = parser.value(QStringLiteral("grid-tiles")).toInt();
+    options.stageRounds = parser.value(QStringLiteral("stage-rounds")).toInt();
     return options;
 }
 
@@ -1059,12 +1329,35 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QStr
         g_standardMessages(type, context, message);
 }
 
+// Two screens side by side, a laptop's and a projector's: every window measured stands on the
+// first, as it did when the platform had one; the stage window goes to the second. The platform
+// reads the file when the application is made; null when it cannot be written.
+std::unique_ptr<QTemporaryFile> TwoScreens()
+{
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir::tempPath() + QStringLiteral("/tavel-bench-screens-XXXXXX.json"));
+    const QByteArray screens = QStringLiteral(
+        R"({ "screens": [ { "name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2 },
+  { "name": "projector", "x": %1, "y": 0, "width": %3, "height": %4 } ] })")
+                                   .arg(kWindowWidth)
+                                   .arg(kWindowHeight)
+                                   .arg(kProjectorWidth)
+                                   .arg(kProjectorHeight)
+                                   .toUtf8();
+    if (!file->open() || file->write(screens) != screens.size() || !file->flush())
+        return nullptr;
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     g_standardMessages = qInstallMessageHandler(QuietMessages);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QTemporaryFile> screens = TwoScreens();
+    qputenv("QT_QPA_PLATFORM",
+        screens ? "offscreen:configfile=" + QFile::encodeName(screens->fileName())
+                : QByteArray("offscreen"));
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray runtime = QDir::tempPath().toUtf8() + "/tavel-bench-runtime";
         QDir().mkpath(QString::fromUtf8(runtime));

@@ -1,5 +1,6 @@
 #include "meter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "widgets/controls.h"
@@ -43,11 +45,45 @@ qint64 ThreadQueuedNs()
     return std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? qint64(waiting) : -1;
 }
 
+namespace
+{
+
+qint64 KeyOf(const TImage *image)
+{
+    return image->Picture().image.cacheKey();
+}
+
+} // namespace
+
+TOtherThreads OtherThreads()
+{
+    TOtherThreads sum;
+    const QString self = QString::number(::gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile file(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        long long running = 0, waiting = 0;
+        // A thread that ended meanwhile has no file left: its time is not counted.
+        if (file.open(QIODevice::ReadOnly)
+            && std::sscanf(file.readAll().constData(), "%lld %lld", &running, &waiting) == 2) {
+            sum.cpuNs += running;
+            sum.queuedNs += waiting;
+        }
+    }
+    rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) == 0)
+        sum.minorFaults = usage.ru_minflt;
+    return sum;
+}
+
 void TTickMeter::Watch(QWidget *widget, std::function<qint64()> key)
 {
     m_widget = widget;
     m_key = std::move(key);
     m_pending = false;
+    m_awaitingMirror = false;
 }
 
 void TTickMeter::Watch(TImage *image)
@@ -56,17 +92,32 @@ void TTickMeter::Watch(TImage *image)
         Unwatch();
         return;
     }
-    Watch(image, [image] { return image->Picture().image.cacheKey(); });
+    Watch(image, [image] { return KeyOf(image); });
+}
+
+void TTickMeter::WatchMirror(TImage *image)
+{
+    m_mirror = image;
+    m_mirrorPainted = false;
+    m_awaitingMirror = false;
 }
 
 void TTickMeter::TickFired()
 {
-    if (m_pending)
+    if (m_awaitingMirror) {
+        // Shown on the widget, overtaken before the mirror painted it.
+        TTickRecord record = m_atWidgetPaint;
+        record.mirrorMissed = true;
+        Complete(record);
+    } else if (m_pending) {
         ++dropped;
+    }
     m_pending = true;
     m_painted = false;
     m_waited = false;
     m_oldKey = m_key ? m_key() : 0;
+    m_oldMirrorKey = m_mirror ? KeyOf(m_mirror) : 0;
+    m_mirrorPainted = false;
     // The tick owns the whole event its timer fired in.
     m_fireNs = m_eventNs;
     m_busyNs = 0;
@@ -117,19 +168,46 @@ void TTickMeter::EventEnded(
     }
     if (!m_painted)
         return;
+    // The tick gives the mirror its picture before the widget is painted: unchanged by now, it
+    // got none this tick.
+    const bool mirrorChanged = m_mirror && KeyOf(m_mirror) != m_oldMirrorKey;
+    if (mirrorChanged && !m_mirrorPainted) {
+        if (!m_awaitingMirror) {
+            m_awaitingMirror = true;
+            m_atWidgetPaint = RecordAt(ns);
+        }
+        return;
+    }
+    TTickRecord record = RecordAt(ns);
+    record.mirrorMissed = m_mirror && !mirrorChanged;
+    Complete(record);
+}
+
+TTickRecord TTickMeter::RecordAt(qint64 ns) const
+{
+    return { m_busyNs / 1e6, m_cpuNs / 1e6, m_queuedNs / 1e6, (ns - m_fireNs) / 1e6, m_waited, ns,
+        m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events,
+        steal ? double(steal() - m_fireSteal) : 0.0 };
+}
+
+void TTickMeter::Complete(const TTickRecord &record)
+{
     m_pending = false;
-    ticks.push_back({ m_busyNs / 1e6, m_cpuNs / 1e6, m_queuedNs / 1e6, (ns - m_fireNs) / 1e6,
-        m_waited, ns, m_fireEventNs / 1e6, (ns - m_eventNs) / 1e6, m_events,
-        steal ? double(steal() - m_fireSteal) : 0.0 });
-    lastCompletedNs = ns;
+    m_awaitingMirror = false;
+    ticks.push_back(record);
+    lastCompletedNs = record.doneNs;
     if (onTick)
         onTick();
 }
 
 void TTickMeter::Painted(QObject *receiver)
 {
-    if (m_pending && m_widget && receiver == m_widget && m_key() != m_oldKey)
+    if (!m_pending)
+        return;
+    if (m_widget && receiver == m_widget && m_key() != m_oldKey)
         m_painted = true;
+    if (m_mirror && receiver == m_mirror && KeyOf(m_mirror) != m_oldMirrorKey)
+        m_mirrorPainted = true;
 }
 
 bool TBenchApp::notify(QObject *receiver, QEvent *event)

@@ -20,6 +20,14 @@ qint64 ThreadCpuNs();
 // How long the calling thread has been ready to run without a core, in all (the scheduler's own
 // count, from /proc/thread-self/schedstat); -1 where the system does not keep it.
 qint64 ThreadQueuedNs();
+// The same two counts summed over every other thread of this process (the workers), and the
+// page faults of the whole process that needed no disk (fresh memory touched).
+struct TOtherThreads {
+    qint64 cpuNs = 0;
+    qint64 queuedNs = 0;
+    qint64 minorFaults = 0;
+};
+TOtherThreads OtherThreads();
 
 // What the UI thread spent on one tick: from the event in which the timer fired to the end of the
 // event in which the new picture was painted, counting only the time the UI thread was busy (the
@@ -32,22 +40,35 @@ struct TTickRecord {
     bool waited = false; // the photo was not ready at the tick
     qint64 doneNs = 0; // when the picture had been painted
     double fireMs = 0; // of busyMs: the event the timer fired in
-    double paintMs = 0; // of busyMs: the event the picture was painted in
+    double paintMs = 0; // of busyMs: the event the picture (or the mirror's) was painted in
     int events = 0; // events handled during the tick
     double stolenMs = 0; // the hypervisor's steal of the machine's cores during the tick (all
                          // cores, in steps of 10 ms; see TMemorySampler::StealMs)
+    // With a mirror watched: the tick left it without a new picture painted (see WatchMirror).
+    bool mirrorMissed = false;
 };
 
 // Watches every event the UI thread handles (through TBenchApp) and cuts them into ticks. A tick
 // starts when the draw's timer handler runs (the bench wraps it and calls TickFired) and ends with
 // the first paint of the watched widget (the photo image, or the grid of tiles) after which its
 // key (the pictures it shows) differs from the key at the fire.
+//
+// A mirror (the stage window's picture) extends the tick: when the mirror's picture has changed by
+// the end of the event that painted the watched widget, the tick lasts until the mirror has been
+// painted too, so its paint is the tick's cost as well. A tick after which the mirror kept its
+// picture, or that the next tick overtook before the mirror was painted, ends where the watched
+// widget was painted and is marked mirrorMissed.
 class TTickMeter
 {
 public:
     void Watch(QWidget *widget, std::function<qint64()> key);
     void Watch(TImage *image);
-    void Unwatch() { Watch(nullptr, {}); }
+    void WatchMirror(TImage *image);
+    void Unwatch()
+    {
+        Watch(nullptr, {});
+        WatchMirror(nullptr);
+    }
     void TickFired();
     void TickWaits() { m_waited = true; }
 
@@ -77,8 +98,16 @@ public:
     std::map<QString, TEventCost> costs;
 
 private:
+    TTickRecord RecordAt(qint64 ns) const;
+    void Complete(const TTickRecord &record);
+
     QWidget *m_widget = nullptr;
     std::function<qint64()> m_key;
+    TImage *m_mirror = nullptr;
+    qint64 m_oldMirrorKey = 0;
+    bool m_mirrorPainted = false;
+    bool m_awaitingMirror = false; // the widget is painted; the tick waits for the mirror's paint
+    TTickRecord m_atWidgetPaint; // the tick as it stood then
     bool m_pending = false;
     bool m_painted = false;
     bool m_waited = false;
