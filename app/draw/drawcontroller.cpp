@@ -97,7 +97,7 @@ void TDrawController::Start(int tiles, uint32_t interval)
     m_state = TDrawState::Drawing;
     m_timer.SetInterval(interval);
     m_timer.SetEnabled(true);
-    AskAhead();
+    AskAhead(m_stage ? m_stage() : TStageShape(), m_views ? m_views() : QList<TViewScale>());
 }
 
 void TDrawController::Stop()
@@ -179,7 +179,7 @@ void TDrawController::Tick()
         tick.headers.append(header);
     }
     if (tick.pending.isEmpty()) {
-        Finish(std::move(tick));
+        Finish(std::move(tick), false);
         return;
     }
     m_waiting = tick;
@@ -207,12 +207,12 @@ void TDrawController::PhotoReady(const QString &key, const TDecodedPicture &pict
     TPendingTick tick = std::move(*m_waiting);
     m_waiting.reset();
     TResumeAfter resume(m_timer);
-    Finish(std::move(tick));
+    Finish(std::move(tick), true);
 }
 
-void TDrawController::Finish(TPendingTick tick)
+void TDrawController::Finish(TPendingTick tick, bool waited)
 {
-    if (m_tiles == 1 && m_stage) {
+    if (m_tiles == 1 && waited && m_stage) {
         // Placed by the rule the picture was prepared by, from where the frame stands now (a
         // resize while the tick waited for its picture has moved it).
         TStageShape now = m_stage();
@@ -242,8 +242,14 @@ void TDrawController::Finish(TPendingTick tick)
         }
     }
     SlowDownOrEnd();
-    if (m_timer.Enabled())
-        AskAhead();
+    if (m_timer.Enabled()) {
+        // The stage as the tick found it, with the frame where the tick has just put it: no
+        // second look at the window and its options on the way.
+        TStageShape shape = tick.shape;
+        if (m_tiles == 1)
+            shape.frame = tick.tiles.first().place;
+        AskAhead(shape, tick.views);
+    }
 }
 
 void TDrawController::SlowDownOrEnd()
@@ -310,10 +316,8 @@ QList<int> TDrawController::DrawGridPicks() const
 
 // The photos of the coming ticks, asked for without hurry; work ahead takes the headers as they
 // were read (the tick looks at the file).
-void TDrawController::AskAhead()
+void TDrawController::AskAhead(const TStageShape &shape, const QList<TViewScale> &views)
 {
-    const TStageShape shape = m_stage ? m_stage() : TStageShape();
-    const QList<TViewScale> views = m_views ? m_views() : QList<TViewScale>();
     auto ask = [&](int index, const std::function<QRect(const TJpegHeader &)> &placeOf) {
         if (index < 0 || index >= m_photos.files.size())
             return;

@@ -132,12 +132,13 @@ private:
         QSet<QString> pending; // keys of the pictures still being prepared
     };
     void PhotoReady(const QString &key, const TDecodedPicture &picture);
-    void Finish(TPendingTick tick);
+    // waited: the tick waited for its pictures, and the stage may have changed meanwhile.
+    void Finish(TPendingTick tick, bool waited);
     void SlowDownOrEnd();
     void End(bool folderGone);
     QList<int> NextPicks(); // library indexes for the tiles of a tick
     QList<int> DrawGridPicks() const;
-    void AskAhead();
+    void AskAhead(const TStageShape &shape, const QList<TViewScale> &views);
     QString PathOf(int index) const;
     // The place of a tile: a grid's cell, or the single frame moved for the photo by the rules.
     QRect PlaceOf(const TStageShape &shape, int tile, const TJpegHeader &header) const;
