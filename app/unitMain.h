@@ -305,10 +305,12 @@ private:
     void RecordWinners(const QStringList &photos);
     void WriteRecord(const QList<TWinnerRow> &rows);
     void RecordFailed(const QString &error); // the box, once until a write succeeds again
+    bool ExcludesWinners() const;
     void RebuildPool();
     void RefreshWinners();
     void ShowWinnersOnPage();
     QString ShowCurrentPrize();
+    void ShowPrizeLine();
     void ShowPoolCount(const QString &prizeText);
     void ShowProblemReport(); // the record's, the prizes', the names' and the folder's problems
     void PlacePrizeLine();
@@ -336,6 +338,7 @@ private:
     void PlaceNamePlate();
     void PlaceStage();
     void ToggleBlank();
+    void ClearStage();
     int StageTop() const; // the prize line's lower edge, or 0
     void StartGrid(int tiles);
     void HideGrid();

@@ -33,6 +33,12 @@ void TfrmMain::ConnectDraw()
 void TfrmMain::btnBeginClick()
 {
     using Options::TOption;
+    // Nobody may be decided on a stage nobody sees: the first press brings the stage back, the
+    // next one starts or stops.
+    if (!m_blank->isHidden()) {
+        ToggleBlank();
+        return;
+    }
     if (DrawState() != TDrawState::Drawing) {
         if (tlstPictures.isEmpty()) {
             // Nothing to draw from: say so instead of flashing empty frames.
@@ -49,6 +55,9 @@ void TfrmMain::btnBeginClick()
         }
         if (!MayStartDraw())
             return;
+        // The last winners leave the stage: the line names the prize this draw is for.
+        m_party->SetPrizeOnStage(QString());
+        ShowPrizeLine();
         PausePreparation(); // the draw's photos go first
         // Several winners at once take the stage as a grid; one takes the single frame.
         const int tiles = NextDrawSize();

@@ -8,6 +8,7 @@
 
 #include "unitMain.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -86,6 +87,20 @@ void TfrmMain::PlaceStage()
         m_blank->raise();
     MirrorStage();
     SchedulePreparation(); // the tiles' or the frame's size may have changed
+}
+
+// A new party: the last party's winners leave the stage, which shows its background alone, as at
+// the start (the frame stays for design mode to place).
+void TfrmMain::ClearStage()
+{
+    HideGrid();
+    m_photoOnShow.clear();
+    m_refreshKey.clear();
+    imgBMP->SetPicture(TDecodedPicture());
+    if (!chkDesignMode->isChecked())
+        pnlPhoto->hide();
+    PlaceNamePlate();
+    MirrorStage();
 }
 
 void TfrmMain::ToggleBlank()

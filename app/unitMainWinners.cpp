@@ -103,11 +103,22 @@ int TfrmMain::NextDrawSize() const
     return m_party->NextDrawSize(int(m_pool.size()));
 }
 
+// Winners are left out of later draws when the box says so. Until the operator first sets it, they
+// are once there is a prize list: an evening of prizes would otherwise give one person several.
+bool TfrmMain::ExcludesWinners() const
+{
+    using Options::TOption;
+    if (!m_options)
+        return false;
+    return m_options->IsSet(TOption::ExcludeWinners) ? ReadBool(TOption::ExcludeWinners)
+                                                     : m_party->PrizeList().present;
+}
+
 // The photos a draw may pick: all, or those without a winning row in this party's record.
 void TfrmMain::RebuildPool()
 {
     QList<int> pool;
-    if (ReadBool(Options::TOption::ExcludeWinners)) {
+    if (ExcludesWinners()) {
         pool = DrawPool::Eligible(strPicturesPath, tlstPictures, m_party->Rows().WinnerKeys());
     } else {
         pool.reserve(tlstPictures.size());
@@ -140,30 +151,31 @@ void TfrmMain::ShowWinnersOnPage()
     auto listed = std::make_unique<TPartyWinners>(m_party->Rows(), m_party->Saved());
     m_winnersPage->SetWinners(listed.get());
     m_listedWinners = std::move(listed);
-    m_winnersPage->SetExcludeWinners(ReadBool(Options::TOption::ExcludeWinners));
+    m_winnersPage->SetExcludeWinners(ExcludesWinners());
     m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), Names().present);
 }
 
-// The prizes on the page and the stage's prize line; the line's text, empty when there is none.
+// The prizes on the page and the stage's prize line; the text of the prize the next draw is for,
+// empty when there is none.
 QString TfrmMain::ShowCurrentPrize()
 {
     const std::optional<int> current = CurrentPrize();
-    m_winnersPage->SetPrizes(m_party->PrizeList().prizes, m_party->PrizeList().problems, current);
-    QString prizeText;
-    if (current) {
-        const TPrize &prize = m_party->PrizeList().prizes.at(*current);
-        const int filled = m_party->Filled().value(prize.name);
-        prizeText = QStringLiteral("%1  %2 / %3").arg(prize.name).arg(filled).arg(prize.count);
-    } else if (!m_party->PrizeList().prizes.isEmpty()) {
-        prizeText = QStringLiteral("所有奖项已抽完");
-    }
-    m_winnersPage->SetCurrentPrize(
-        m_party->PrizeList().prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
-    m_prizeLine->setText(prizeText);
-    m_prizeLine->setVisible(!prizeText.isEmpty());
+    const TPrizeList &list = m_party->PrizeList();
+    m_winnersPage->SetPrizes(list.prizes, list.problems, current);
+    const QString prizeText = Prizes::LineText(list.prizes, m_party->Filled(), current);
+    m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
+    ShowPrizeLine();
+    return prizeText;
+}
+
+// The line over the stage names the prize of the winners on show, or of the next draw.
+void TfrmMain::ShowPrizeLine()
+{
+    const QString text = m_party->PrizeLineText();
+    m_prizeLine->setText(text);
+    m_prizeLine->setVisible(!text.isEmpty());
     PlacePrizeLine();
     PlaceStage();
-    return prizeText;
 }
 
 // The photos the next draw picks from, and the prize it is for.
@@ -269,6 +281,8 @@ void TfrmMain::RecordWinners(const QStringList &photos)
     if (rows.isEmpty())
         return;
     WriteRecord(rows);
+    // The stage names what these winners won until the next draw starts.
+    m_party->SetPrizeOnStage(rows.first().prize);
     // The prize the operator picked was for this draw; the next follows the list again.
     m_party->ChoosePrize(std::nullopt);
     RebuildPool();
@@ -345,6 +359,7 @@ void TfrmMain::PrizesEdited(const QList<TPrize> &prizes)
     QString error;
     if (!m_party->WritePrizes(prizes, &error))
         m_services.dialogs->ShowError(this, error);
+    RebuildPool(); // a first prize list leaves winners out, unless the operator said otherwise
     RefreshWinners();
 }
 
@@ -425,6 +440,7 @@ void TfrmMain::NewParty()
         m_services.dialogs->ShowError(this, error);
         return;
     }
+    ClearStage();
     RebuildPool();
     RefreshWinners();
 }

@@ -162,6 +162,9 @@ void TestParty::prizesFollowTheParty()
     QCOMPARE(party.NextDrawSize(10), 1); // one slot left
     QVERIFY(party.Write({ third("c") }));
     QCOMPARE(party.CurrentPrize(), std::optional<int>(1));
+    // The stage names the prize its winners won while they rest there, then the next.
+    party.SetPrizeOnStage(QStringLiteral("三等奖"));
+    QCOMPARE(party.PrizeLineText(), QStringLiteral("三等奖  3 / 3"));
 
     party.ChoosePrize(0);
     QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
@@ -185,8 +188,11 @@ void TestParty::prizesFollowTheParty()
     QCOMPARE(party.Filled().value(QStringLiteral("纪念品")), 2);
 
     QString archived;
+    QCOMPARE(party.PrizeLineText(), QStringLiteral("纪念品  2 / 3"));
     QVERIFY(party.Archive(QDateTime::currentDateTime(), &archived));
     QVERIFY(party.Filled().isEmpty());
+    // A new party has nobody on the stage.
+    QCOMPARE(party.PrizeLineText(), QStringLiteral("纪念品  0 / 3"));
     QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
     QCOMPARE(party.NextDrawSize(10), 2);
 }

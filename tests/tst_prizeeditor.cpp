@@ -54,7 +54,7 @@ void TestPrizeEditor::renamedPrizeKeepsItsWinner()
     install.WriteOptions("[General]\nbolExcludeWinners=True\n");
     auto frm = StartManual(install);
     DrawOnce(*frm);
-    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 2"));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  1 / 1"));
 
     // The operator renames the prize in its cell, as a committed edit does.
     QTableWidget *table = frm->WinnersPage()->PrizeTable();
@@ -62,7 +62,8 @@ void TestPrizeEditor::renamedPrizeKeepsItsWinner()
     QVERIFY(install.dialogs.Texts("error").isEmpty());
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("iPhone"));
     QVERIFY(PrizesText(install).contains(QStringLiteral("Name=iPhone")));
-    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 2"));
+    // The winner on the stage won the prize under its new name.
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("iPhone  1 / 1"));
 
     DrawOnce(*frm);
     QCOMPARE(RecordedPrizes(install), QStringList({ "一等奖", "二等奖" }));
@@ -73,7 +74,7 @@ void TestPrizeEditor::renamedPrizeKeepsItsWinner()
     auto again = StartManual(install);
     QCOMPARE(again->PrizeLine()->text(), QStringLiteral("二等奖  1 / 2"));
     DrawOnce(*again);
-    QCOMPARE(again->PrizeLine()->text(), QStringLiteral("所有奖项已抽完"));
+    QCOMPARE(again->PrizeLine()->text(), QStringLiteral("二等奖  2 / 2"));
     QCOMPARE(RecordedPrizes(install), QStringList({ "一等奖", "二等奖", "二等奖" }));
 }
 

@@ -112,7 +112,9 @@ void TestRecordSafety::vanishedFolderRecordsNobodyAgain()
         QVERIFY2(message.startsWith(QStringLiteral("照片目录已不存在")), qPrintable(message));
     // A start on the folder gone draws nothing at all.
     QVERIFY(messages.last().startsWith(QStringLiteral("照片目录已不存在，无法开始抽奖")));
-    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 3"));
+    // The stage still names the first prize's winner, or the second prize a draw began for.
+    QCOMPARE(frm->PrizeLine()->text(),
+        duringDraw ? QStringLiteral("二等奖  0 / 3") : QStringLiteral("一等奖  1 / 1"));
 }
 
 // Winners that waited for a full disk are written once there is room: by the timer at rest, or

@@ -220,6 +220,23 @@ void TestStage::clickerKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
     QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
 
+    // Nothing is decided behind the blank: the first press brings the stage back and starts
+    // nothing, and a draw blanked while it runs is not stopped by the first press either.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QVERIFY(!frm->Blank()->isVisibleTo(frm.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(frm->DrawState(), TDrawState::Stopping);
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     QVERIFY(!frm->StatusBar->isVisibleTo(frm.get()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

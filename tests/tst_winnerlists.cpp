@@ -120,6 +120,8 @@ private slots:
     void current();
     void nextDrawSize_data();
     void nextDrawSize();
+    void prizeLine_data();
+    void prizeLine();
 
     void photoKey_data();
     void photoKey();
@@ -861,6 +863,54 @@ void TestWinnerLists::nextDrawSize()
     QFETCH(int, size);
 
     QCOMPARE(Prizes::NextDrawSize({ QStringLiteral("奖"), count, perDraw }, filled), size);
+}
+
+void TestWinnerLists::prizeLine_data()
+{
+    using Filled = QHash<QString, int>;
+    QTest::addColumn<Filled>("filled");
+    QTest::addColumn<int>("current"); // -1: none
+    QTest::addColumn<QString>("drawn"); // the prize of the winners at rest; empty: none
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("before the first draw: the next prize")
+        << Filled {} << 0 << QString() << QStringLiteral("三等奖  0 / 4");
+    QTest::newRow("at rest: the prize just drawn, not the next")
+        << Filled { { "三等奖", 4 } } << 1 << QStringLiteral("三等奖")
+        << QStringLiteral("三等奖  4 / 4");
+    QTest::newRow("at rest on a chosen prize, the list's order back for the next")
+        << Filled { { "一等奖", 1 } } << 0 << QStringLiteral("一等奖")
+        << QStringLiteral("一等奖  1 / 1");
+    QTest::newRow("the next draw started: the next prize")
+        << Filled { { "三等奖", 4 } } << 1 << QString() << QStringLiteral("二等奖  0 / 2");
+    QTest::newRow("the last prize at rest, every prize filled")
+        << Filled { { "三等奖", 4 }, { "二等奖", 2 }, { "一等奖", 1 } } << -1
+        << QStringLiteral("一等奖") << QStringLiteral("一等奖  1 / 1");
+    QTest::newRow("every prize filled, nothing at rest")
+        << Filled { { "三等奖", 4 }, { "二等奖", 2 }, { "一等奖", 1 } } << -1 << QString()
+        << QStringLiteral("所有奖项已抽完");
+    QTest::newRow("drawn under a former name: the name it has now")
+        << Filled { { "二等奖", 1 } } << 1 << QStringLiteral("平板")
+        << QStringLiteral("二等奖  1 / 2");
+    QTest::newRow("drawn prize gone from the list: the next")
+        << Filled {} << 0 << QStringLiteral("特别奖") << QStringLiteral("三等奖  0 / 4");
+}
+
+void TestWinnerLists::prizeLine()
+{
+    using Filled = QHash<QString, int>;
+    QFETCH(Filled, filled);
+    QFETCH(int, current);
+    QFETCH(QString, drawn);
+    QFETCH(QString, line);
+
+    const QList<TPrize> prizes { { QStringLiteral("三等奖"), 4, 2 },
+        { QStringLiteral("二等奖"), 2, 1, { QStringLiteral("平板") } },
+        { QStringLiteral("一等奖"), 1, 1 } };
+    const std::optional<int> next = current < 0 ? std::nullopt : std::optional<int>(current);
+    QCOMPARE(Prizes::LineText(prizes, filled, next, drawn), line);
+    // Without a prize list the stage has no prize line.
+    QCOMPARE(Prizes::LineText({}, filled, std::nullopt, drawn), QString());
 }
 
 void TestWinnerLists::photoKey_data()

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "core/winnersrecord.h"
+#include "widgets/winnergrid.h"
 #include "widgets/winnerspage.h"
 #include "windowsupport.h"
 
@@ -46,6 +47,8 @@ private slots:
     void absentWinnerIsRedrawn();
     void keysInATextFieldAreText();
     void newPartyArchivesTheRecord();
+    void prizeListLeavesWinnersOut_data();
+    void prizeListLeavesWinnersOut();
     void exportWritesBothFiles();
 };
 
@@ -127,17 +130,26 @@ void TestWinners::prizesAdvanceByThemselves()
     QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:6张  三等奖  0 / 2"));
     DrawOnce(*frm);
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  1 / 2"));
+    // At rest the stage names what its winner won; the status bar, what the next draw is for.
     DrawOnce(*frm);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  2 / 2"));
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:4张  一等奖  0 / 1"));
+    frm->btnBeginClick();
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
-    DrawOnce(*frm);
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
     QStringList prizes;
     for (const TWinnerRow &row : Recorded(install))
         prizes << row.prize;
     QCOMPARE(prizes, QStringList({ "三等奖", "三等奖", "一等奖" }));
-    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("所有奖项已抽完"));
+    // The grand prize's winner stands under the grand prize, not under "all drawn".
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  1 / 1"));
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:3张  所有奖项已抽完"));
     frm->btnBeginClick();
     QCOMPARE(frm->DrawState(), TDrawState::Idle);
     QCOMPARE(install.dialogs.Texts("message"), QStringList { QStringLiteral("所有奖项已抽完") });
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  1 / 1"));
 }
 
 void TestWinners::unwritableRecordLosesNothing()
@@ -176,7 +188,7 @@ void TestWinners::absentWinnerIsRedrawn()
     install.WriteOptions("[General]\nbolExcludeWinners=True\n");
     auto frm = StartManual(install);
     const QString absent = DrawOnce(*frm);
-    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  1 / 1"));
 
     frm->WinnersPage()->RedrawButton()->click(); // the newest winner by default
     QCOMPARE(frm->DrawState(), TDrawState::Drawing);
@@ -190,7 +202,7 @@ void TestWinners::absentWinnerIsRedrawn()
     QCOMPARE(rows.at(1).folder + '/' + rows.at(1).photo, absent);
     QCOMPARE(rows.at(2).prize, QStringLiteral("二等奖"));
     QVERIFY(rows.at(2).folder + '/' + rows.at(2).photo != absent); // still left out
-    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("一等奖  0 / 1"));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  1 / 1"));
 }
 
 void TestWinners::keysInATextFieldAreText()
@@ -221,15 +233,19 @@ void TestWinners::keysInATextFieldAreText()
 void TestWinners::newPartyArchivesTheRecord()
 {
     TestInstall install;
-    install.AddDefaults(3);
+    install.AddDefaults(4);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=4\nPerDraw=2\n").toUtf8());
     install.WriteOptions("[General]\nbolExcludeWinners=True\n");
     auto frm = StartManual(install);
     DrawOnce(*frm);
     QCOMPARE(frm->Pool().size(), 2);
+    QVERIFY(!frm->Grid()->isHidden());
 
     install.dialogs.confirmAnswer = false;
     frm->WinnersPage()->NewPartyButton()->click();
-    QCOMPARE(Recorded(install).size(), 1);
+    QCOMPARE(Recorded(install).size(), 2);
+    QVERIFY(!frm->Grid()->isHidden());
 
     install.dialogs.confirmAnswer = true;
     frm->WinnersPage()->NewPartyButton()->click();
@@ -237,10 +253,50 @@ void TestWinners::newPartyArchivesTheRecord()
     const QStringList archives
         = QDir(install.Path("Records")).entryList({ "winners-*.csv" }, QDir::Files);
     QCOMPARE(archives.size(), 1);
-    QCOMPARE(frm->Pool().size(), 3);
+    QCOMPARE(frm->Pool().size(), 4);
     QCOMPARE(frm->WinnersPage()->WinnersTable()->model()->rowCount(), 0);
+    // The last party's winners leave the stage: the background alone, under the first prize.
+    QVERIFY(frm->Grid()->isHidden());
+    QVERIFY(frm->pnlPhoto->isHidden());
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  0 / 4"));
     DrawOnce(*frm);
-    QCOMPARE(Recorded(install).size(), 1);
+    QCOMPARE(Recorded(install).size(), 2);
+}
+
+void TestWinners::prizeListLeavesWinnersOut_data()
+{
+    QTest::addColumn<bool>("prizes");
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<bool>("excluded");
+
+    QTest::newRow("no prize list, no key: everyone again") << false << QByteArray() << false;
+    QTest::newRow("a prize list, no key: left out") << true << QByteArray() << true;
+    QTest::newRow("a prize list, the box unticked")
+        << true << QByteArray("bolExcludeWinners=False\n") << false;
+    QTest::newRow("a prize list, a blank key")
+        << true << QByteArray("bolExcludeWinners=\n") << false;
+    QTest::newRow("no prize list, the box ticked")
+        << false << QByteArray("bolExcludeWinners=True\n") << true;
+}
+
+// An organiser who writes a prize list gets winners left out without looking for the box, unless
+// the box was set; the file keeps no key it was not given.
+void TestWinners::prizeListLeavesWinnersOut()
+{
+    QFETCH(bool, prizes);
+    QFETCH(QByteArray, options);
+    QFETCH(bool, excluded);
+    TestInstall install;
+    install.AddDefaults(3);
+    if (prizes)
+        TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+            QStringLiteral("[1]\nName=三等奖\nCount=3\n").toUtf8());
+    install.WriteOptions("[General]\n" + options);
+    auto frm = StartManual(install);
+    QCOMPARE(frm->WinnersPage()->ExcludeBox()->isChecked(), excluded);
+    DrawOnce(*frm);
+    QCOMPARE(frm->Pool().size(), excluded ? 2 : 3);
+    QCOMPARE(install.OptionsText().contains("bolExcludeWinners"), !options.isEmpty());
 }
 
 void TestWinners::exportWritesBothFiles()

@@ -339,14 +339,19 @@ const TIniFile::TCache &TIniFile::Current() const
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
+    return Value(section, key).value_or(def);
+}
+
+std::optional<QString> TIniFile::Value(const QString &section, const QString &key) const
+{
     const TCache &cache = Current();
     if (!cache.readable)
-        return def;
+        return std::nullopt;
     const QString lookupKey = section + QChar(u'\0') + key;
     auto found = cache.lookups.constFind(lookupKey);
     if (found == cache.lookups.constEnd())
         found = m_cache->lookups.insert(lookupKey, IniText::Lookup(cache.content, section, key));
-    return found->value_or(def);
+    return *found;
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)

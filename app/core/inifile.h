@@ -36,6 +36,8 @@ public:
     // The key's value as stored (blanks around it removed), or def when the file, the section
     // or the key is missing.
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // The key's value as stored, or nothing when the file, the section or the key is missing.
+    std::optional<QString> Value(const QString &section, const QString &key) const;
     // Creates file, section and key as needed; replaces a value in place; appends a new key at the
     // end of its section. Throws EIniFileException("Unable to write to <path>") on failure.
     void WriteString(const QString &section, const QString &key, const QString &value);

@@ -24,7 +24,8 @@ constexpr TOptionInfo kTable[] = {
     { TOption::AutoSaveFeature, "bolAutoSaveFeature", TDefaultFrom::Text, "True", true, true },
     // Written only when the operator switches design mode; a new file does not have it.
     { TOption::DesignMode, "bolDesignMode", TDefaultFrom::Text, "False", false, false },
-    // Written when the box on the winners page changes; absent means False.
+    // Written when the box on the winners page changes; absent means False, or True once the
+    // installation has a prize list (the window decides that).
     { TOption::ExcludeWinners, "bolExcludeWinners", TDefaultFrom::Text, "False", false, false },
     // Written when the names box on the winners page changes; absent means True.
     { TOption::ShowNames, "bolShowNames", TDefaultFrom::Text, "True", false, false },
@@ -73,6 +74,11 @@ QString TOptions::Text(TOption option) const
     const TOptionInfo &info = Info(option);
     return m_file.ReadString(
         kSection, Key(option), info.createdWithFile ? QString() : QLatin1String(info.defaultText));
+}
+
+bool TOptions::IsSet(TOption option) const
+{
+    return m_file.Value(kSection, Key(option)).has_value();
 }
 
 bool TOptions::Bool(TOption option) const

@@ -60,6 +60,8 @@ public:
 
     QString Text(TOption option) const;
     bool Bool(TOption option) const; // exactly "True"
+    // The file has the option's key (whatever its value).
+    bool IsSet(TOption option) const;
     void SetText(TOption option, const QString &value);
     void SetBool(TOption option, bool value);
     // The options a new file is created with, in table order.

@@ -445,4 +445,22 @@ int NextDrawSize(const TPrize &prize, int filled)
     return std::max(std::min(prize.perDraw, left), 1);
 }
 
+QString LineText(const QList<TPrize> &prizes, const QHash<QString, int> &filled,
+    std::optional<int> current, const QString &drawn)
+{
+    if (prizes.isEmpty())
+        return QString();
+    // A prize renamed since its draw goes by its new name; one removed since gives way.
+    std::optional<int> shown = drawn.isEmpty() ? std::nullopt : PrizeOf(prizes, drawn);
+    if (!shown)
+        shown = current;
+    if (!shown)
+        return QStringLiteral("所有奖项已抽完");
+    const TPrize &prize = prizes.at(*shown);
+    return QStringLiteral("%1  %2 / %3")
+        .arg(prize.name)
+        .arg(filled.value(prize.name))
+        .arg(prize.count);
+}
+
 } // namespace Prizes

@@ -84,4 +84,11 @@ std::optional<int> Current(const QList<TPrize> &prizes, const QHash<QString, int
 // Winners the next draw of prize takes: PerDraw, but no more than the slots left (at least 1).
 int NextDrawSize(const TPrize &prize, int filled);
 
+// The stage's prize line: "<name>  <filled> / <count>" of the prize whose winners rest on the
+// stage (drawn: the name their rows carry) until the next draw starts, so the hall reads what
+// was won and not what comes next; otherwise of the prize the next draw is for; "所有奖项已抽完"
+// when every prize is filled; empty without a prize list.
+QString LineText(const QList<TPrize> &prizes, const QHash<QString, int> &filled,
+    std::optional<int> current, const QString &drawn = QString());
+
 } // namespace Prizes

@@ -111,6 +111,7 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
     m_saved = 0;
     m_problems.clear();
     m_chosenPrize.reset();
+    m_prizeOnStage.clear();
     return true;
 }
 
@@ -147,6 +148,11 @@ void TParty::ChoosePrize(std::optional<int> index)
 QHash<QString, int> TParty::Filled() const
 {
     return Prizes::FilledFromCounts(m_prizes.prizes, m_rows.PrizeCounts());
+}
+
+QString TParty::PrizeLineText() const
+{
+    return Prizes::LineText(m_prizes.prizes, Filled(), CurrentPrize(), m_prizeOnStage);
 }
 
 int TParty::NextDrawSize(int poolSize) const

@@ -66,6 +66,11 @@ public:
     void ChoosePrize(std::optional<int> index);
     // Winners by prize name, their former names' rows included (Prizes::Filled).
     QHash<QString, int> Filled() const;
+    // The prize whose winners rest on the stage (the name their rows carry), from a draw's end
+    // until the next starts; empty: none. A new party has none.
+    void SetPrizeOnStage(const QString &name) { m_prizeOnStage = name; }
+    // The stage's prize line for the winners on show, or for the next draw (Prizes::LineText).
+    QString PrizeLineText() const;
     // Winners the next draw takes: the current prize's PerDraw, no more than its slots left nor
     // than poolSize photos (at least 1).
     int NextDrawSize(int poolSize) const;
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     TPrizeList m_prizes;
     std::optional<int> m_chosenPrize;
+    QString m_prizeOnStage;
     QTimer *m_retry = nullptr;
     std::function<bool()> m_mayTry;
 };
