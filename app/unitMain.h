@@ -32,6 +32,7 @@ class QCheckBox;
 class QKeyEvent;
 class QComboBox;
 class QScreen;
+class QTimer;
 class TStageView;
 class QToolBar;
 class QToolButton;
@@ -226,6 +227,7 @@ public:
     TNamePlate *NamePlateWidget() const { return m_namePlate; }
     TWinnerGrid *Grid() const { return m_grid; }
     QWidget *Blank() const { return m_blank; }
+    QLabel *Notice() const { return m_notice; }
     // Winners the next draw takes: the current prize's draw size, no more than the pool holds.
     int NextDrawSize() const;
     bool NamesShown() const; // the folder has a names list and the names box is on
@@ -318,6 +320,7 @@ private:
     void PrizeChosen(int index);
     void ExcludeWinnersToggled(bool on);
     void RedrawAbsent(int index);
+    bool MarkAbsent(qsizetype index);
     void ExportWinners();
     void NewParty();
     // The frame placed for the photo on show as the options say, and its picture prepared anew
@@ -339,6 +342,11 @@ private:
     void PlaceStage();
     void ToggleBlank();
     void ClearStage();
+    void Notify(const QString &text); // a box, or a line on the stage the hall sees
+    void ShowNotice(const QString &text);
+    void HideNotice();
+    void PlaceNotice();
+    void AbsentKey();
     int StageTop() const; // the prize line's lower edge, or 0
     void StartGrid(int tiles);
     void HideGrid();
@@ -367,6 +375,9 @@ private:
     TNamePlate *m_namePlate = nullptr;
     TWinnerGrid *m_grid = nullptr;
     QWidget *m_blank = nullptr;
+    QLabel *m_notice = nullptr;
+    QTimer *m_noticeTimer = nullptr;
+    std::optional<qsizetype> m_absentAsked; // the winner the notice asks about, newest first
     int m_gridTiles = 0; // the tiles of the draw running or on show; 0: the single frame
     QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
 

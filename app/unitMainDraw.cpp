@@ -49,8 +49,7 @@ void TfrmMain::btnBeginClick()
         // A folder gone (a drive pulled) has nothing to show: a draw started on it would stop at
         // its first tick with no photo of its own.
         if (!Files::DirectoryExists(strPicturesPath)) {
-            m_services.dialogs->ShowMessage(
-                this, QStringLiteral("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
+            Notify(QStringLiteral("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
             return;
         }
         if (!MayStartDraw())
@@ -58,6 +57,7 @@ void TfrmMain::btnBeginClick()
         // The last winners leave the stage: the line names the prize this draw is for.
         m_party->SetPrizeOnStage(QString());
         ShowPrizeLine();
+        HideNotice(); // a question about the last winners has no answer any more
         PausePreparation(); // the draw's photos go first
         // Several winners at once take the stage as a grid; one takes the single frame.
         const int tiles = NextDrawSize();
@@ -166,10 +166,15 @@ void TfrmMain::TickUnreadable(const QString &photo)
         m_unreadable.append(photo);
         RefreshWinners();
     }
+    const QString text = QStringLiteral("照片") + photo + QStringLiteral("格式不正确！");
+    // In full screen the hall reads it on the stage, and the draw goes on.
+    if (isFullScreen()) {
+        ShowNotice(text);
+        return;
+    }
     const bool paused = tmr1->Paused();
     tmr1->Pause();
-    m_services.dialogs->ShowMessage(
-        this, QStringLiteral("照片") + photo + QStringLiteral("格式不正确！"));
+    Notify(text);
     if (!paused)
         tmr1->Resume();
 }
@@ -186,8 +191,7 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
     RecordWinners(winners);
     SchedulePreparation();
     if (folderGone)
-        m_services.dialogs->ShowMessage(
-            this, QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
+        Notify(QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
     else if (ReadBool(Options::TOption::EndMusic))
         m_services.sound->PlayOnce(m_installation.SoundFile(QStringLiteral("result.wav")));
 }

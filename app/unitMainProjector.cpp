@@ -202,6 +202,10 @@ void TfrmMain::MirrorStage()
     else
         view.ShowPrizeLine(
             m_prizeLine->text(), m_prizeLine->geometry(), m_prizeLine->font().pixelSize());
+    if (m_notice->isHidden())
+        view.HideNotice();
+    else
+        view.ShowNotice(m_notice->text(), m_notice->geometry(), m_notice->font().pixelSize());
     view.SetBlank(!m_blank->isHidden());
 }
 

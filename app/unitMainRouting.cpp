@@ -19,8 +19,17 @@ namespace
 {
 // What a key does in the window. A presenter's clicker sends PageDown and PageUp (some Right and
 // Left) for its two buttons, F5 for "start show", and B or "." to blank the screen. F6 opens and
-// closes the stage window on the projector.
-enum class TKeyCommand { None, LeaveFullScreen, StartStop, EnterFullScreen, Blank, StageWindow };
+// closes the stage window on the projector; A marks the newest winner absent (after asking on the
+// stage).
+enum class TKeyCommand {
+    None,
+    LeaveFullScreen,
+    StartStop,
+    EnterFullScreen,
+    Blank,
+    StageWindow,
+    Absent
+};
 
 TKeyCommand CommandOf(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -44,6 +53,8 @@ TKeyCommand CommandOf(int key, Qt::KeyboardModifiers modifiers)
         return TKeyCommand::Blank;
     case Qt::Key_F6:
         return TKeyCommand::StageWindow;
+    case Qt::Key_A:
+        return TKeyCommand::Absent;
     default:
         return TKeyCommand::None;
     }
@@ -69,6 +80,9 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     case TKeyCommand::StageWindow:
         ToggleStageWindow();
+        break;
+    case TKeyCommand::Absent:
+        AbsentKey();
         break;
     case TKeyCommand::None:
         break;

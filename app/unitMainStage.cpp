@@ -11,14 +11,22 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 
 #include "core/drawpool.h"
 #include "media/photopipeline.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "widgets/nameplate.h"
 #include "widgets/stageview.h"
 #include "widgets/winnergrid.h"
 #include "widgets/winnerspage.h"
+
+namespace
+{
+// How long a notice stays on the stage, and an absent winner's question waits for its answer.
+constexpr int kNoticeMs = 5000;
+} // namespace
 
 void TfrmMain::BuildStage()
 {
@@ -28,6 +36,13 @@ void TfrmMain::BuildStage()
     m_blank = new QWidget(pnlRight);
     StyleAsBlank(m_blank);
     m_blank->hide();
+    m_notice = new QLabel(pnlRight);
+    StyleAsPrizeLine(m_notice);
+    m_notice->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(kNoticeMs);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] { Guarded([&] { HideNotice(); }); });
     connect(m_winnersPage, &TWinnersPage::ShowNamesToggled, this,
         [this](bool on) { Guarded([&] { ShowNamesToggled(on); }); });
 }
@@ -82,6 +97,7 @@ void TfrmMain::PlaceStage()
     LayoutGrid();
     RefreshGridPictures();
     PlaceNamePlate();
+    PlaceNotice();
     m_blank->setGeometry(pnlRight->rect());
     if (!m_blank->isHidden())
         m_blank->raise();
@@ -89,10 +105,82 @@ void TfrmMain::PlaceStage()
     SchedulePreparation(); // the tiles' or the frame's size may have changed
 }
 
+// A notice for the operator (a start refused, a folder gone). While the hall sees the stage (full
+// screen, or the stage window open) it is a line on the stage for a few seconds; a box would stand
+// over the winners on the projector. The operator's window, when it is not full screen, shows the
+// box as always.
+void TfrmMain::Notify(const QString &text)
+{
+    if (isFullScreen() || m_stageWindow)
+        ShowNotice(text);
+    if (!isFullScreen())
+        m_services.dialogs->ShowMessage(this, text);
+}
+
+void TfrmMain::ShowNotice(const QString &text)
+{
+    m_notice->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_notice->show();
+    PlaceNotice();
+    m_noticeTimer->start();
+    MirrorStage();
+}
+
+void TfrmMain::HideNotice()
+{
+    m_noticeTimer->stop();
+    m_absentAsked.reset();
+    if (m_notice->isHidden())
+        return;
+    m_notice->hide();
+    MirrorStage();
+}
+
+// In the prize line's letters, centred low on the stage, clear of the photos' heads.
+void TfrmMain::PlaceNotice()
+{
+    if (m_notice->isHidden())
+        return;
+    QFont font = m_notice->font();
+    font.setPixelSize(std::max(20, bgMain->height() * 48 / 1080));
+    font.setBold(true);
+    m_notice->setFont(font);
+    const QSize text = m_notice->sizeHint() + QSize(font.pixelSize(), font.pixelSize() / 3);
+    const int width = std::min(text.width(), bgMain->width());
+    m_notice->setGeometry((bgMain->width() - width) / 2,
+        bgMain->height() - text.height() - bgMain->height() / 12, width, text.height());
+    m_notice->raise();
+    if (!m_blank->isHidden())
+        m_blank->raise();
+}
+
+// The key A: the newest winner of the last draw did not come. A line on the stage asks, and A
+// again while it shows marks them absent; the next start draws their replacement.
+void TfrmMain::AbsentKey()
+{
+    if (DrawState() != TDrawState::Idle)
+        return;
+    const std::optional<qsizetype> newest = m_party->NewestPresentOfLastDraw();
+    if (!newest) {
+        HideNotice();
+        return;
+    }
+    if (m_absentAsked != newest || m_notice->isHidden()) {
+        const TWinnerRow &row = m_party->Winner(*newest);
+        const QString who = row.name.isEmpty() ? row.photo : row.name;
+        ShowNotice(QStringLiteral("缺席：%1？再按 A 确认").arg(who));
+        m_absentAsked = newest;
+        return;
+    }
+    HideNotice();
+    MarkAbsent(*newest);
+}
+
 // A new party: the last party's winners leave the stage, which shows its background alone, as at
 // the start (the frame stays for design mode to place).
 void TfrmMain::ClearStage()
 {
+    HideNotice();
     HideGrid();
     m_photoOnShow.clear();
     m_refreshKey.clear();

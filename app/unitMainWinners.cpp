@@ -244,11 +244,11 @@ bool TfrmMain::MayStartDraw()
     if (m_library.ReadNamesIfChanged())
         RefreshWinners();
     if (!m_party->PrizeList().prizes.isEmpty() && !CurrentPrize()) {
-        m_services.dialogs->ShowMessage(this, QStringLiteral("所有奖项已抽完"));
+        Notify(QStringLiteral("所有奖项已抽完"));
         return false;
     }
     if (m_pool.isEmpty() && !tlstPictures.isEmpty()) {
-        m_services.dialogs->ShowMessage(this, QStringLiteral("所有照片都已中奖"));
+        Notify(QStringLiteral("所有照片都已中奖"));
         return false;
     }
     return true;
@@ -376,21 +376,35 @@ void TfrmMain::ExcludeWinnersToggled(bool on)
     RefreshWinners();
 }
 
-// The winner at index of the page's list did not come: a later row says so, and a draw starts
-// for the same prize. The absent person stays out of the draws when winners are left out.
+// The winner at index of the page's list did not come: once the operator confirms, a later row
+// says so and a draw of one replacement starts for the same prize. The absent person stays out of
+// the draws when winners are left out.
 void TfrmMain::RedrawAbsent(int index)
 {
-    if (DrawState() != TDrawState::Idle)
+    if (DrawState() != TDrawState::Idle || index < 0 || index >= m_party->Rows().Won().size())
         return;
+    const TWinnerRow &row = m_party->Winner(index);
+    const QString who = row.name.isEmpty() ? row.photo : row.name;
+    const QString prize = row.prize.isEmpty() ? QString() : QStringLiteral("（%1）").arg(row.prize);
+    if (!m_services.dialogs->Confirm(
+            this, QStringLiteral("%1%2缺席？\r\n记为缺席，并为同一奖项补抽一人。").arg(who, prize)))
+        return;
+    if (MarkAbsent(index))
+        btnBeginClick();
+}
+
+// The row that says the winner at index (newest first) did not come; false when there is none.
+bool TfrmMain::MarkAbsent(qsizetype index)
+{
     QString error;
     if (!m_party->MarkAbsent(index, QDateTime::currentDateTime(), &error)) {
         if (error.isEmpty())
-            return; // no such winner
+            return false; // no such winner
         RecordFailed(error); // the row waits, as any row
     }
     RebuildPool();
     RefreshWinners();
-    btnBeginClick();
+    return true;
 }
 
 void TfrmMain::ExportWinners()

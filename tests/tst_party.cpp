@@ -41,6 +41,8 @@ private slots:
     void newPartyOnlyWithEveryWinnerOnDisk();
     void readerAndAppenderSayWhatTheyDid();
     void prizesFollowTheParty();
+    void oneReplacementForEachAbsentWinner_data();
+    void oneReplacementForEachAbsentWinner();
 };
 
 void TestParty::rowsWaitForTheDiskAndGoOnce()
@@ -195,6 +197,66 @@ void TestParty::prizesFollowTheParty()
     QCOMPARE(party.PrizeLineText(), QStringLiteral("纪念品  0 / 3"));
     QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
     QCOMPARE(party.NextDrawSize(10), 2);
+}
+
+void TestParty::oneReplacementForEachAbsentWinner_data()
+{
+    QTest::addColumn<int>("perDraw");
+    QTest::addColumn<int>("absent");
+
+    for (const int perDraw : { 1, 5, 10 })
+        for (const int absent : { 1, 2 })
+            if (absent <= perDraw)
+                QTest::addRow("%d a draw, %d absent", perDraw, absent) << perDraw << absent;
+}
+
+// Winners of a batch who did not come are replaced one for one; the prize's batches after that
+// are as they would have been.
+void TestParty::oneReplacementForEachAbsentWinner()
+{
+    QFETCH(int, perDraw);
+    QFETCH(int, absent);
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    TestFiles::Write(installation.PrizesFile(),
+        QStringLiteral("[1]\nName=三等奖\nCount=30\nPerDraw=%1\n[2]\nName=一等奖\nCount=1\n")
+            .arg(perDraw)
+            .toUtf8());
+    TParty party(installation);
+    party.ReadPrizes();
+    auto batch = [&](const QString &time, int size, const QString &tag) {
+        QList<TWinnerRow> rows;
+        for (int i = 0; i < size; ++i) {
+            TWinnerRow row = Row(tag + QString::number(i));
+            row.time = time;
+            row.prize = QStringLiteral("三等奖");
+            rows << row;
+        }
+        QVERIFY(party.Write(rows));
+    };
+    batch(QStringLiteral("2026-12-18T20:00:00+08:00"), perDraw, QStringLiteral("a"));
+    batch(QStringLiteral("2026-12-18T20:01:00+08:00"), perDraw, QStringLiteral("b"));
+    QCOMPARE(party.NextDrawSize(100), perDraw);
+
+    // The last batch's newest winners, one after the other, as the stage's key marks them.
+    for (int i = 0; i < absent; ++i) {
+        const std::optional<qsizetype> newest = party.NewestPresentOfLastDraw();
+        QCOMPARE(newest, std::optional<qsizetype>(i));
+        QCOMPARE(party.Winner(*newest).photo, QStringLiteral("b%1.jpg").arg(perDraw - 1 - i));
+        QVERIFY(party.MarkAbsent(*newest, QDateTime::currentDateTime()));
+    }
+    QCOMPARE(party.CurrentPrize(), std::optional<int>(0));
+    QCOMPARE(party.NextDrawSize(100), absent);
+    QCOMPARE(party.NextDrawSize(1), 1); // no more than the photos left
+    if (absent == perDraw)
+        QVERIFY(!party.NewestPresentOfLastDraw()); // nobody of that draw is left to mark
+
+    batch(QStringLiteral("2026-12-18T20:02:00+08:00"), absent, QStringLiteral("r"));
+    QCOMPARE(party.Filled().value(QStringLiteral("三等奖")), 2 * perDraw);
+    QCOMPARE(party.NextDrawSize(100), std::min(perDraw, 30 - 2 * perDraw));
+    // The replacements are the last draw now.
+    QCOMPARE(party.NewestPresentOfLastDraw(), std::optional<qsizetype>(0));
+    QCOMPARE(party.Winner(0).photo, QStringLiteral("r%1.jpg").arg(absent - 1));
 }
 
 QTEST_MAIN(TestParty)

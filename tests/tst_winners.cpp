@@ -49,6 +49,8 @@ private slots:
     void newPartyArchivesTheRecord();
     void prizeListLeavesWinnersOut_data();
     void prizeListLeavesWinnersOut();
+    void absentKeyAsksOnTheStageAndReplacesOneForOne();
+    void noBoxOverTheStageInFullScreen();
     void exportWritesBothFiles();
 };
 
@@ -190,8 +192,15 @@ void TestWinners::absentWinnerIsRedrawn()
     const QString absent = DrawOnce(*frm);
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  1 / 1"));
 
+    // Asked first: a slip of the mouse marks nobody.
+    install.dialogs.confirmAnswer = false;
     frm->WinnersPage()->RedrawButton()->click(); // the newest winner by default
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(Recorded(install).size(), 1);
+    install.dialogs.confirmAnswer = true;
+    frm->WinnersPage()->RedrawButton()->click();
     QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QCOMPARE(frm->Grid()->Count(), 0); // one replacement: the single frame
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 1"));
     Tick(*frm);
     frm->btnBeginClick();
@@ -297,6 +306,78 @@ void TestWinners::prizeListLeavesWinnersOut()
     DrawOnce(*frm);
     QCOMPARE(frm->Pool().size(), excluded ? 2 : 3);
     QCOMPARE(install.OptionsText().contains("bolExcludeWinners"), !options.isEmpty());
+}
+
+// In full screen the operator marks the newest winners of a grid absent with A, each after a line
+// on the stage asks; the next start draws exactly that many, for the same prize.
+void TestWinners::absentKeyAsksOnTheStageAndReplacesOneForOne()
+{
+    TestInstall install;
+    install.AddDefaults(12);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=10\nPerDraw=5\n").toUtf8());
+    auto frm = ShowManual(install);
+    frm->SetFullScreen(true);
+    DrawOnce(*frm);
+    QCOMPARE(Recorded(install).size(), 5);
+    const QString newest = Recorded(install).last().photo;
+    const QString newestName = Recorded(install).last().name;
+
+    frm->FormKeyDown(Qt::Key_A, Qt::ControlModifier); // someone else's shortcut
+    QVERIFY(frm->Notice()->isHidden());
+    frm->FormKeyDown(Qt::Key_A);
+    QVERIFY(!frm->Notice()->isHidden());
+    QCOMPARE(frm->Notice()->text(), QStringLiteral("缺席：%1？再按 A 确认").arg(newestName));
+    QCOMPARE(Recorded(install).size(), 5); // asked, not yet marked
+    frm->FormKeyDown(Qt::Key_A);
+    QVERIFY(frm->Notice()->isHidden());
+    QCOMPARE(Recorded(install).size(), 6);
+    QCOMPARE(Recorded(install).last().status, kAbsent);
+    QCOMPARE(Recorded(install).last().photo, newest);
+    QCOMPARE(frm->NextDrawSize(), 1);
+    // The next newest of that draw, asked about in its turn.
+    frm->FormKeyDown(Qt::Key_A);
+    QVERIFY(!frm->Notice()->isHidden());
+    QVERIFY(!frm->Notice()->text().contains(newestName));
+    frm->FormKeyDown(Qt::Key_A);
+    QCOMPARE(frm->NextDrawSize(), 2);
+
+    frm->btnBeginClick();
+    QCOMPARE(frm->Grid()->Count(), 2);
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    const QList<TWinnerRow> rows = Recorded(install);
+    QCOMPARE(rows.size(), 9);
+    QCOMPARE(rows.at(7).status, kWon);
+    QCOMPARE(rows.at(8).prize, QStringLiteral("三等奖"));
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  5 / 10"));
+    // The prize's next batch is a whole one again.
+    QCOMPARE(frm->NextDrawSize(), 5);
+    QVERIFY(install.dialogs.boxes.isEmpty());
+}
+
+// A start refused in full screen says why on the stage, not in a box over the winners.
+void TestWinners::noBoxOverTheStageInFullScreen()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    TestFiles::Write(
+        install.Path("Setting/PRIZES.INI"), QStringLiteral("[1]\nName=一等奖\nCount=1\n").toUtf8());
+    auto frm = ShowManual(install);
+    DrawOnce(*frm);
+    frm->btnBeginClick();
+    QCOMPARE(install.dialogs.Texts("message"), QStringList { QStringLiteral("所有奖项已抽完") });
+    QVERIFY(frm->Notice()->isHidden());
+
+    frm->SetFullScreen(true);
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("message").size(), 1);
+    QVERIFY(!frm->Notice()->isHidden());
+    QCOMPARE(frm->Notice()->text(), QStringLiteral("所有奖项已抽完"));
+    // It goes by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(frm->Notice()->isHidden(), 8000);
 }
 
 void TestWinners::exportWritesBothFiles()

@@ -161,8 +161,21 @@ int TParty::NextDrawSize(int poolSize) const
     if (!current)
         return 1;
     const TPrize &prize = m_prizes.prizes.at(*current);
-    return std::clamp(
-        Prizes::NextDrawSize(prize, Filled().value(prize.name)), 1, std::max(1, poolSize));
+    const int filled = Filled().value(prize.name);
+    const int replacements = Replacements(*current);
+    const int size = replacements > 0 ? std::min(replacements, std::max(1, prize.count - filled))
+                                      : Prizes::NextDrawSize(prize, filled);
+    return std::clamp(size, 1, std::max(1, poolSize));
+}
+
+int TParty::Replacements(int prize) const
+{
+    const QList<TWinnerRow> &rows = m_rows.Rows();
+    int count = 0;
+    for (qsizetype i = rows.size() - 1; i >= 0 && rows.at(i).status == kAbsent; --i)
+        if (Prizes::PrizeOf(m_prizes.prizes, rows.at(i).prize) == prize)
+            ++count;
+    return count;
 }
 
 bool TParty::MarkAbsent(qsizetype index, const QDateTime &now, QString *error)
@@ -170,12 +183,35 @@ bool TParty::MarkAbsent(qsizetype index, const QDateTime &now, QString *error)
     const QList<qsizetype> &won = m_rows.Won();
     if (index < 0 || index >= won.size())
         return false;
-    TWinnerRow absent = m_rows.Rows().at(won.at(won.size() - 1 - index));
+    TWinnerRow absent = Winner(index);
     absent.time = WinnersCsv::TimeText(now);
     absent.status = kAbsent;
     if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, absent.prize))
         m_chosenPrize = prize;
     return Write({ absent }, error);
+}
+
+const TWinnerRow &TParty::Winner(qsizetype index) const
+{
+    const QList<qsizetype> &won = m_rows.Won();
+    return m_rows.Rows().at(won.at(won.size() - 1 - index));
+}
+
+std::optional<qsizetype> TParty::NewestPresentOfLastDraw() const
+{
+    const QList<qsizetype> &won = m_rows.Won();
+    if (won.isEmpty())
+        return std::nullopt;
+    // The winners of one draw are written together, with one time and one prize.
+    const TWinnerRow &newest = Winner(0);
+    for (qsizetype index = 0; index < won.size(); ++index) {
+        const TWinnerRow &row = Winner(index);
+        if (row.time != newest.time || row.prize != newest.prize)
+            break;
+        if (!m_rows.Absent(won.at(won.size() - 1 - index)))
+            return index;
+    }
+    return std::nullopt;
 }
 
 void TParty::SetRetry(int intervalMs, std::function<bool()> mayTry)

@@ -71,13 +71,19 @@ public:
     void SetPrizeOnStage(const QString &name) { m_prizeOnStage = name; }
     // The stage's prize line for the winners on show, or for the next draw (Prizes::LineText).
     QString PrizeLineText() const;
-    // Winners the next draw takes: the current prize's PerDraw, no more than its slots left nor
-    // than poolSize photos (at least 1).
+    // Winners the next draw takes: one for each winner of the prize it is for marked absent since
+    // the last draw (a replacement draw leaves the prize's batches as they were), else the current
+    // prize's PerDraw, no more than its slots left; never more than poolSize photos (at least 1).
     int NextDrawSize(int poolSize) const;
     // The winner at index of the winners newest first did not come: a row says so, and the next
     // draw is for that winner's prize. false when there is no such winner, or with error when the
     // row could not be written (it waits, as any row).
     bool MarkAbsent(qsizetype index, const QDateTime &now, QString *error = nullptr);
+    // The newest winner of the last draw not marked absent, as an index of the winners newest
+    // first; nullopt when the last draw has none left (or there was none).
+    std::optional<qsizetype> NewestPresentOfLastDraw() const;
+    // The winning row at index of the winners newest first; index must be valid.
+    const TWinnerRow &Winner(qsizetype index) const;
 
     // How often waiting rows are tried again, and whether a try may happen now (the window holds
     // them back during a draw, whose ticks a write would delay; its end writes anyway).
@@ -89,6 +95,8 @@ signals:
 
 private:
     bool AppendUnsaved(QString *error);
+    // Absent rows at the record's end, after its last winning row, of the prize at index.
+    int Replacements(int prize) const;
 
     TInstallation m_installation;
     TWinnersRecord m_record;

@@ -53,11 +53,14 @@ TStageView::TStageView(QWidget *parent)
     m_prizeLine = new QLabel(m_background);
     StyleAsPrizeLine(m_prizeLine);
     m_prizeLine->hide();
+    m_notice = new QLabel(m_background);
+    StyleAsPrizeLine(m_notice);
+    m_notice->hide();
     m_blank = new QWidget(this);
     StyleAsBlank(m_blank);
     m_blank->hide();
     for (QWidget *child : std::initializer_list<QWidget *> {
-             m_background, m_image, m_grid, m_plate, m_prizeLine, m_blank })
+             m_background, m_image, m_grid, m_plate, m_prizeLine, m_notice, m_blank })
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -180,18 +183,36 @@ void TStageView::ShowPrizeLine(const QString &text, const QRect &line, int textP
 {
     m_prizeRect = line;
     m_prizePixels = textPixels;
-    m_prizeLine->setText(text);
-    QFont font = m_prizeLine->font();
-    font.setPixelSize(std::max(1, Round(textPixels * Scale())));
-    font.setBold(true);
-    m_prizeLine->setFont(font);
-    m_prizeLine->setGeometry(Map(line));
-    ShowChild(m_prizeLine);
+    ShowLine(m_prizeLine, text, line, textPixels);
 }
 
 void TStageView::HidePrizeLine()
 {
     m_prizeLine->hide();
+}
+
+void TStageView::ShowNotice(const QString &text, const QRect &line, int textPixels)
+{
+    m_noticeRect = line;
+    m_noticePixels = textPixels;
+    ShowLine(m_notice, text, line, textPixels);
+}
+
+void TStageView::HideNotice()
+{
+    m_notice->hide();
+}
+
+// A line of text on the stage at its place there, its letters scaled as the rest.
+void TStageView::ShowLine(QLabel *label, const QString &text, const QRect &line, int textPixels)
+{
+    label->setText(text);
+    QFont font = label->font();
+    font.setPixelSize(std::max(1, Round(textPixels * Scale())));
+    font.setBold(true);
+    label->setFont(font);
+    label->setGeometry(Map(line));
+    ShowChild(label);
 }
 
 void TStageView::SetBlank(bool on)
@@ -221,6 +242,8 @@ void TStageView::Relayout()
         ShowGrid(m_cells, m_grid->PlatesVisible());
     if (!m_prizeLine->isHidden())
         ShowPrizeLine(m_prizeLine->text(), m_prizeRect, m_prizePixels);
+    if (!m_notice->isHidden())
+        ShowNotice(m_notice->text(), m_noticeRect, m_noticePixels);
 }
 
 // A child shown that was hidden takes its place in the stack; one already shown keeps it (a
@@ -233,12 +256,14 @@ void TStageView::ShowChild(QWidget *child)
     Stack();
 }
 
-// From the back: the photo or the grid, the plate, the prize line, the blank cover over all.
+// From the back: the photo or the grid, the plate, the prize line, a notice, the blank cover over
+// all.
 void TStageView::Stack()
 {
     m_grid->raise();
     m_image->raise();
     m_plate->raise();
     m_prizeLine->raise();
+    m_notice->raise();
     m_blank->raise();
 }

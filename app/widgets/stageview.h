@@ -51,12 +51,16 @@ public:
     void SetTilePlate(int index, const QString &text);
     void ShowPrizeLine(const QString &text, const QRect &line, int textPixels);
     void HidePrizeLine();
+    // A notice for the hall, in the prize line's look, over everything but the blank cover.
+    void ShowNotice(const QString &text, const QRect &line, int textPixels);
+    void HideNotice();
     void SetBlank(bool on);
 
     TImage *Image() const { return m_image; }
     TWinnerGrid *Grid() const { return m_grid; }
     TNamePlate *Plate() const { return m_plate; }
     QLabel *PrizeLine() const { return m_prizeLine; }
+    QLabel *Notice() const { return m_notice; }
     QWidget *Blank() const { return m_blank; }
 
 protected:
@@ -65,6 +69,7 @@ protected:
 private:
     void Relayout();
     void ShowChild(QWidget *child);
+    void ShowLine(QLabel *label, const QString &text, const QRect &line, int textPixels);
     void ScaleBackground();
     void Stack();
 
@@ -76,10 +81,13 @@ private:
     QList<Framing::TGridCell> m_cells;
     QRect m_prizeRect;
     int m_prizePixels = 0;
+    QRect m_noticeRect;
+    int m_noticePixels = 0;
     TRzBackground *m_background = nullptr;
     TImage *m_image = nullptr;
     TNamePlate *m_plate = nullptr;
     TWinnerGrid *m_grid = nullptr;
     QLabel *m_prizeLine = nullptr;
+    QLabel *m_notice = nullptr;
     QWidget *m_blank = nullptr;
 };
