@@ -424,7 +424,8 @@ void TfrmMain::ExportWinners()
     QString error;
     QStringList cleaned;
     if (!WinnersExport::WriteCsv(base + QStringLiteral(".csv"), rows, &error)
-        || !WinnersExport::WriteXlsx(base + QStringLiteral(".xlsx"), rows, &error, &cleaned)) {
+        || !WinnersExport::WriteXlsx(
+            base + QStringLiteral(".xlsx"), rows, m_party->PrizeList().prizes, &error, &cleaned)) {
         m_services.dialogs->ShowError(this, error);
         return;
     }

@@ -1,6 +1,7 @@
-// The winners' export: the workbook read back cell by cell from its zip (the sheet, its strings
-// wherever the library put them, the header's bold, the column widths), the CSV file in the
-// record's own format, atomic replacement, and targets that cannot be written.
+// The winners' export: the workbook read back cell by cell from its zip (the sheets, their strings
+// wherever the library put them, the header's bold, the column widths), the final winners chosen
+// and ordered, the CSV file in the record's own format, atomic replacement, and targets that
+// cannot be written.
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include "core/winnersexport.h"
 #include "core/winnersrecord.h"
@@ -94,14 +97,15 @@ QString StringItem(QXmlStreamReader &xml)
     return text;
 }
 
-// The workbook as a reader sees it: sheet names, the first sheet's cells, bold styles, widths.
+// The workbook as a reader sees it: sheet names, one sheet's cells (the first unless told), bold
+// styles, widths.
 struct TWorkbook {
     QStringList sheets;
     QHash<std::pair<int, int>, TCell> cells; // (column, row from 1)
     QList<bool> boldStyles; // by style index
     QHash<int, double> widths; // by column
 
-    static TWorkbook Read(const QString &zip)
+    static TWorkbook Read(const QString &zip, int sheetNumber = 1)
     {
         TWorkbook book;
         QXmlStreamReader workbook(Unzip(zip, QStringLiteral("xl/workbook.xml")));
@@ -116,7 +120,8 @@ struct TWorkbook {
             if (strings.isStartElement() && strings.name() == u"si")
                 shared << StringItem(strings);
 
-        QXmlStreamReader sheet(Unzip(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QXmlStreamReader sheet(
+            Unzip(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNumber)));
         while (sheet.readNext() != QXmlStreamReader::Invalid && !sheet.atEnd()) {
             if (sheet.isStartElement() && sheet.name() == u"col") {
                 const QXmlStreamAttributes a = sheet.attributes();
@@ -173,7 +178,57 @@ struct TWorkbook {
     }
 
     bool Bold(const TCell &cell) const { return boldStyles.value(cell.style); }
+
+    // The texts of a row of the sheet, the count as a number.
+    QStringList Line(int sheetRow) const
+    {
+        QStringList texts;
+        for (int column = 0; column < kHeader.size(); ++column) {
+            const TCell cell = cells.value({ column, sheetRow });
+            texts << (cell.number ? QString::number(cell.text.toDouble()) : cell.text);
+        }
+        return texts;
+    }
+    // The rows below the header, every one that holds a cell.
+    int RowCount() const
+    {
+        int last = 1;
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+            last = std::max(last, it.key().second);
+        return last - 1;
+    }
 };
+
+QStringList Texts(const TWinnerRow &row)
+{
+    return { row.time, row.prize, row.name, row.department, row.photo, row.folder, row.status,
+        QString::number(row.poolSize) };
+}
+
+// Rows of a record written as "status photo prize" ("-" for no prize); each row's time is its
+// place in the record, from 1, so that two rows of one photo stay apart.
+QList<TWinnerRow> RecordRows(const QStringList &lines)
+{
+    QList<TWinnerRow> rows;
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(u' ');
+        const QString prize = fields[2] == u"-" ? QString() : fields[2];
+        rows << Row(QString::number(rows.size() + 1), prize, fields[1], QString(),
+            fields[1] + QStringLiteral(".jpg"), fields[0], 100 - int(rows.size()));
+    }
+    return rows;
+}
+
+// Prizes in drawing order, each "name" or "name|former name|...".
+QList<TPrize> PrizeList(const QStringList &prizes)
+{
+    QList<TPrize> list;
+    for (const QString &prize : prizes) {
+        QStringList names = prize.split(u'|');
+        list.append({ names.takeFirst(), 1, 1, names });
+    }
+    return list;
+}
 
 QStringList Files(const QString &folder)
 {
@@ -194,6 +249,9 @@ private slots:
     void workbookCutsOverlongTexts();
     void workbookDropsControlCharacters();
     void tornLineIsNoRowOfTheExport();
+    void finalWinners_data();
+    void finalWinners();
+    void finalSheet();
     void csvIsTheRecordsFormat_data();
     void csvIsTheRecordsFormat();
     void replacesAnOldExport_data();
@@ -221,12 +279,12 @@ void TestWinnersExport::workbook()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("中奖名单.xlsx"));
     QString error;
-    QVERIFY2(WinnersExport::WriteXlsx(target, rows, &error), qPrintable(error));
+    QVERIFY2(WinnersExport::WriteXlsx(target, rows, {}, &error), qPrintable(error));
     QVERIFY(error.isEmpty());
     QCOMPARE(TestFiles::Read(target).left(2), QByteArray("PK"));
 
     const TWorkbook book = TWorkbook::Read(target);
-    QCOMPARE(book.sheets, QStringList { QStringLiteral("中奖名单") });
+    QCOMPARE(book.sheets, (QStringList { QStringLiteral("中奖名单"), QStringLiteral("最终名单") }));
     for (int column = 0; column < kHeader.size(); ++column) {
         const TCell cell = book.cells.value({ column, 1 });
         QCOMPARE(cell.text, kHeader[column]);
@@ -263,7 +321,7 @@ void TestWinnersExport::workbookColumnWidths()
     rows[0].folder = QStringLiteral("/").repeated(300);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("widths.xlsx"));
-    QVERIFY(WinnersExport::WriteXlsx(target, rows));
+    QVERIFY(WinnersExport::WriteXlsx(target, rows, {}));
     const TWorkbook book = TWorkbook::Read(target);
     QCOMPARE(book.widths.size(), kHeader.size());
     QVERIFY(book.widths.value(0) >= QStringLiteral("2026-12-17T20:31:05+08:00").size());
@@ -282,7 +340,7 @@ void TestWinnersExport::workbookCutsOverlongTexts()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("long.xlsx"));
     QString error;
-    QVERIFY2(WinnersExport::WriteXlsx(target, rows, &error), qPrintable(error));
+    QVERIFY2(WinnersExport::WriteXlsx(target, rows, {}, &error), qPrintable(error));
     const TWorkbook book = TWorkbook::Read(target);
     QCOMPARE(book.cells.value({ 2, 3 }).text, QStringLiteral("名").repeated(32767));
     // a character is not cut in half
@@ -302,7 +360,7 @@ void TestWinnersExport::workbookDropsControlCharacters()
     const QString target = dir.filePath(QStringLiteral("controls.xlsx"));
     QString error;
     QStringList cleaned { QStringLiteral("left from before") };
-    QVERIFY2(WinnersExport::WriteXlsx(target, rows, &error, &cleaned), qPrintable(error));
+    QVERIFY2(WinnersExport::WriteXlsx(target, rows, {}, &error, &cleaned), qPrintable(error));
     QCOMPARE(cleaned,
         (QStringList { QStringLiteral("第 2 行的姓名、部门含控制字符，已去掉"),
             QStringLiteral("第 4 行的照片目录含控制字符，已去掉") }));
@@ -312,7 +370,7 @@ void TestWinnersExport::workbookDropsControlCharacters()
     QCOMPARE(book.cells.value({ 5, 4 }).text, QStringLiteral("/srv/年会/"));
     QCOMPARE(book.cells.value({ 2, 3 }).text, rows[1].name);
 
-    QVERIFY(WinnersExport::WriteXlsx(target, SomeRows(), nullptr, &cleaned));
+    QVERIFY(WinnersExport::WriteXlsx(target, SomeRows(), {}, nullptr, &cleaned));
     QCOMPARE(cleaned, QStringList());
 
     const QString csv = dir.filePath(QStringLiteral("controls.csv"));
@@ -332,12 +390,99 @@ void TestWinnersExport::tornLineIsNoRowOfTheExport()
     const QString csv = dir.filePath(QStringLiteral("list.csv"));
     const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
     QVERIFY(WinnersExport::WriteCsv(csv, read));
-    QVERIFY(WinnersExport::WriteXlsx(xlsx, read));
+    QVERIFY(WinnersExport::WriteXlsx(xlsx, read, {}));
     QCOMPARE(TestFiles::Read(csv),
         WinnersCsv::Header() + WinnersCsv::Line(rows[0]) + WinnersCsv::Line(rows[1]));
     const TWorkbook book = TWorkbook::Read(xlsx);
     QCOMPARE(book.cells.value({ 2, 3 }).text, rows[1].name);
     QVERIFY(!book.cells.contains({ 0, 4 }));
+}
+
+void TestWinnersExport::finalWinners_data()
+{
+    QTest::addColumn<QStringList>("record"); // "status photo prize", oldest first
+    QTest::addColumn<QStringList>("prizes");
+    QTest::addColumn<QList<int>>("kept"); // places in the record, from 1
+
+    const QStringList prizes = { "一等奖", "二等奖", "三等奖" };
+    QTest::newRow("nobody yet") << QStringList() << prizes << QList<int>();
+    QTest::newRow("an absent winner and the absent row are left out")
+        << QStringList { "中奖 a 一等奖", "中奖 b 一等奖", "缺席 a 一等奖", "中奖 c 一等奖" }
+        << prizes << QList<int> { 2, 4 };
+    QTest::newRow("in the prize list's order, the record's within a prize") << QStringList {
+        "中奖 a 三等奖", "中奖 b 一等奖", "中奖 c 三等奖", "中奖 d 二等奖", "中奖 e 一等奖"
+    } << prizes << QList<int> { 2, 5, 4, 1, 3 };
+    QTest::newRow("no prize and prizes not in the list last, in record order")
+        << QStringList { "中奖 a -", "中奖 b 特别奖", "中奖 c 二等奖", "中奖 d -" } << prizes
+        << QList<int> { 3, 1, 2, 4 };
+    QTest::newRow("without a prize list, the record's order") << QStringList { "中奖 a 二等奖",
+        "中奖 b 一等奖", "中奖 c -" } << QStringList() << QList<int> { 1, 2, 3 };
+    QTest::newRow("a renamed prize's rows count for it")
+        << QStringList { "中奖 a 二等奖", "中奖 b 一等奖", "中奖 c 头奖" }
+        << QStringList { "头奖|一等奖", "二等奖" } << QList<int> { 2, 3, 1 };
+    QTest::newRow("another prize's absent row marks nothing")
+        << QStringList { "中奖 a 一等奖", "缺席 a 二等奖" } << prizes << QList<int> { 1 };
+    QTest::newRow("another photo's absent row marks nothing")
+        << QStringList { "中奖 a 一等奖", "缺席 b 一等奖" } << prizes << QList<int> { 1 };
+    QTest::newRow("a win after the absent row stands") << QStringList { "中奖 a 一等奖",
+        "缺席 a 一等奖", "中奖 a 一等奖" } << prizes << QList<int> { 3 };
+    QTest::newRow("an absent row before any win marks nothing")
+        << QStringList { "缺席 a 一等奖", "中奖 a 一等奖" } << prizes << QList<int> { 2 };
+    QTest::newRow("a row of another status is no winner")
+        << QStringList { "作废 a 一等奖", "中奖 b 一等奖", "中奖 c 二等奖", "- d 二等奖" } << prizes
+        << QList<int> { 2, 3 };
+}
+
+void TestWinnersExport::finalWinners()
+{
+    QFETCH(QStringList, record);
+    QFETCH(QStringList, prizes);
+    QFETCH(QList<int>, kept);
+
+    const QList<TWinnerRow> rows = RecordRows(record);
+    QList<TWinnerRow> expected;
+    for (const int place : kept)
+        expected << rows[place - 1];
+    QCOMPARE(WinnersExport::FinalWinners(rows, PrizeList(prizes)), expected);
+}
+
+// The second sheet holds the final winners of the record as read: a torn last line marks nobody
+// absent; the first sheet keeps every row.
+void TestWinnersExport::finalSheet()
+{
+    const QList<TWinnerRow> rows = RecordRows({ "中奖 a 三等奖", "中奖 b 一等奖", "缺席 b 一等奖",
+        "中奖 c 一等奖", "中奖 d 三等奖", "中奖 e -" });
+    const QByteArray torn = WinnersCsv::Line(RecordRows({ "缺席 a 三等奖" }).constFirst());
+    QByteArray record = WinnersCsv::Header();
+    for (const TWinnerRow &row : rows)
+        record += WinnersCsv::Line(row);
+    record += torn.left(torn.lastIndexOf(',') + 1);
+    const QList<TWinnerRow> read = WinnersCsv::Parse(record).rows;
+    QCOMPARE(read, rows);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("final.xlsx"));
+    QString error;
+    QVERIFY2(
+        WinnersExport::WriteXlsx(target, read, PrizeList({ "一等奖", "二等奖", "三等奖" }), &error),
+        qPrintable(error));
+
+    const TWorkbook all = TWorkbook::Read(target, 1);
+    QCOMPARE(all.RowCount(), rows.size());
+    for (int index = 0; index < rows.size(); ++index)
+        QCOMPARE(all.Line(index + 2), Texts(rows[index]));
+
+    const TWorkbook winners = TWorkbook::Read(target, 2);
+    for (int column = 0; column < kHeader.size(); ++column) {
+        const TCell cell = winners.cells.value({ column, 1 });
+        QCOMPARE(cell.text, kHeader[column]);
+        QVERIFY(winners.Bold(cell));
+    }
+    const QList<int> places = { 4, 1, 5, 6 };
+    QCOMPARE(winners.RowCount(), places.size());
+    for (int index = 0; index < places.size(); ++index)
+        QCOMPARE(winners.Line(index + 2), Texts(rows[places[index] - 1]));
+    QCOMPARE(winners.widths.size(), kHeader.size());
 }
 
 void TestWinnersExport::csvIsTheRecordsFormat_data()
@@ -387,8 +532,8 @@ void TestWinnersExport::replacesAnOldExport()
     old.close();
 
     const QList<TWinnerRow> rows = SomeRows();
-    QVERIFY(
-        workbook ? WinnersExport::WriteXlsx(target, rows) : WinnersExport::WriteCsv(target, rows));
+    QVERIFY(workbook ? WinnersExport::WriteXlsx(target, rows, {})
+                     : WinnersExport::WriteCsv(target, rows));
     QCOMPARE(Files(dir.path()), QStringList { QFileInfo(target).fileName() });
     if (workbook)
         QCOMPARE(TWorkbook::Read(target).cells.value({ 2, 4 }).text, QStringLiteral("=王五"));
@@ -422,7 +567,7 @@ void TestWinnersExport::unwritableTarget()
 
     const QString target = dir.filePath(place);
     QString error;
-    const bool written = workbook ? WinnersExport::WriteXlsx(target, SomeRows(), &error)
+    const bool written = workbook ? WinnersExport::WriteXlsx(target, SomeRows(), {}, &error)
                                   : WinnersExport::WriteCsv(target, SomeRows(), &error);
     QVERIFY(!written);
     QCOMPARE(error, QStringLiteral("Unable to write to %1").arg(target));

@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 
 #include "widgets/winnerspage.h"
 
@@ -183,6 +184,8 @@ private slots:
     void doubleClickChoosesWithoutEditing();
     void scrollsInAShortPanel_data();
     void scrollsInAShortPanel();
+    void reportGrowsWithItsLines_data();
+    void reportGrowsWithItsLines();
 };
 
 void TestWinnersPage::prizesShown()
@@ -767,6 +770,66 @@ void TestWinnersPage::scrollsInAShortPanel()
         >= winners->fontMetrics().horizontalAdvance(QStringLiteral("20:40:00*")));
     auto *report = content->findChild<QPlainTextEdit *>();
     QVERIFY(report->viewport()->height() >= 3 * report->fontMetrics().lineSpacing());
+}
+
+void TestWinnersPage::reportGrowsWithItsLines_data()
+{
+    QTest::addColumn<QStringList>("before"); // the report shown first
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("mostLines"); // the box is shorter than one line more than this
+    QTest::addColumn<bool>("scrolls");
+
+    auto lines = [](int count) {
+        QStringList report;
+        for (int i = 1; i <= count; ++i)
+            report << QStringLiteral("没有名字的照片：%1.jpg").arg(i);
+        return report;
+    };
+    // Wider than the panel: each takes several lines there.
+    const QString wide = QStringLiteral("无法读取：") + QStringLiteral("年会照片").repeated(10)
+        + QStringLiteral(".jpg");
+
+    QTest::newRow("one line, room for three") << QStringList() << lines(1) << 3 << false;
+    QTest::newRow("eight lines, all in sight") << QStringList() << lines(8) << 8 << false;
+    QTest::newRow("wrapped lines count as the lines they take")
+        << QStringList() << QStringList { wide, lines(1)[0], wide } << 10 << false;
+    QTest::newRow("thirty lines: ten, then scrolling") << QStringList() << lines(30) << 10 << true;
+    QTest::newRow("a shorter report shrinks it again") << lines(30) << lines(2) << 3 << false;
+}
+
+// The report grows with its lines so that a few more than three are read without scrolling; a
+// long one stops at ten lines and scrolls.
+void TestWinnersPage::reportGrowsWithItsLines()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, lines);
+    QFETCH(int, mostLines);
+    QFETCH(bool, scrolls);
+
+    TShownPage shown;
+    auto *report = shown.page.findChild<QPlainTextEdit *>();
+    QVERIFY(report);
+    if (!before.isEmpty()) {
+        shown.page.SetReport(before);
+        QTRY_COMPARE(report->height(), report->maximumHeight());
+    }
+    shown.page.SetReport(lines);
+    // the page's layout has given the box the height it asked for
+    QTRY_COMPARE(report->height(), report->maximumHeight());
+
+    // a line as the box lays it out (its Chinese fallback font is taller than its own)
+    QTextCursor end(report->document());
+    const int lineHeight = report->cursorRect(end).height();
+    const int height = report->viewport()->height();
+    QVERIFY2(height >= 3 * lineHeight, qPrintable(QString::number(height)));
+    QVERIFY2(height < (mostLines + 1) * lineHeight, qPrintable(QString::number(height)));
+    QCOMPARE(report->verticalScrollBar()->maximum() > 0, scrolls);
+    if (!scrolls) {
+        // the end of the last line is in sight
+        end.movePosition(QTextCursor::End);
+        QVERIFY(report->cursorRect(end).bottom() < height);
+    }
+    QVERIFY(report->isReadOnly());
 }
 
 QTEST_MAIN(TestWinnersPage)

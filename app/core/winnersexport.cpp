@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+
+#include "core/partyrows.h"
 
 namespace
 {
@@ -76,22 +79,16 @@ double DisplayWidth(const QString &text)
     return width;
 }
 
-// The workbook, made by the library in a file of its own.
-bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows, QStringList *cleaned)
+// One sheet of the workbook: the header, then the rows. cleaned, when given, gets the rows that
+// lost control characters.
+bool WriteSheet(lxw_workbook *book, const QString &name, const QList<TWinnerRow> &rows,
+    lxw_format *bold, QStringList *cleaned)
 {
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
-    if (!book)
+    lxw_worksheet *sheet = workbook_add_worksheet(book, name.toUtf8().constData());
+    if (!sheet)
         return false;
     bool ok = true;
     auto check = [&ok](lxw_error result) { ok = ok && result == LXW_NO_ERROR; };
-    lxw_worksheet *sheet
-        = workbook_add_worksheet(book, QStringLiteral("中奖名单").toUtf8().constData());
-    lxw_format *bold = workbook_add_format(book);
-    if (!sheet || !bold) {
-        workbook_close(book);
-        return false;
-    }
-    format_set_bold(bold);
 
     std::array<double, 8> widths {};
     for (size_t column = 0; column < kColumns.size(); ++column) {
@@ -126,7 +123,24 @@ bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows, QStringLis
         check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
             std::clamp(widths[column] + 2, 8.0, 60.0), nullptr));
     worksheet_freeze_panes(sheet, 1, 0);
+    return ok;
+}
 
+// The workbook, made by the library in a file of its own.
+bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows, const QList<TPrize> &prizes,
+    QStringList *cleaned)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    if (!book)
+        return false;
+    lxw_format *bold = workbook_add_format(book);
+    bool ok = bold != nullptr;
+    if (ok) {
+        format_set_bold(bold);
+        ok = WriteSheet(book, QStringLiteral("中奖名单"), rows, bold, cleaned)
+            && WriteSheet(book, QStringLiteral("最终名单"),
+                WinnersExport::FinalWinners(rows, prizes), bold, nullptr);
+    }
     // Closing writes the file and frees the workbook, whatever went wrong before.
     const lxw_error closed = workbook_close(book);
     return ok && closed == LXW_NO_ERROR;
@@ -137,6 +151,30 @@ bool MakeWorkbook(const QString &path, const QList<TWinnerRow> &rows, QStringLis
 namespace WinnersExport
 {
 
+QList<TWinnerRow> FinalWinners(const QList<TWinnerRow> &rows, const QList<TPrize> &prizes)
+{
+    TPartyRows party;
+    party.Reset(rows);
+    // (place of the prize, index of the row): the prizes' places first, the rest after them
+    QList<std::pair<qsizetype, qsizetype>> standing;
+    for (const qsizetype index : party.Won()) {
+        if (party.Absent(index))
+            continue;
+        const QString &prize = rows[index].prize;
+        const std::optional<int> place
+            = prize.isEmpty() ? std::nullopt : Prizes::PrizeOf(prizes, prize);
+        standing.append({ place.value_or(prizes.size()), index });
+    }
+    // Won() is in record order, which the stable sort keeps within a prize.
+    std::stable_sort(standing.begin(), standing.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<TWinnerRow> winners;
+    winners.reserve(standing.size());
+    for (const auto &[place, index] : standing)
+        winners.append(rows[index]);
+    return winners;
+}
+
 bool WriteCsv(const QString &fileName, const QList<TWinnerRow> &rows, QString *error)
 {
     QByteArray bytes = WinnersCsv::Header();
@@ -145,8 +183,8 @@ bool WriteCsv(const QString &fileName, const QList<TWinnerRow> &rows, QString *e
     return WriteWhole(fileName, bytes, error);
 }
 
-bool WriteXlsx(
-    const QString &fileName, const QList<TWinnerRow> &rows, QString *error, QStringList *cleaned)
+bool WriteXlsx(const QString &fileName, const QList<TWinnerRow> &rows, const QList<TPrize> &prizes,
+    QString *error, QStringList *cleaned)
 {
     if (cleaned)
         cleaned->clear();
@@ -156,7 +194,7 @@ bool WriteXlsx(
     if (!scratch.isValid())
         return Fail(fileName, error);
     const QString made = scratch.filePath(QStringLiteral("winners.xlsx"));
-    if (!MakeWorkbook(made, rows, cleaned))
+    if (!MakeWorkbook(made, rows, prizes, cleaned))
         return Fail(fileName, error);
     QFile in(made);
     if (!in.open(QIODevice::ReadOnly))

@@ -10,8 +10,15 @@
 namespace
 {
 
-QString AppTitle()
+// A box says which window it comes from by that window's caption; the program's name is the
+// title of a box with no window, or one whose window has no caption.
+QString TitleFor(QWidget *parent)
 {
+    if (parent) {
+        const QString caption = parent->window()->windowTitle();
+        if (!caption.isEmpty())
+            return caption;
+    }
     return QCoreApplication::applicationName();
 }
 
@@ -20,19 +27,19 @@ class TQtDialogs : public IDialogs
 public:
     void ShowError(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Critical, TitleFor(parent), text, QMessageBox::Ok, parent);
         box.exec();
     }
 
     void ShowMessage(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, TitleFor(parent), text, QMessageBox::Ok, parent);
         box.exec();
     }
 
     void ShowWarningCancel(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Warning, AppTitle(), text, QMessageBox::Cancel, parent);
+        QMessageBox box(QMessageBox::Warning, TitleFor(parent), text, QMessageBox::Cancel, parent);
         box.exec();
     }
 
@@ -76,8 +83,8 @@ public:
 
     bool Confirm(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(
-            QMessageBox::Question, AppTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        QMessageBox box(QMessageBox::Question, TitleFor(parent), text,
+            QMessageBox::Ok | QMessageBox::Cancel, parent);
         box.setDefaultButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
     }
@@ -93,7 +100,8 @@ public:
 
     int Choose(QWidget *parent, const QString &text, const QStringList &buttons) override
     {
-        QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::NoButton, parent);
+        QMessageBox box(
+            QMessageBox::Question, TitleFor(parent), text, QMessageBox::NoButton, parent);
         QList<QAbstractButton *> added;
         for (const QString &caption : buttons)
             added.append(box.addButton(caption, QMessageBox::AcceptRole));

@@ -8,14 +8,16 @@
 class QWidget;
 
 // The modal boxes and dialogs of the program. The real ones are Qt's; tests put in their own.
+// A message box is titled with the caption of its parent's window, or the application's name when
+// it has no parent or the window no caption.
 class IDialogs
 {
 public:
     virtual ~IDialogs() = default;
 
-    // Error box (the system's error title and icon, OK).
+    // Error box (the error icon, OK).
     virtual void ShowError(QWidget *parent, const QString &text) = 0;
-    // Plain message box: the application's title, no icon, OK.
+    // Plain message box: no icon, OK.
     virtual void ShowMessage(QWidget *parent, const QString &text) = 0;
     // Warning box whose one button is Cancel.
     virtual void ShowWarningCancel(QWidget *parent, const QString &text) = 0;

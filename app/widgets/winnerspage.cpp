@@ -1,5 +1,6 @@
 #include "widgets/winnerspage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -8,16 +9,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 
 #include "widgets/controls.h"
@@ -303,6 +309,65 @@ private:
     TAcceptName m_acceptName;
 };
 
+// The report: as tall as the lines it shows, a wrapped line counting as the lines it takes, from
+// three (room for a short report without the box jumping) to ten (a long one does not push the
+// winners off the page); beyond that it scrolls.
+class TReportBox : public QPlainTextEdit
+{
+public:
+    explicit TReportBox(QWidget *parent)
+        : QPlainTextEdit(parent)
+    {
+        connect(document(), &QTextDocument::contentsChanged, this, &TReportBox::FitLines);
+        FitLines();
+    }
+
+protected:
+    // Called with the viewport's size: a new width (the panel's, or a scroll bar come or gone)
+    // wraps the lines anew.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            FitLines();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            FitLines();
+    }
+
+private:
+    static constexpr int kFewestLines = 3;
+    static constexpr int kMostLines = 10;
+
+    void FitLines()
+    {
+        // The lines' own heights, as laid out at the present width: a Chinese fallback font can
+        // make a line taller than the box's font says. Only the first blocks are laid out, so a
+        // report of thousands of lines costs no more.
+        QAbstractTextDocumentLayout *layout = document()->documentLayout();
+        qreal shown = 0;
+        qreal lineHeight = fontMetrics().lineSpacing();
+        int lines = 0;
+        for (QTextBlock block = document()->firstBlock(); block.isValid() && lines < kMostLines;
+             block = block.next()) {
+            layout->blockBoundingRect(block); // lays the block out
+            const QTextLayout *text = block.layout();
+            for (int line = 0; line < text->lineCount() && lines < kMostLines; ++line, ++lines) {
+                lineHeight = text->lineAt(line).height();
+                shown += lineHeight;
+            }
+        }
+        shown += std::max(0, kFewestLines - lines) * lineHeight;
+        // The document's margin above and below, and the pixel the box keeps free under its last
+        // line before it offers to scroll.
+        setFixedHeight(
+            int(std::ceil(shown)) + 2 * int(document()->documentMargin()) + 1 + 2 * frameWidth());
+    }
+};
+
 } // namespace
 
 TWinnersPage::TWinnersPage(QWidget *parent)
@@ -420,13 +485,10 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     gap();
 
     column->addWidget(SmallLabel(QStringLiteral("名单核对："), content));
-    m_report = new QPlainTextEdit(content);
+    m_report = new TReportBox(content);
     m_report->setReadOnly(true);
     m_report->setFont(SmallFont());
     m_report->setPlaceholderText(QStringLiteral("没有要报告的问题"));
-    // Three whole lines; more by scrolling.
-    m_report->setFixedHeight(3 * m_report->fontMetrics().lineSpacing()
-        + 2 * int(m_report->document()->documentMargin()) + 2 * m_report->frameWidth());
     column->addWidget(m_report);
 
     connect(m_prizes, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {

@@ -68,7 +68,8 @@ public:
     // A list the page keeps a copy of.
     void SetWinners(const QList<TListedWinner> &winners);
     // Lines of the report (names-list problems, photos without a name, names without a photo,
-    // files the folder does not take, photos that cannot be read).
+    // files the folder does not take, photos that cannot be read), in a read-only box that grows
+    // with them to ten lines and scrolls beyond.
     void SetReport(const QStringList &lines, const QString &tip = QString());
 
     // The winner "缺席重抽" is for: the selected one, else the newest not absent; -1 when none.

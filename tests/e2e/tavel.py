@@ -23,6 +23,7 @@ import csv
 import io
 import math
 import os
+import re
 import select
 import shutil
 import signal
@@ -572,6 +573,16 @@ class App:
 
         ids = wait_until(found, timeout, "a window titled %r" % name, interval=0.2)
         return max(ids, key=lambda w: self.geometry(w).width * self.geometry(w).height)
+
+    def boxes(self):
+        """Ids of the program's message boxes now shown. A box carries the caption of the window it
+        comes from, the main window's: they are the windows of that title other than the main
+        window (which a process that stops at its start never shows)."""
+        return [w for w in self.windows("^%s$" % re.escape(TITLE)) if w != self._wid]
+
+    def wait_box(self, timeout=15):
+        """Waits for a message box of the program and returns its id."""
+        return wait_until(self.boxes, timeout, "a box of the program", interval=0.2)[0]
 
     @property
     def wid(self):

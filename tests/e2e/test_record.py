@@ -50,10 +50,10 @@ class Record(tavel.TestCase):
 
         # Everyone has won: a start says so in a box and draws nothing.
         app.key("space")
-        app.wait_window("^tavelmira$", timeout=15)  # a message box has the program's name
+        app.wait_box()
         tavel.wait_until(lambda: tavel.focused_window() != app.wid, 15, "the box to take the focus")
         tavel.press("Return")  # the box has the focus
-        tavel.wait_until(lambda: not app.windows("^tavelmira$"), 15, "the box to close")
+        tavel.wait_until(lambda: not app.boxes(), 15, "the box to close")
         time.sleep(0.5)
         self.assertEqual(len(tavel.read_record(install)), 3)
         self.assertTrue(app.running())
@@ -61,10 +61,10 @@ class Record(tavel.TestCase):
 
     def dismiss_box(self, app):
         """Waits for a box of the program and closes it with Return."""
-        box = app.wait_window("^tavelmira$", timeout=15)
+        box = app.wait_box()
         tavel.wait_until(lambda: tavel.focused_window() == box, 15, "the box to take the focus")
         tavel.press("Return")
-        tavel.wait_until(lambda: not app.windows("^tavelmira$"), 15, "the box to close")
+        tavel.wait_until(lambda: not app.boxes(), 15, "the box to close")
 
     def test_second_window_and_folder_pulled_out(self):
         install = self.install(photos=[tavel.dist_path("photos", name) for name in PEOPLE])
