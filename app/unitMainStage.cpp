@@ -141,7 +141,8 @@ void TfrmMain::LayoutGrid()
 QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
 {
     const QSize stage = bgMain->size();
-    const QSize tile = m_designedFrame.isEmpty() ? QSize(800, 600) : m_designedFrame.size();
+    const QSize tile = Framing::GridTileShape(
+        m_designedFrame.size(), ReadBool(Options::TOption::PhotoDefaultSize));
     const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
     return Framing::GridCells(stage, StageTop(), tiles, tile, plate);
 }
