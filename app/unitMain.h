@@ -19,6 +19,7 @@
 #include "core/installation.h"
 #include "core/nameslist.h"
 #include "core/options.h"
+#include "core/platetext.h"
 #include "core/prizes.h"
 #include "core/timer.h"
 #include "core/winnersrecord.h"
@@ -337,7 +338,7 @@ private:
     // the stage for a hall (unitMainStage.cpp)
     void BuildStage();
     void ShowNamesToggled(bool on);
-    QString PlateText(const QString &photo) const;
+    TPlateText PlateText(const QString &photo) const;
     void PlaceNamePlate();
     void PlaceStage();
     void ToggleBlank();

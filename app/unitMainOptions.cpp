@@ -104,6 +104,9 @@ void TfrmMain::OptionBoxClick(Options::TOption option)
         pnlPhoto->setGeometry(m_designedFrame);
         PlacePhotoOnShow();
     }
+    // The grid's tiles take their shape from this option too.
+    if (option == Options::TOption::PhotoDefaultSize && m_gridTiles > 0)
+        PlaceStage();
     SchedulePreparation(); // the frame rule may have changed
 }
 

@@ -58,12 +58,12 @@ void TfrmMain::ShowNamesToggled(bool on)
     RefreshWinners();
 }
 
-QString TfrmMain::PlateText(const QString &photo) const
+TPlateText TfrmMain::PlateText(const QString &photo) const
 {
     if (photo.isEmpty())
-        return QString();
+        return TPlateText();
     const TPerson person = NamesList::PersonFor(Names(), QFileInfo(photo).fileName());
-    return NamePlate::Text(person.name, person.department);
+    return { person.name, person.department };
 }
 
 int TfrmMain::StageTop() const
@@ -76,13 +76,16 @@ void TfrmMain::PlaceNamePlate()
 {
     if (!m_namePlate)
         return;
-    const QString text = PlateText(m_photoOnShow);
-    if (!NamesShown() || m_gridTiles > 0 || pnlPhoto->isHidden() || text.isEmpty()) {
+    const TPlateText text = PlateText(m_photoOnShow);
+    if (!NamesShown() || m_gridTiles > 0 || pnlPhoto->isHidden() || text.IsEmpty()) {
         m_namePlate->hide();
         return;
     }
     m_namePlate->SetText(text);
-    const QSize plate = m_namePlate->PlateSize(bgMain->size());
+    // Letters as a grid's plates have them, with the stage's width to fit in: never smaller.
+    const QSize stage = bgMain->size();
+    const QSize plate = m_namePlate->Fit(
+        QSize(stage.width(), Framing::NamePlateHeight(stage)), Framing::NamePlateTextPixels(stage));
     m_namePlate->setGeometry(
         Framing::NamePlateRect(pnlPhoto->geometry(), bgMain->size(), plate, StageTop()));
     m_namePlate->show();
@@ -244,7 +247,8 @@ void TfrmMain::LayoutGrid()
 QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
 {
     const QSize stage = bgMain->size();
-    const QSize tile = m_designedFrame.isEmpty() ? QSize(800, 600) : m_designedFrame.size();
+    const QSize tile = Framing::GridTileShape(
+        m_designedFrame.size(), ReadBool(Options::TOption::PhotoDefaultSize));
     const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
     return Framing::GridCells(stage, StageTop(), tiles, tile, plate);
 }

@@ -5,6 +5,8 @@
 
 #include "core/framing.h"
 
+Q_DECLARE_METATYPE(Framing::TGridCell)
+
 class TestFraming : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ private slots:
     void gridFitsEveryStage_data();
     void gridFitsEveryStage();
     void gridUsesTheStage();
+    void gridTileShape_data();
+    void gridTileShape();
+    void tilePlateUnderThePicture_data();
+    void tilePlateUnderThePicture();
 };
 
 void TestFraming::naturalSizeFitsTheStage_data()
@@ -246,6 +252,64 @@ void TestFraming::gridUsesTheStage()
     for (const Framing::TGridCell &cell :
         Framing::GridCells(QSize(100, 60), 50, 3, QSize(4, 3), 40))
         QVERIFY(cell.photo.isEmpty() && cell.plate.isEmpty());
+}
+
+void TestFraming::gridTileShape_data()
+{
+    QTest::addColumn<QSize>("designed"); // the frame as FEATURE.INI gives it
+    QTest::addColumn<bool>("natural");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("natural size, after a portrait winner")
+        << QSize(480, 640) << true << QSize(4, 3);
+    QTest::newRow("natural size, after a wide winner") << QSize(1920, 800) << true << QSize(4, 3);
+    QTest::newRow("natural size, the usual frame") << QSize(800, 600) << true << QSize(4, 3);
+    QTest::newRow("designed portrait frame") << QSize(480, 640) << false << QSize(480, 640);
+    QTest::newRow("designed wide frame") << QSize(1200, 500) << false << QSize(1200, 500);
+    QTest::newRow("no frame") << QSize(0, 0) << false << QSize(4, 3);
+}
+
+// The grid's tiles take a shape of their own: never the last single winner's photo, which the
+// frame saved at close is when it takes each photo's natural size.
+void TestFraming::gridTileShape()
+{
+    QFETCH(QSize, designed);
+    QFETCH(bool, natural);
+    QFETCH(QSize, expected);
+    const QSize shape = Framing::GridTileShape(designed, natural);
+    QCOMPARE(shape, expected);
+    for (const Framing::TGridCell &cell :
+        Framing::GridCells(QSize(1920, 1080), 100, 10, shape, 72)) {
+        const QSize photo = cell.photo.size();
+        // Of that shape within the rounding of one pixel.
+        QVERIFY(std::abs(qint64(photo.width()) * expected.height()
+                    - qint64(photo.height()) * expected.width())
+            <= std::max(expected.width(), expected.height()));
+    }
+}
+
+void TestFraming::tilePlateUnderThePicture_data()
+{
+    const Framing::TGridCell cell { QRect(100, 50, 400, 300), QRect(100, 350, 400, 72) };
+    QTest::addColumn<Framing::TGridCell>("cell");
+    QTest::addColumn<QSize>("drawn");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("fills the cell") << cell << QSize(400, 300) << QRect(100, 350, 400, 72);
+    QTest::newRow("portrait: full height") << cell << QSize(225, 300) << QRect(100, 350, 400, 72);
+    QTest::newRow("twice as wide as high") << cell << QSize(400, 200) << QRect(100, 300, 400, 72);
+    QTest::newRow("panorama, odd margin") << cell << QSize(400, 101) << QRect(100, 250, 400, 72);
+    QTest::newRow("no picture yet") << cell << QSize() << QRect(100, 350, 400, 72);
+    const Framing::TGridCell plain { QRect(100, 50, 400, 300), QRect(100, 350, 400, 0) };
+    QTest::newRow("no plates") << plain << QSize(400, 200) << plain.plate;
+}
+
+void TestFraming::tilePlateUnderThePicture()
+{
+    QFETCH(Framing::TGridCell, cell);
+    QFETCH(QSize, drawn);
+    QFETCH(QRect, expected);
+    const QRect plate = Framing::TilePlateRect(cell, drawn);
+    QCOMPARE(plate, expected);
+    QVERIFY(cell.photo.united(cell.plate).contains(plate) || plate.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFraming)

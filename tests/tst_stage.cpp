@@ -32,10 +32,10 @@ void AddNamedPhotos(TestInstall &install, int count)
     TestFiles::Write(install.Path("photos/names.csv"), names);
 }
 
-QString PlateOf(const QString &photo)
+TPlateText PlateOf(const QString &photo)
 {
     const QString number = QFileInfo(photo).baseName().mid(1).replace(QRegularExpression("^0"), "");
-    return NamePlate::Text(QStringLiteral("姓名") + number, QStringLiteral("部门") + number);
+    return { QStringLiteral("姓名") + number, QStringLiteral("部门") + number };
 }
 
 QStringList TilePhotos(TfrmMain &frm)
@@ -56,6 +56,26 @@ std::unique_ptr<TfrmMain> ShowWindow(TestInstall &install)
     return frm;
 }
 
+// The tiles' shapes, and each plate right under its picture as drawn.
+void CheckTiles(TfrmMain &frm, const QSize &shape)
+{
+    int shorter = 0;
+    for (int i = 0; i < frm.Grid()->Count(); ++i) {
+        const Framing::TGridCell &cell = frm.Grid()->Cells().at(i);
+        QVERIFY(std::abs(qint64(cell.photo.width()) * shape.height()
+                    - qint64(cell.photo.height()) * shape.width())
+            <= std::max(shape.width(), shape.height()));
+        const QRect picture = frm.Grid()->PictureRect(i);
+        QVERIFY(cell.photo.contains(picture));
+        QCOMPARE(frm.Grid()->PlateRect(i).top(), picture.bottom() + 1);
+        QCOMPARE(frm.Grid()->PlateRect(i).width(), cell.photo.width());
+        if (picture.height() < cell.photo.height())
+            ++shorter;
+    }
+    // Wide photos leave room under them in the cell: their plates are not under the cell.
+    QVERIFY(shorter > 0);
+}
+
 } // namespace
 
 class TestStage : public QObject
@@ -64,6 +84,7 @@ class TestStage : public QObject
 private slots:
     void gridDrawsSeveralWinnersAtOnce();
     void namePlateFollowsThePhotoOnShow();
+    void gridKeepsItsShapeAfterAPortraitWinner();
     void plateKeepsEachFieldsDirection();
     void clickerKeys_data();
     void clickerKeys();
@@ -111,7 +132,7 @@ void TestStage::gridDrawsSeveralWinnersAtOnce()
         const TWinnerRow &row = atFanfare.at(i);
         QCOMPARE(row.photo, QFileInfo(winners.at(i)).fileName());
         QCOMPARE(row.prize, QStringLiteral("三等奖"));
-        QCOMPARE(NamePlate::Text(row.name, row.department), PlateOf(winners.at(i)));
+        QVERIFY(TPlateText({ row.name, row.department }) == PlateOf(winners.at(i)));
         QCOMPARE(row.time, atFanfare.first().time);
     }
     QCOMPARE(frm->Pool().size(), 5);
@@ -185,6 +206,50 @@ void TestStage::namePlateFollowsThePhotoOnShow()
     QVERIFY(!other->WinnersPage()->ShowNamesBox()->isVisibleTo(other->WinnersPage()));
 }
 
+// Natural size on: the frame saved at close is the last winner's, a portrait, and the next
+// evening's grid still has tiles of 4:3, its plates right under the photos; with natural size off
+// the tiles take the designed frame's shape.
+void TestStage::gridKeepsItsShapeAfterAPortraitWinner()
+{
+    TestInstall install;
+    install.AddBackground();
+    TestFiles::WriteJpeg(install.Path("photos/p01.jpg"), 48, 64);
+    {
+        auto frm = ShowManual(install);
+        QVERIFY(frm->chkPhotoDefaultSize->isChecked());
+        DrawOnce(*frm);
+        QVERIFY(frm->close());
+    }
+    const QByteArray feature = TestFiles::Read(install.Feature());
+    QVERIFY(feature.contains("Width=48") && feature.contains("Height=64"));
+
+    QByteArray names = "照片,姓名,部门\r\np01.jpg,姓名1,部门1\r\n";
+    for (int i = 2; i <= 7; ++i) {
+        const QString photo = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        TestFiles::WriteJpeg(install.Path("photos/" + photo), 96, 48, Qt::blue);
+        names += QStringLiteral("%1,姓名%2,部门%2\r\n").arg(photo).arg(i).toUtf8();
+    }
+    TestFiles::Write(install.Path("photos/names.csv"), names);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=三等奖\nCount=8\nPerDraw=4\n").toUtf8());
+    auto frm = ShowManual(install); // shown: the option boxes hold the options
+    frm->btnBeginClick();
+    QCOMPARE(frm->Grid()->Count(), 4);
+    Tick(*frm);
+    QVERIFY(frm->Grid()->PlatesVisible());
+    CheckTiles(*frm, QSize(4, 3));
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    CheckTiles(*frm, QSize(4, 3));
+
+    // Natural size off at rest: the grid on show takes the designed frame's shape at once.
+    frm->chkPhotoDefaultSize->click();
+    QVERIFY(!frm->chkPhotoDefaultSize->isChecked());
+    QCOMPARE(frm->Grid()->Count(), 4);
+    CheckTiles(*frm, QSize(48, 64));
+}
+
 void TestStage::clickerKeys_data()
 {
     QTest::addColumn<int>("key");
@@ -250,7 +315,7 @@ void TestStage::plateKeepsEachFieldsDirection()
     const QString department = QStringLiteral("研发部");
     for (const QString &name : { QStringLiteral("张伟"), QStringLiteral("A\u202EBC"),
              QStringLiteral("\u202Bمحمد"), QStringLiteral("Z\u2067X") }) {
-        const QString text = NamePlate::Text(name, department);
+        const QString text = PlateText::Lines({ name, department }, false).first();
         QTextLayout layout(text);
         // As the plate paints it: a left-to-right line, whatever the first letter.
         QTextOption option;

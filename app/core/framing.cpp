@@ -69,6 +69,11 @@ QRect NamePlateRect(const QRect &frame, const QSize &stage, const QSize &plate, 
     return QRect(x, y, width, plate.height());
 }
 
+QSize GridTileShape(const QSize &designed, bool natural)
+{
+    return natural || designed.isEmpty() ? QSize(4, 3) : designed;
+}
+
 QList<TGridCell> GridCells(
     const QSize &stage, int top, int count, const QSize &tile, int plateHeight)
 {
@@ -116,6 +121,16 @@ QList<TGridCell> GridCells(
         }
     }
     return cells;
+}
+
+QRect TilePlateRect(const TGridCell &cell, const QSize &drawn)
+{
+    if (cell.plate.isEmpty() || drawn.isEmpty())
+        return cell.plate;
+    const QSize fitted = drawn.boundedTo(cell.photo.size());
+    const int bottom
+        = cell.photo.top() + PictureOffset(cell.photo.size(), fitted).y() + fitted.height();
+    return QRect(QPoint(cell.plate.left(), bottom), cell.plate.size());
 }
 
 QRect Scaled(const QRect &place, double factor)

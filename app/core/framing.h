@@ -59,13 +59,22 @@ struct TGridCell {
     bool operator==(const TGridCell &) const = default;
 };
 
+// The shape of a grid's tiles: the designed frame's when the frame keeps the shape it is given,
+// 4:3 when it takes each photo's natural size (the frame it saves at close is then the last
+// winner's photo, no shape for the next evening's grid) or has no shape.
+QSize GridTileShape(const QSize &designed, bool natural);
+
 // count cells for the part of the stage below `top`, as large as they go: tiles of the aspect
-// `tile` (the designed frame's), each with a plate of plateHeight under it, in rows and columns
+// `tile` (GridTileShape), each with a plate of plateHeight under it, in rows and columns
 // chosen for the largest tile, a short last row centred, gaps between cells and around them.
 // Nothing reaches outside that part of the stage and no two cells overlap; a stage too small for
 // tiles gives cells of empty photos.
 QList<TGridCell> GridCells(
     const QSize &stage, int top, int count, const QSize &tile, int plateHeight);
+
+// Where a tile's plate stands when its picture is drawn at `drawn` (centred in the cell's photo):
+// right under the picture, as wide as the cell; under the cell while there is no picture.
+QRect TilePlateRect(const TGridCell &cell, const QSize &drawn);
 
 // A place of the stage on a view of it scaled by factor (the projector's window, in device
 // pixels): corners and size rounded alike, so that the same place always gives the same request.

@@ -1,33 +1,13 @@
 #include "widgets/nameplate.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
-
-#include "core/framing.h"
-
-namespace
-{
-
-// Each field in a bidirectional isolate: a right-to-left mark or override in a name (from a list
-// anyone can edit) stays inside it and cannot reorder the department beside it.
-QString Isolated(const QString &field)
-{
-    return field.isEmpty() ? field : QChar(0x2068) + field + QChar(0x2069);
-}
-
-} // namespace
+#include <cmath>
 
 namespace NamePlate
 {
-
-QString Text(const QString &name, const QString &department)
-{
-    if (department.isEmpty())
-        return Isolated(name);
-    return Isolated(name) + QStringLiteral("  ") + Isolated(department);
-}
 
 QFont Font(const QFont &base, int textPixels)
 {
@@ -37,14 +17,28 @@ QFont Font(const QFont &base, int textPixels)
     return font;
 }
 
-int Width(const QString &text, const QFont &font)
+TTextMeasure Measure(const QFont &base)
 {
-    return QFontMetrics(font).horizontalAdvance(text) + font.pixelSize();
+    return {
+        [base](const QString &line, int pixels) {
+            return int(std::ceil(QFontMetricsF(Font(base, pixels)).horizontalAdvance(line)));
+        },
+        [base](int pixels) { return QFontMetrics(Font(base, pixels)).height(); },
+    };
 }
 
-void Paint(QPainter &painter, const QRect &plate, const QString &text, const QFont &font)
+int Width(const TPlateFit &fit, const QFont &base)
 {
-    if (plate.isEmpty() || text.isEmpty())
+    const TTextMeasure measure = Measure(base);
+    int widest = 0;
+    for (const QString &line : fit.lines)
+        widest = std::max(widest, measure.width(line, fit.textPixels));
+    return widest + 2 * PlateText::PaddingPixels(fit.textPixels);
+}
+
+void Paint(QPainter &painter, const QRect &plate, const TPlateFit &fit, const QFont &base)
+{
+    if (plate.isEmpty() || fit.lines.isEmpty() || fit.lines.join(QString()).isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -52,11 +46,21 @@ void Paint(QPainter &painter, const QRect &plate, const QString &text, const QFo
     painter.setBrush(QColor(0, 0, 0, 170));
     const qreal radius = plate.height() / 5.0;
     painter.drawRoundedRect(QRectF(plate), radius, radius);
+    const QFont font = Font(base, fit.textPixels);
+    const QFontMetrics metrics(font);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QRect inner = plate.adjusted(font.pixelSize() / 2, 0, -font.pixelSize() / 2, 0);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width());
-    painter.drawText(inner, Qt::AlignCenter, shown);
+    const int padding = PlateText::PaddingPixels(fit.textPixels);
+    const QRect inner = plate.adjusted(padding, 0, -padding, 0);
+    // The lines stacked in the middle of the plate, each centred on its own.
+    const int lineHeight = metrics.height();
+    int top = inner.top() + (inner.height() - int(fit.lines.size()) * lineHeight) / 2;
+    for (const QString &line : fit.lines) {
+        const QRect box(inner.left(), top, inner.width(), lineHeight);
+        painter.drawText(
+            box, Qt::AlignCenter, metrics.elidedText(line, Qt::ElideRight, box.width()));
+        top += lineHeight;
+    }
     painter.restore();
 }
 
@@ -69,7 +73,7 @@ TNamePlate::TNamePlate(QWidget *parent)
     hide();
 }
 
-void TNamePlate::SetText(const QString &text)
+void TNamePlate::SetText(const TPlateText &text)
 {
     if (text == m_text)
         return;
@@ -77,15 +81,15 @@ void TNamePlate::SetText(const QString &text)
     update();
 }
 
-QSize TNamePlate::PlateSize(const QSize &stage)
+QSize TNamePlate::Fit(const QSize &box, int target)
 {
-    m_textPixels = Framing::NamePlateTextPixels(stage);
-    const QFont font = NamePlate::Font(this->font(), m_textPixels);
-    return QSize(NamePlate::Width(m_text, font), Framing::NamePlateHeight(stage));
+    m_fit = PlateText::Fit(m_text, box, target, NamePlate::Measure(font()));
+    update();
+    return QSize(std::min(box.width(), NamePlate::Width(m_fit, font())), box.height());
 }
 
 void TNamePlate::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    NamePlate::Paint(painter, rect(), m_text, NamePlate::Font(font(), m_textPixels));
+    NamePlate::Paint(painter, rect(), m_fit, font());
 }

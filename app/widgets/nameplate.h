@@ -3,20 +3,23 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/platetext.h"
+
 class QPainter;
 
 // The name plate: the person on show, read from the back of a hall. Light text on a dark, rounded
-// box over whatever is behind it; a text too long for the plate ends in "…".
+// box over whatever is behind it, set by PlateText::Fit: smaller letters, then a second line,
+// before anything is cut with "…".
 namespace NamePlate
 {
 
-// "姓名  部门", or the name alone; each field isolated from the other's writing direction.
-QString Text(const QString &name, const QString &department);
 // The plate's font: bold, textPixels high.
 QFont Font(const QFont &base, int textPixels);
-// The width a plate needs for text in font, padding included.
-int Width(const QString &text, const QFont &font);
-void Paint(QPainter &painter, const QRect &plate, const QString &text, const QFont &font);
+// The measure PlateText::Fit takes, of the plate's font made from base.
+TTextMeasure Measure(const QFont &base);
+// The width a plate needs for its lines as fitted, padding included.
+int Width(const TPlateFit &fit, const QFont &base);
+void Paint(QPainter &painter, const QRect &plate, const TPlateFit &fit, const QFont &base);
 
 } // namespace NamePlate
 
@@ -26,15 +29,17 @@ class TNamePlate : public QWidget
     Q_OBJECT
 public:
     explicit TNamePlate(QWidget *parent = nullptr);
-    void SetText(const QString &text);
-    const QString &Text() const { return m_text; }
-    // The size the plate wants for its text on a stage of this size.
-    QSize PlateSize(const QSize &stage);
+    void SetText(const TPlateText &text);
+    const TPlateText &Text() const { return m_text; }
+    // Sets the text in a box for letters of target pixels; returns the size the plate takes:
+    // as wide as its lines need (at most the box's width), as high as the box.
+    QSize Fit(const QSize &box, int target);
+    const TPlateFit &Fitted() const { return m_fit; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_text;
-    int m_textPixels = 48;
+    TPlateText m_text;
+    TPlateFit m_fit;
 };

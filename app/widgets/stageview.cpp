@@ -131,13 +131,17 @@ void TStageView::SetFramePicture(const TDecodedPicture &picture)
     m_image->SetPicture(picture);
 }
 
-void TStageView::ShowPlate(const QString &text, const QRect &plate)
+void TStageView::ShowPlate(const TPlateText &text, const QRect &plate)
 {
     m_plateRect = plate;
     m_plate->SetText(text);
-    // The letters take the height the plate is mapped to.
-    m_plate->PlateSize(QSize(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale())));
-    m_plate->setGeometry(Map(plate));
+    // The letters are designed for the stage as this view shows it, and set in the plate as it is
+    // mapped here.
+    const QRect mapped = Map(plate);
+    m_plate->Fit(mapped.size(),
+        Framing::NamePlateTextPixels(
+            QSize(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale()))));
+    m_plate->setGeometry(mapped);
     ShowChild(m_plate);
 }
 
@@ -173,7 +177,7 @@ void TStageView::SetTile(int index, const QString &photo, const TDecodedPicture 
         m_grid->SetTile(index, photo, picture);
 }
 
-void TStageView::SetTilePlate(int index, const QString &text)
+void TStageView::SetTilePlate(int index, const TPlateText &text)
 {
     if (index < m_grid->Count())
         m_grid->SetPlate(index, text);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/framing.h"
+#include "core/platetext.h"
 #include "media/jpegdecoder.h"
 
 class QLabel;
@@ -43,12 +44,12 @@ public:
     void ShowFrame(const QRect &frame);
     void HideFrame();
     void SetFramePicture(const TDecodedPicture &picture);
-    void ShowPlate(const QString &text, const QRect &plate);
+    void ShowPlate(const TPlateText &text, const QRect &plate);
     void HidePlate();
     void ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVisible);
     void HideGrid();
     void SetTile(int index, const QString &photo, const TDecodedPicture &picture);
-    void SetTilePlate(int index, const QString &text);
+    void SetTilePlate(int index, const TPlateText &text);
     void ShowPrizeLine(const QString &text, const QRect &line, int textPixels);
     void HidePrizeLine();
     // A notice for the hall, in the prize line's look, over everything but the blank cover.
