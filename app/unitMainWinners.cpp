@@ -161,8 +161,9 @@ QString TfrmMain::ShowCurrentPrize()
 {
     const std::optional<int> current = CurrentPrize();
     const TPrizeList &list = m_party->PrizeList();
-    m_winnersPage->SetPrizes(list.prizes, list.problems, current);
-    const QString prizeText = Prizes::LineText(list.prizes, m_party->Filled(), current);
+    const QHash<QString, int> filled = m_party->Filled();
+    m_winnersPage->SetPrizes(list.prizes, list.problems, current, filled);
+    const QString prizeText = Prizes::LineText(list.prizes, filled, current);
     m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
     ShowPrizeLine();
     return prizeText;

@@ -62,11 +62,16 @@ void TestPrizeEditor::renamedPrizeKeepsItsWinner()
     QVERIFY(install.dialogs.Texts("error").isEmpty());
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("iPhone"));
     QVERIFY(PrizesText(install).contains(QStringLiteral("Name=iPhone")));
+    // The count column shows each prize's progress; the file keeps the count alone.
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("1/1"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("0/2"));
+    QVERIFY(PrizesText(install).contains(QStringLiteral("Count=1\n")));
     // The winner on the stage won the prize under its new name.
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("iPhone  1 / 1"));
 
     DrawOnce(*frm);
     QCOMPARE(RecordedPrizes(install), QStringList({ "一等奖", "二等奖" }));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("1/2"));
     QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  1 / 2"));
 
     // The next start reads the same from the files.

@@ -40,6 +40,31 @@ constexpr int kFormerNamesRole = Qt::UserRole + 1;
 // The name the prize had when the table was last filled or edited: a change of the name cell is a
 // rename from it.
 constexpr int kKnownNameRole = Qt::UserRole + 2;
+// The winners the count cell's prize has so far.
+constexpr int kFilledRole = Qt::UserRole + 3;
+
+// The count cell reads as the prize's progress, "3/10", while its editor and the list read back
+// from the table take the count alone.
+class TCountItem : public QTableWidgetItem
+{
+public:
+    QVariant data(int role) const override
+    {
+        const QVariant value = QTableWidgetItem::data(role);
+        const QVariant filled = QTableWidgetItem::data(kFilledRole);
+        if (role != Qt::DisplayRole || !filled.isValid())
+            return value;
+        return QStringLiteral("%1/%2").arg(filled.toInt()).arg(value.toInt());
+    }
+};
+
+QTableWidgetItem *NewPrizeCell(int column)
+{
+    QTableWidgetItem *item = column == kPrizeCount ? new TCountItem : new QTableWidgetItem;
+    if (column != kPrizeName)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
 enum TWinnerColumn { kWinnerPrize, kWinnerName, kWinnerDepartment, kWinnerTime };
 
 const QString kUnsavedTip = QStringLiteral("尚未写入记录文件");
@@ -419,7 +444,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     prizeHeader->setSectionResizeMode(kPrizeName, QHeaderView::Stretch);
     prizeHeader->setSectionResizeMode(kPrizeCount, QHeaderView::Fixed);
     prizeHeader->setSectionResizeMode(kPrizePerDraw, QHeaderView::Fixed);
-    prizeHeader->resizeSection(kPrizeCount, 50);
+    prizeHeader->resizeSection(kPrizeCount, 58); // room for the progress, "30/100"
     prizeHeader->resizeSection(kPrizePerDraw, 38);
     m_prizes->setMinimumHeight(104); // four prizes
     column->addWidget(m_prizes, 1);
@@ -539,8 +564,8 @@ void TWinnersPage::SetCurrentPrize(const QString &text)
     m_currentPrize->setText(text);
 }
 
-void TWinnersPage::SetPrizes(
-    const QList<TPrize> &prizes, const QStringList &problems, std::optional<int> current)
+void TWinnersPage::SetPrizes(const QList<TPrize> &prizes, const QStringList &problems,
+    std::optional<int> current, const QHash<QString, int> &filled)
 {
     // Cells are rewritten in place rather than the table cleared: this may be the answer to an
     // edit whose editor is still closing, and a value that did not change stays untouched.
@@ -556,14 +581,13 @@ void TWinnersPage::SetPrizes(
             for (int column = kPrizeName; column <= kPrizePerDraw; ++column) {
                 QTableWidgetItem *item = m_prizes->item(row, column);
                 if (!item) {
-                    item = new QTableWidgetItem;
-                    if (column != kPrizeName)
-                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    item = NewPrizeCell(column);
                     m_prizes->setItem(row, column, item);
                 }
                 item->setData(Qt::EditRole, values[column]);
                 item->setFont(current == row ? bold : plain);
             }
+            m_prizes->item(row, kPrizeCount)->setData(kFilledRole, filled.value(prize.name));
             QTableWidgetItem *name = m_prizes->item(row, kPrizeName);
             name->setData(kSectionRole, prize.section);
             name->setData(kFormerNamesRole, prize.formerNames);
@@ -731,11 +755,9 @@ void TWinnersPage::AddPrize()
         m_prizes->insertRow(row);
         const QVariant values[] = { name, 1, 1 };
         for (int column = kPrizeName; column <= kPrizePerDraw; ++column) {
-            auto *item = new QTableWidgetItem;
+            QTableWidgetItem *item = NewPrizeCell(column);
             item->setData(Qt::EditRole, values[column]);
-            if (column != kPrizeName)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            else
+            if (column == kPrizeName)
                 item->setData(kKnownNameRole, name);
             m_prizes->setItem(row, column, item);
         }

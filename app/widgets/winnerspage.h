@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -55,9 +56,10 @@ public:
 
     // "三等奖  3 / 10", or a text such as "没有奖项" without a prize list.
     void SetCurrentPrize(const QString &text);
-    // The prize list and its problems; current is the prize the next draw is for.
-    void SetPrizes(
-        const QList<TPrize> &prizes, const QStringList &problems, std::optional<int> current);
+    // The prize list and its problems; current is the prize the next draw is for; filled, the
+    // winners each prize has by name (the count column shows "filled/count").
+    void SetPrizes(const QList<TPrize> &prizes, const QStringList &problems,
+        std::optional<int> current, const QHash<QString, int> &filled = {});
     // Sets the box without emitting ExcludeWinnersToggled.
     void SetExcludeWinners(bool on);
     // Sets the names box without emitting ShowNamesToggled; it is there only when the photo
