@@ -114,17 +114,15 @@ bool TfrmMain::ExcludesWinners() const
                                                      : m_party->PrizeList().present;
 }
 
-// The photos a draw may pick: all, or those without a winning row in this party's record.
+// The photos the next draw may pick: all, or those without a winning row in this party's record
+// when winners are left out (unless the prize lets them win again), and only the people of the
+// prize's groups when it names some.
 void TfrmMain::RebuildPool()
 {
-    QList<int> pool;
-    if (ExcludesWinners()) {
-        pool = DrawPool::Eligible(strPicturesPath, tlstPictures, m_party->Rows().WinnerKeys());
-    } else {
-        pool.reserve(tlstPictures.size());
-        for (int i = 0; i < tlstPictures.size(); ++i)
-            pool.append(i);
-    }
+    const std::optional<int> current = CurrentPrize();
+    const TPrize *prize = current ? &m_party->PrizeList().prizes.at(*current) : nullptr;
+    const QList<int> pool = DrawPool::ForPrize(strPicturesPath, tlstPictures,
+        m_party->Rows().WinnerKeys(), ExcludesWinners(), prize, Names());
     // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
     // empty list that never held anything.
     if (!std::ranges::equal(pool, m_pool)) {
@@ -164,7 +162,11 @@ QString TfrmMain::ShowCurrentPrize()
     const QHash<QString, int> filled = m_party->Filled();
     m_winnersPage->SetPrizes(list.prizes, list.problems, current, filled);
     const QString prizeText = Prizes::LineText(list.prizes, filled, current);
-    m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? QStringLiteral("没有奖项") : prizeText);
+    // How many people the next draw picks from: a prize's groups may hold far fewer than the
+    // folder.
+    m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? QStringLiteral("没有奖项")
+            : current ? prizeText + QStringLiteral("  可抽 %1 人").arg(m_pool.size())
+                      : prizeText);
     ShowPrizeLine();
     return prizeText;
 }
@@ -242,14 +244,21 @@ bool TfrmMain::MayStartDraw()
 {
     // Winners that waited for the record go first, while there is time for it.
     RetryUnsaved();
-    if (m_library.ReadNamesIfChanged())
+    const bool names = m_library.ReadNamesIfChanged();
+    if (m_party->ReadPrizesIfChanged() || names) {
+        RebuildPool();
         RefreshWinners();
+    }
     if (!m_party->PrizeList().prizes.isEmpty() && !CurrentPrize()) {
         Notify(QStringLiteral("所有奖项已抽完"));
         return false;
     }
     if (m_pool.isEmpty() && !tlstPictures.isEmpty()) {
-        Notify(QStringLiteral("所有照片都已中奖"));
+        const std::optional<int> current = CurrentPrize();
+        const TPrize *prize = current ? &m_party->PrizeList().prizes.at(*current) : nullptr;
+        Notify(prize && !prize->groups.isEmpty()
+                ? QStringLiteral("%1：没有可抽的人").arg(prize->name)
+                : QStringLiteral("所有照片都已中奖"));
         return false;
     }
     return true;
@@ -367,6 +376,7 @@ void TfrmMain::PrizesEdited(const QList<TPrize> &prizes)
 void TfrmMain::PrizeChosen(int index)
 {
     m_party->ChoosePrize(index);
+    RebuildPool(); // the prize's own groups and repeat rule
     RefreshWinners();
 }
 

@@ -89,7 +89,8 @@ void TestPrizeEditor::addKeepsWhatTheFileHas()
     install.AddDefaults(3);
     const QString before = QStringLiteral("; 年会奖项，行政部维护\n"
                                           "[1]\nName=一等奖\nCount=1\nSponsor=某公司\n\n"
-                                          "[2]\nName=二等奖\nCount=2\n\n"
+                                          "[2]\nName=二等奖\nCount=2\nGroups=研发部;销售部\n"
+                                          "Repeat=True\n\n"
                                           "[3]\nName=三等奖\nCount=待定\n");
     TestFiles::Write(install.Path("Setting/PRIZES.INI"), before.toUtf8());
     auto frm = StartManual(install);
@@ -102,6 +103,9 @@ void TestPrizeEditor::addKeepsWhatTheFileHas()
     const QString after = PrizesText(install);
     QVERIFY2(after.contains(QStringLiteral("; 年会奖项，行政部维护\n")), qPrintable(after));
     QVERIFY2(after.contains(QStringLiteral("Sponsor=某公司\n")), qPrintable(after));
+    // Who may win a prize is no column of the table, and an edit keeps it.
+    QVERIFY2(
+        after.contains(QStringLiteral("Groups=研发部;销售部\nRepeat=True\n")), qPrintable(after));
     QVERIFY2(after.contains(QStringLiteral("[3]\nName=三等奖\nCount=待定\n")), qPrintable(after));
     QVERIFY2(after.contains(QStringLiteral("[4]\nName=新奖项\nCount=1\nPerDraw=1\n")),
         qPrintable(after));

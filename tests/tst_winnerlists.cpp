@@ -59,6 +59,7 @@ QStringList PrizeRows(const QList<TPrize> &prizes)
 // The upper 0.1 % point of the chi-square distribution with 8 degrees of freedom: a fair draw
 // passes with probability 0.999, and the seeds are fixed, so the outcome never changes.
 constexpr double kChiSquare8At001 = 26.124;
+constexpr double kChiSquare9At001 = 27.877; // the same with 9
 
 double ChiSquare(const QList<int> &counts)
 {
@@ -122,6 +123,11 @@ private slots:
     void nextDrawSize();
     void prizeLine_data();
     void prizeLine();
+    void prizeRules_data();
+    void prizeRules();
+    void forPrize_data();
+    void forPrize();
+    void groupPrizeIsUniformOverItsMembers();
 
     void photoKey_data();
     void photoKey();
@@ -911,6 +917,151 @@ void TestWinnerLists::prizeLine()
     QCOMPARE(Prizes::LineText(prizes, filled, next, drawn), line);
     // Without a prize list the stage has no prize line.
     QCOMPARE(Prizes::LineText({}, filled, std::nullopt, drawn), QString());
+}
+
+void TestWinnerLists::prizeRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("prizes"); // name|groups|repeat
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("groups and repeat")
+        << Utf8(u"[1]\nName=a\nCount=1\nGroups= 研发部 ；销售部;;研发部\nRepeat=true\n")
+        << QStringList { "a|研发部;销售部|1" } << QStringList();
+    QTest::newRow("neither") << QByteArray("[1]\nName=a\nCount=1\n") << QStringList { "a||0" }
+                             << QStringList();
+    QTest::newRow("empty values mean neither")
+        << QByteArray("[1]\nName=a\nCount=1\nGroups= ; \nRepeat=\n") << QStringList { "a||0" }
+        << QStringList();
+    QTest::newRow("Repeat=False") << QByteArray("[1]\nName=a\nCount=1\nRepeat=FALSE\n")
+                                  << QStringList { "a||0" } << QStringList();
+    QTest::newRow("a repeat rule that is no rule leaves the prize out")
+        << Utf8(u"[1]\nName=a\nCount=1\nRepeat=是\n[2]\nName=b\nCount=1\n")
+        << QStringList { "b||0" }
+        << QStringList { QStringLiteral("[1]：Repeat 不是 True 或 False") };
+}
+
+void TestWinnerLists::prizeRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, prizes);
+    QFETCH(QStringList, problems);
+
+    const TPrizeList list = Prizes::Parse(bytes);
+    QStringList rules;
+    for (const TPrize &prize : list.prizes)
+        rules << QStringLiteral("%1|%2|%3")
+                     .arg(prize.name, Prizes::GroupsText(prize.groups))
+                     .arg(int(prize.repeat));
+    QCOMPARE(rules, prizes);
+    QCOMPARE(list.problems, problems);
+
+    // What is read is written back as it was meant, and read again the same.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PRIZES.INI"));
+    TestFiles::Write(path, bytes);
+    QVERIFY(Prizes::Write(path, list.prizes));
+    const QList<TPrize> again = Prizes::Read(path).prizes;
+    QCOMPARE(again.size(), list.prizes.size());
+    for (qsizetype i = 0; i < again.size(); ++i) {
+        QCOMPARE(again[i].groups, list.prizes[i].groups);
+        QCOMPARE(again[i].repeat, list.prizes[i].repeat);
+    }
+    // A prize given the rules on the page has them in the file; one without gets no keys.
+    QList<TPrize> fresh { { QStringLiteral("x"), 1, 1 }, { QStringLiteral("y"), 2, 1 } };
+    fresh[0].groups = { QStringLiteral("研发部"), QStringLiteral("销售部") };
+    fresh[0].repeat = true;
+    const QString other = dir.filePath(QStringLiteral("NEW.INI"));
+    QVERIFY(Prizes::Write(other, fresh));
+    const QString text = QString::fromUtf8(TestFiles::Read(other));
+    QVERIFY(text.contains(QStringLiteral("Groups=研发部;销售部")));
+    QCOMPARE(text.count(QStringLiteral("Groups=")), 1);
+    QCOMPARE(text.count(QStringLiteral("Repeat=True")), 1);
+    QCOMPARE(text.count(QStringLiteral("Repeat")), 1);
+}
+
+void TestWinnerLists::forPrize_data()
+{
+    QTest::addColumn<QString>("groups"); // the prize's Groups=; "-": no prize list
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<bool>("exclude");
+    QTest::addColumn<QList<int>>("pool");
+
+    // a: 研发部 and the group 抽奖组; b: 销售部; c: no row in the names list; d: 研发部, has won.
+    QTest::newRow("no prize list") << "-" << false << false << QList<int> { 0, 1, 2, 3 };
+    QTest::newRow("no prize list, winners left out")
+        << "-" << false << true << QList<int> { 0, 1, 2 };
+    QTest::newRow("a prize for all, winners left out")
+        << "" << false << true << QList<int> { 0, 1, 2 };
+    QTest::newRow("a department, winners left out")
+        << "研发部" << false << true << QList<int> { 0 };
+    QTest::newRow("a department, winners draw again")
+        << "研发部" << false << false << QList<int> { 0, 3 };
+    QTest::newRow("a department open to earlier winners")
+        << "研发部" << true << true << QList<int> { 0, 3 };
+    QTest::newRow("a group of the names list") << "抽奖组" << false << true << QList<int> { 0 };
+    QTest::newRow("a department or a group")
+        << "销售部;抽奖组" << false << true << QList<int> { 0, 1 };
+    QTest::newRow("open to earlier winners, for all")
+        << "" << true << true << QList<int> { 0, 1, 2, 3 };
+    QTest::newRow("nobody in the groups") << "财务部" << false << false << QList<int> {};
+}
+
+void TestWinnerLists::forPrize()
+{
+    QFETCH(QString, groups);
+    QFETCH(bool, repeat);
+    QFETCH(bool, exclude);
+    QFETCH(QList<int>, pool);
+
+    const QString folder = QStringLiteral("/party/照片");
+    const QStringList photos { "a.jpg", "b.jpg", "c.jpg", "d.jpg" };
+    TNamesList names;
+    names.present = true;
+    names.byPhoto.insert("a.jpg", { "张三", "研发部", { "抽奖组" } });
+    names.byPhoto.insert("b.jpg", { "李四", "销售部", {} });
+    names.byPhoto.insert("d.jpg", { "王五", "研发部", {} });
+    const QSet<QString> winners { DrawPool::PhotoKey(folder, "d.jpg") };
+    TPrize prize { QStringLiteral("奖"), 3, 1 };
+    prize.groups = Prizes::SplitGroups(groups);
+    prize.repeat = repeat;
+    QCOMPARE(DrawPool::ForPrize(
+                 folder, photos, winners, exclude, groups == "-" ? nullptr : &prize, names),
+        pool);
+}
+
+// A prize for one department: only its people win, each as often as the others.
+void TestWinnerLists::groupPrizeIsUniformOverItsMembers()
+{
+    const QString folder = QStringLiteral("/party");
+    QStringList photos;
+    TNamesList names;
+    names.present = true;
+    for (int i = 0; i < 30; ++i) {
+        photos << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        names.byPhoto.insert(photos.last(),
+            { QStringLiteral("人%1").arg(i),
+                i % 3 == 0 ? QStringLiteral("研发部") : QStringLiteral("销售部"), {} });
+    }
+    TPrize prize { QStringLiteral("研发奖"), 1, 1 };
+    prize.groups = { QStringLiteral("研发部") };
+    const QList<int> pool = DrawPool::ForPrize(folder, photos, {}, true, &prize, names);
+    QCOMPARE(pool.size(), 10);
+
+    QRandomGenerator random(20261218);
+    QList<int> wins(photos.size(), 0);
+    for (int draw = 0; draw < 30000; ++draw)
+        for (const int position : DrawPool::DrawDistinct(int(pool.size()), 3, -1, random))
+            ++wins[pool[position]];
+    QList<int> memberWins;
+    for (int i = 0; i < photos.size(); ++i) {
+        if (i % 3 == 0)
+            memberWins << wins[i];
+        else
+            QCOMPARE(wins[i], 0);
+    }
+    const double chi = ChiSquare(memberWins);
+    QVERIFY2(chi < kChiSquare9At001, qPrintable(QStringLiteral("chi-square %1").arg(chi)));
 }
 
 void TestWinnerLists::photoKey_data()

@@ -51,6 +51,7 @@ private slots:
     void prizeListLeavesWinnersOut();
     void absentKeyAsksOnTheStageAndReplacesOneForOne();
     void noBoxOverTheStageInFullScreen();
+    void prizesChooseWhoMayWinAndHandEditsCount();
     void exportWritesBothFiles();
 };
 
@@ -378,6 +379,41 @@ void TestWinners::noBoxOverTheStageInFullScreen()
     QCOMPARE(frm->Notice()->text(), QStringLiteral("所有奖项已抽完"));
     // It goes by itself.
     QTRY_VERIFY_WITH_TIMEOUT(frm->Notice()->isHidden(), 8000);
+}
+
+// A prize for one department draws only its people; when nobody of it is left a start says so; an
+// edit of the prize file in a text editor counts at the next start; a grand prize open to all
+// draws from everyone again.
+void TestWinners::prizesChooseWhoMayWinAndHandEditsCount()
+{
+    TestInstall install;
+    AddNamedPhotos(install);
+    const QString prizes = install.Path("Setting/PRIZES.INI");
+    TestFiles::Write(prizes, QStringLiteral("[1]\nName=研发奖\nCount=2\nGroups=研发部\n").toUtf8());
+    auto frm = StartManual(install);
+    QCOMPARE(frm->Pool().size(), 1);
+    QCOMPARE(frm->StatusBar->PanelText(1), QStringLiteral(" 照片数量:1张  研发奖  0 / 2"));
+    QCOMPARE(QFileInfo(DrawOnce(*frm)).fileName(), QStringLiteral("p02.jpg"));
+
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("message").last(), QStringLiteral("研发奖：没有可抽的人"));
+
+    // The organiser widens the prize and adds a grand prize open to everyone, in a text editor.
+    TestFiles::Write(prizes,
+        QStringLiteral("[1]\nName=研发奖\nCount=2\nGroups=研发部；财务部\n"
+                       "[2]\nName=特等奖\nCount=1\nRepeat=True\n")
+            .toUtf8());
+    QCOMPARE(QFileInfo(DrawOnce(*frm)).fileName(), QStringLiteral("p03.jpg"));
+    // Every winner may win the grand prize; nobody twice in one draw.
+    QCOMPARE(frm->Pool().size(), 3);
+    DrawOnce(*frm);
+    QStringList won;
+    for (const TWinnerRow &row : Recorded(install))
+        won << row.prize + ':' + row.photo;
+    QCOMPARE(won.mid(0, 2), QStringList({ "研发奖:p02.jpg", "研发奖:p03.jpg" }));
+    QCOMPARE(won.size(), 3);
+    QVERIFY(won.last().startsWith(QStringLiteral("特等奖:")));
 }
 
 void TestWinners::exportWritesBothFiles()

@@ -44,6 +44,29 @@ QList<int> Eligible(const QString &folder, const QStringList &photos, const QSet
     return eligible;
 }
 
+bool InGroups(const std::optional<TPerson> &person, const QStringList &groups)
+{
+    if (groups.isEmpty())
+        return true;
+    if (!person)
+        return false;
+    if (!person->department.isEmpty() && groups.contains(person->department))
+        return true;
+    return std::any_of(person->groups.cbegin(), person->groups.cend(),
+        [&](const QString &group) { return groups.contains(group); });
+}
+
+QList<int> ForPrize(const QString &folder, const QStringList &photos, const QSet<QString> &winners,
+    bool excludeWinners, const TPrize *prize, const TNamesList &names)
+{
+    const bool again = prize && prize->repeat;
+    QList<int> pool
+        = Eligible(folder, photos, excludeWinners && !again ? winners : QSet<QString>());
+    if (prize && !prize->groups.isEmpty())
+        pool.removeIf([&](int i) { return !InGroups(names.Find(photos.at(i)), prize->groups); });
+    return pool;
+}
+
 QList<int> DrawDistinct(int poolSize, int count, int avoid, QRandomGenerator &random)
 {
     QList<int> drawn;

@@ -23,6 +23,7 @@
 struct TPerson {
     QString name;
     QString department;
+    QStringList groups;
     bool operator==(const TPerson &) const = default;
 };
 

@@ -93,6 +93,18 @@ QStringList CheckPrize(const QByteArray &section, TPrize &prize)
     number(QStringLiteral("Count"), Prizes::kMaxCount, std::nullopt, &prize.count);
     number(QStringLiteral("PerDraw"), Prizes::kMaxPerDraw, 1, &prize.perDraw);
 
+    if (const std::optional<QString> groups
+        = IniText::Lookup(content, header, QStringLiteral("Groups")))
+        prize.groups = Prizes::SplitGroups(*groups);
+    if (const std::optional<QString> repeat
+        = IniText::Lookup(content, header, QStringLiteral("Repeat"))) {
+        if (repeat->compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+            prize.repeat = true;
+        else if (!repeat->isEmpty()
+            && repeat->compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0)
+            reasons << QStringLiteral("Repeat 不是 True 或 False");
+    }
+
     // An empty one is what a write leaves of a former name it no longer has.
     for (int n = 1;; ++n) {
         const std::optional<QString> former = IniText::Lookup(content, header, FormerNameKey(n));
@@ -211,6 +223,17 @@ QByteArray PrizeBlock(
         = IniText::WithValue(block, section, QStringLiteral("Count"), QString::number(prize.count));
     block = IniText::WithValue(
         block, section, QStringLiteral("PerDraw"), QString::number(prize.perDraw));
+    // Written for a prize that has them, and emptied (meaning none) in one that had them.
+    const auto optional = [&](const QString &key, const QString &value) {
+        if (!value.isEmpty() || IniText::Lookup(block, section, key))
+            block = IniText::WithValue(block, section, key, value);
+    };
+    optional(QStringLiteral("Groups"), Prizes::GroupsText(prize.groups));
+    optional(QStringLiteral("Repeat"),
+        prize.repeat
+            ? QStringLiteral("True")
+            : (IniText::Lookup(block, section, QStringLiteral("Repeat")) ? QStringLiteral("False")
+                                                                         : QString()));
     int n = 1;
     for (const QString &former : prize.formerNames)
         block = IniText::WithValue(block, section, FormerNameKey(n++), former);
@@ -224,7 +247,7 @@ QByteArray PrizeBlock(
 bool SamePrize(const TPrize &a, const TPrize &b)
 {
     return a.name == b.name && a.count == b.count && a.perDraw == b.perDraw
-        && a.formerNames == b.formerNames;
+        && a.formerNames == b.formerNames && a.groups == b.groups && a.repeat == b.repeat;
 }
 
 bool Fail(QString *error, const QString &text)
@@ -461,6 +484,22 @@ QString LineText(const QList<TPrize> &prizes, const QHash<QString, int> &filled,
         .arg(prize.name)
         .arg(filled.value(prize.name))
         .arg(prize.count);
+}
+
+QStringList SplitGroups(const QString &text)
+{
+    QStringList groups;
+    for (const QString &part : QString(text).replace(u'；', u';').split(u';')) {
+        const QString group = part.trimmed();
+        if (!group.isEmpty() && !groups.contains(group))
+            groups.append(group);
+    }
+    return groups;
+}
+
+QString GroupsText(const QStringList &groups)
+{
+    return groups.join(u';');
 }
 
 } // namespace Prizes

@@ -13,6 +13,11 @@
 // draw, default 1, up to 50). A malformed file never stops the program: a bad prize is left out
 // and the reason given.
 //
+// Groups= lists the groups or departments (of the photo folder's names list) whose people may win
+// the prize, separated by ";" or "；"; without it everyone may. Repeat=True lets the party's
+// earlier winners win it again (a grand prize open to all); Repeat=False, the default, follows the
+// box "中奖者不再参加抽奖". Both are written only for a prize that has them.
+//
 // A prize renamed on the winners page keeps its former names in OldName1=, OldName2=, ... (numbered
 // from 1 without a gap; written only once a prize has been renamed, so a list never renamed looks
 // as it always has). The record is never rewritten: its rows keep the name the prize had when they
@@ -38,6 +43,10 @@ struct TPrize {
     int perDraw = 1;
     // Names the prize had before, oldest first; none is its current name.
     QStringList formerNames {};
+    // The groups or departments whose people may win it (Groups=研发部;销售部); empty: everyone.
+    QStringList groups {};
+    // Earlier winners of the party may win it again (Repeat=True), whatever the box says.
+    bool repeat = false;
     // The number of the section it was read from, 0 for one that is not from the file: Write keeps
     // that section's other lines with it.
     int section = 0;
@@ -83,6 +92,11 @@ std::optional<int> Current(const QList<TPrize> &prizes, const QHash<QString, int
 
 // Winners the next draw of prize takes: PerDraw, but no more than the slots left (at least 1).
 int NextDrawSize(const TPrize &prize, int filled);
+
+// The groups of a Groups= value: split at ";" or "；", blanks around each taken away, empty ones
+// and repeats left out; and back to the text a file holds.
+QStringList SplitGroups(const QString &text);
+QString GroupsText(const QStringList &groups);
 
 // The stage's prize line: "<name>  <filled> / <count>" of the prize whose winners rest on the
 // stage (drawn: the name their rows carry) until the next draw starts, so the hall reads what

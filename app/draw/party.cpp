@@ -117,9 +117,18 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
 
 void TParty::ReadPrizes()
 {
+    m_prizesStamp = StampOf(m_installation.PrizesFile());
     m_prizes = Prizes::Read(m_installation.PrizesFile());
     if (m_chosenPrize && *m_chosenPrize >= m_prizes.prizes.size())
         m_chosenPrize.reset();
+}
+
+bool TParty::ReadPrizesIfChanged()
+{
+    if (StampOf(m_installation.PrizesFile()) == m_prizesStamp)
+        return false;
+    ReadPrizes();
+    return true;
 }
 
 bool TParty::WritePrizes(const QList<TPrize> &prizes, QString *error)

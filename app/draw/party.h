@@ -12,6 +12,7 @@
 #include "core/partyrows.h"
 #include "core/prizes.h"
 #include "core/winnersrecord.h"
+#include "platform/filestamp.h"
 
 class QLockFile;
 class QTimer;
@@ -56,6 +57,9 @@ public:
 
     // The prize list (Setting/PRIZES.INI) as read last; a chosen prize it no longer has goes.
     void ReadPrizes();
+    // Reads it again when the file changed since (an organiser's edit in a text editor); true
+    // when it did.
+    bool ReadPrizesIfChanged();
     const TPrizeList &PrizeList() const { return m_prizes; }
     // Writes an edited list and reads it back; false with error when it could not.
     bool WritePrizes(const QList<TPrize> &prizes, QString *error = nullptr);
@@ -105,6 +109,7 @@ private:
     QStringList m_problems;
     std::unique_ptr<QLockFile> m_lock;
     TPrizeList m_prizes;
+    TFileStamp m_prizesStamp; // of the file as read last
     std::optional<int> m_chosenPrize;
     QString m_prizeOnStage;
     QTimer *m_retry = nullptr;

@@ -42,6 +42,10 @@ constexpr int kFormerNamesRole = Qt::UserRole + 1;
 constexpr int kKnownNameRole = Qt::UserRole + 2;
 // The winners the count cell's prize has so far.
 constexpr int kFilledRole = Qt::UserRole + 3;
+// Who may win the prize (its groups, and whether earlier winners may): kept by the name cell, so an
+// edit of the table writes them back as they were.
+constexpr int kGroupsRole = Qt::UserRole + 4;
+constexpr int kRepeatRole = Qt::UserRole + 5;
 
 // The count cell reads as the prize's progress, "3/10", while its editor and the list read back
 // from the table take the count alone.
@@ -591,6 +595,8 @@ void TWinnersPage::SetPrizes(const QList<TPrize> &prizes, const QStringList &pro
             QTableWidgetItem *name = m_prizes->item(row, kPrizeName);
             name->setData(kSectionRole, prize.section);
             name->setData(kFormerNamesRole, prize.formerNames);
+            name->setData(kGroupsRole, prize.groups);
+            name->setData(kRepeatRole, prize.repeat);
             name->setData(kKnownNameRole, prize.name);
         }
     }
@@ -677,11 +683,13 @@ QList<TPrize> TWinnersPage::PrizesInTable() const
         };
         TPrize prize { value(kPrizeName).toString(), value(kPrizeCount).toInt(),
             value(kPrizePerDraw).toInt() };
-        prize.section = m_prizes->item(row, kPrizeName)->data(kSectionRole).toInt();
+        const QTableWidgetItem *name = m_prizes->item(row, kPrizeName);
+        prize.section = name->data(kSectionRole).toInt();
+        prize.groups = name->data(kGroupsRole).toStringList();
+        prize.repeat = name->data(kRepeatRole).toBool();
         // A former name no winner of the party carries counts for nothing; kept, it would only
         // keep its name from another prize.
-        for (const QString &former :
-            m_prizes->item(row, kPrizeName)->data(kFormerNamesRole).toStringList())
+        for (const QString &former : name->data(kFormerNamesRole).toStringList())
             if (carried.contains(former))
                 prize.formerNames.append(former);
         prizes.append(prize);
