@@ -232,6 +232,8 @@ public:
     // Winners the next draw takes: the current prize's draw size, no more than the pool holds.
     int NextDrawSize() const;
     bool NamesShown() const; // the folder has a names list and the names box is on
+    // The lower edge of the prize line's band, which the photos stand below; 0 without the line.
+    int StageTop() const;
 
     // --- the stage window on the projector (unitMainProjector.cpp) ---
     // Opens or closes it as the operator does (the box, F6, Esc): with one screen it says so.
@@ -348,7 +350,6 @@ private:
     void HideNotice();
     void PlaceNotice();
     void AbsentKey();
-    int StageTop() const; // the prize line's lower edge, or 0
     void StartGrid(int tiles);
     void HideGrid();
     void LayoutGrid();

@@ -111,6 +111,7 @@ TStageShape TfrmMain::StageShape()
     shape.frame = pnlPhoto->geometry();
     shape.centre = ReadBool(Options::TOption::PhotoCenter);
     shape.natural = ReadBool(Options::TOption::PhotoDefaultSize);
+    shape.top = StageTop();
     if (m_gridTiles > 0) {
         LayoutGrid();
         for (const Framing::TGridCell &cell : m_grid->Cells())

@@ -92,9 +92,10 @@ void TfrmMain::bgMainDblClick()
 
 void TfrmMain::FormResize()
 {
-    // Keep the winner in the middle of a stage that grew or shrank, and within it.
-    PlacePhotoOnShow();
+    // Keep the winner in the middle of a stage that grew or shrank, and within it, below the
+    // prize line as it stands for the new size.
     PlacePrizeLine();
+    PlacePhotoOnShow();
     PlaceStage();
 }
 
@@ -109,9 +110,11 @@ void TfrmMain::PlacePhotoOnShow()
         && !m_photoOnShow.isEmpty()) {
         const TJpegHeader header = m_photos->Header(m_photoOnShow);
         if (header.ok)
-            frame.setSize(Framing::NaturalFrameSize(header.uprightSize, bgMain->size()));
+            frame.setSize(Framing::NaturalFrameSize(
+                header.uprightSize, Framing::FrameArea(bgMain->size(), StageTop()).size()));
     }
-    pnlPhoto->setGeometry(Framing::NextFrameRect(frame, bgMain->size(), centre, std::nullopt));
+    pnlPhoto->setGeometry(
+        Framing::NextFrameRect(frame, bgMain->size(), StageTop(), centre, std::nullopt));
     imgBMP->setGeometry(pnlPhoto->rect());
     RefreshPicture();
     MirrorStage();

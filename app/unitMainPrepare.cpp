@@ -60,6 +60,7 @@ TPassRule TfrmMain::PassRule() const
         shape.frame = pnlPhoto->geometry();
         shape.centre = ReadBool(Options::TOption::PhotoCenter);
         shape.natural = ReadBool(Options::TOption::PhotoDefaultSize);
+        shape.top = StageTop();
     }
     return Preparation::RuleFor(strPicturesPath, tiles, shape, StageViews());
 }

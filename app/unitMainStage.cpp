@@ -68,7 +68,12 @@ TPlateText TfrmMain::PlateText(const QString &photo) const
 
 int TfrmMain::StageTop() const
 {
-    return m_prizeLine && !m_prizeLine->isHidden() ? m_prizeLine->geometry().bottom() + 1 : 0;
+    if (!m_prizeLine || m_prizeLine->isHidden())
+        return 0;
+    // The line's band: the line with its margin above it repeated below, so that no photo
+    // touches its plate.
+    const QRect line = m_prizeLine->geometry();
+    return line.bottom() + 1 + std::max(0, line.top());
 }
 
 // The plate of the single frame follows the photo on show and the frame's place.

@@ -175,9 +175,14 @@ QString TfrmMain::ShowCurrentPrize()
 void TfrmMain::ShowPrizeLine()
 {
     const QString text = m_party->PrizeLineText();
+    const int bandBefore = StageTop();
     m_prizeLine->setText(text);
     m_prizeLine->setVisible(!text.isEmpty());
     PlacePrizeLine();
+    // The photo on show moves below a line that came (and, centred, into the room of one that
+    // went); a line that stays leaves it where it is (design mode may just have placed it).
+    if (StageTop() != bandBefore)
+        PlacePhotoOnShow();
     PlaceStage();
 }
 

@@ -206,8 +206,8 @@ void TDrawRun::NaiveTick()
     TDecodedPicture picture;
     if (!full.isNull()) {
         const QSize stage = frm.bgMain->size();
-        const QRect frame = Framing::NextFrameRect(frm.pnlPhoto->geometry(), stage, centre,
-            natural ? std::optional<QSize>(full.size()) : std::nullopt);
+        const QRect frame = Framing::NextFrameRect(frm.pnlPhoto->geometry(), stage, frm.StageTop(),
+            centre, natural ? std::optional<QSize>(full.size()) : std::nullopt);
         const TDecodeRequest request = Framing::RequestFor(photo, full.size(), frame, stage);
         const QImage drawn = request.drawSize == full.size()
             ? full

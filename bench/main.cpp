@@ -494,8 +494,9 @@ void TBench::MeasureDecoding(TfrmMain &frm, TClassResult &result)
         headers.push_back((NowNs() - start) / 1e6);
         if (!header.ok)
             continue;
-        const QRect frame = Framing::NextFrameRect(frm.pnlPhoto->geometry(), frm.bgMain->size(),
-            true, m_options.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
+        const QRect frame
+            = Framing::NextFrameRect(frm.pnlPhoto->geometry(), frm.bgMain->size(), frm.StageTop(),
+                true, m_options.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
         const TDecodeRequest request
             = Framing::RequestFor(photos[i], header.uprightSize, frame, frm.bgMain->size());
         start = NowNs();

@@ -15,6 +15,10 @@ private slots:
     void naturalSizeFitsTheStage();
     void centredForItsOwnSize_data();
     void centredForItsOwnSize();
+    void frameAreaBelowTheBand_data();
+    void frameAreaBelowTheBand();
+    void frameStandsBelowTheBand_data();
+    void frameStandsBelowTheBand();
     void pictureCentredInItsFrame_data();
     void pictureCentredInItsFrame();
     void requestCoversWhatIsOnTheStage_data();
@@ -55,7 +59,8 @@ void TestFraming::naturalSizeFitsTheStage()
     QFETCH(QSize, expected);
     QCOMPARE(Framing::NaturalFrameSize(natural, stage), expected);
     // The tick places the frame by the same rule, wherever it stood.
-    const QRect frame = Framing::NextFrameRect(QRect(-300, 40, 5640, 3172), stage, false, natural);
+    const QRect frame
+        = Framing::NextFrameRect(QRect(-300, 40, 5640, 3172), stage, 0, false, natural);
     QCOMPARE(frame.size(), expected);
     QCOMPARE(frame.topLeft(), QPoint(-300, 40));
 }
@@ -84,12 +89,81 @@ void TestFraming::centredForItsOwnSize()
     QFETCH(QSize, natural);
     QFETCH(QSize, stage);
     QFETCH(QRect, expected);
-    QCOMPARE(Framing::NextFrameRect(frame, stage, true, natural), expected);
+    QCOMPARE(Framing::NextFrameRect(frame, stage, 0, true, natural), expected);
     // Without natural size the frame keeps its size and is centred for it.
-    const QRect kept = Framing::NextFrameRect(frame, stage, true, std::nullopt);
+    const QRect kept = Framing::NextFrameRect(frame, stage, 0, true, std::nullopt);
     QCOMPARE(kept.size(), frame.size());
     QCOMPARE(kept.topLeft(),
         QPoint((stage.width() - frame.width()) / 2, (stage.height() - frame.height()) / 2));
+}
+
+void TestFraming::frameAreaBelowTheBand_data()
+{
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<int>("top"); // the prize line's band's lower edge
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("no band: the whole stage") << QSize(1920, 1080) << 0 << QRect(0, 0, 1920, 1080);
+    QTest::newRow("band") << QSize(1920, 1080) << 112 << QRect(0, 112, 1920, 968);
+    QTest::newRow("band on a small stage") << QSize(798, 640) << 45 << QRect(0, 45, 798, 595);
+    QTest::newRow("band below the stage: no room") << QSize(800, 60) << 100 << QRect(0, 60, 800, 0);
+    QTest::newRow("no stage yet") << QSize(0, 0) << 40 << QRect(0, 0, 0, 0);
+}
+
+void TestFraming::frameAreaBelowTheBand()
+{
+    QFETCH(QSize, stage);
+    QFETCH(int, top);
+    QFETCH(QRect, expected);
+    QCOMPARE(Framing::FrameArea(stage, top), expected);
+}
+
+void TestFraming::frameStandsBelowTheBand_data()
+{
+    QTest::addColumn<QRect>("frame"); // where the frame stood before the tick (or was designed)
+    QTest::addColumn<QSize>("natural"); // invalid: the frame keeps its size
+    QTest::addColumn<bool>("centre");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QRect>("expected");
+    // On a 1920 × 1080 stage. Centred: in the room below the band, fitted to its height.
+    QTest::newRow("portrait, centred below the band")
+        << QRect(0, 0, 800, 600) << QSize(600, 800) << true << 112 << QRect(660, 196, 600, 800);
+    QTest::newRow("camera portrait as tall as the room")
+        << QRect(0, 0, 800, 600) << QSize(3024, 4032) << true << 112 << QRect(597, 112, 726, 968);
+    QTest::newRow("landscape fitted to the room")
+        << QRect(0, 0, 800, 600) << QSize(4032, 3024) << true << 112 << QRect(315, 112, 1290, 968);
+    QTest::newRow("designed size, centred below the band")
+        << QRect(10, 10, 800, 600) << QSize() << true << 112 << QRect(560, 296, 800, 600);
+    // Not centred: a place in the band goes down to its edge, a place below it stays.
+    QTest::newRow("designed place in the band")
+        << QRect(200, 40, 800, 600) << QSize() << false << 112 << QRect(200, 112, 800, 600);
+    QTest::newRow("designed place over the whole stage")
+        << QRect(0, 0, 1920, 1080) << QSize() << false << 112 << QRect(0, 112, 1920, 968);
+    QTest::newRow("designed place below the band")
+        << QRect(200, 200, 800, 600) << QSize() << false << 112 << QRect(200, 200, 800, 600);
+    QTest::newRow("natural size at a place in the band")
+        << QRect(200, 0, 0, 0) << QSize(3024, 4032) << false << 112 << QRect(200, 112, 726, 968);
+    // Without a band nothing moves that did not move before, off the stage included.
+    QTest::newRow("no band: centred on the stage")
+        << QRect(0, 0, 800, 600) << QSize(3024, 4032) << true << 0 << QRect(555, 0, 810, 1080);
+    QTest::newRow("no band: designed place at the top")
+        << QRect(200, 0, 800, 600) << QSize() << false << 0 << QRect(200, 0, 800, 600);
+    QTest::newRow("no band: designed place above the stage")
+        << QRect(200, -40, 800, 600) << QSize() << false << 0 << QRect(200, -40, 800, 600);
+}
+
+void TestFraming::frameStandsBelowTheBand()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QSize, natural);
+    QFETCH(bool, centre);
+    QFETCH(int, top);
+    QFETCH(QRect, expected);
+    const QSize stage(1920, 1080);
+    const std::optional<QSize> photo = natural.isValid() ? std::optional(natural) : std::nullopt;
+    const QRect next = Framing::NextFrameRect(frame, stage, top, centre, photo);
+    QCOMPARE(next, expected);
+    if (top > 0)
+        QVERIFY(Framing::FrameArea(stage, top).contains(next));
 }
 
 void TestFraming::pictureCentredInItsFrame_data()

@@ -76,6 +76,52 @@ void CheckTiles(TfrmMain &frm, const QSize &shape)
     QVERIFY(shorter > 0);
 }
 
+QByteArray FeatureText(const QRect &frame)
+{
+    return QStringLiteral("[Photo]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+        .arg(frame.left())
+        .arg(frame.top())
+        .arg(frame.width())
+        .arg(frame.height())
+        .toUtf8();
+}
+
+// Two portrait photos, taller than the test's stage, the options and the frame's designed place.
+void AddPortraitStage(TestInstall &install, const QByteArray &options, const QRect &designed)
+{
+    install.AddBackground();
+    TestFiles::WriteJpeg(install.Path("photos/p01.jpg"), 480, 900);
+    TestFiles::WriteJpeg(install.Path("photos/p02.jpg"), 480, 900, Qt::blue);
+    install.WriteOptions("[General]\nbolAutoSaveFeature=True\n" + options);
+    TestFiles::Write(install.Feature(), FeatureText(designed));
+}
+
+// The single frame stands on the stage, below the prize line and the band around it.
+bool FrameBelowTheLine(TfrmMain &frm)
+{
+    const QRect frame = frm.pnlPhoto->geometry();
+    return frame.top() > frm.PrizeLine()->geometry().bottom() && frame.top() >= frm.StageTop()
+        && frm.bgMain->rect().contains(frame);
+}
+
+// The options of the single frame, where it was designed, and where the winner stands on the
+// 798 × 640 stage without a prize list, as it always has.
+void AddFrameRows()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QRect>("designed");
+    QTest::addColumn<QRect>("withoutPrizes");
+    QTest::newRow("centred, natural size")
+        << QByteArray("bolPhotoCenter=True\nbolPhotoDefaultSize=True\n")
+        << QRect(200, 200, 800, 600) << QRect(228, 0, 341, 640);
+    QTest::newRow("designed place at the stage's top")
+        << QByteArray("bolPhotoCenter=False\nbolPhotoDefaultSize=False\n")
+        << QRect(100, 0, 300, 400) << QRect(100, 0, 300, 400);
+    QTest::newRow("natural size at the stage's top")
+        << QByteArray("bolPhotoCenter=False\nbolPhotoDefaultSize=True\n") << QRect(100, 0, 800, 600)
+        << QRect(100, 0, 341, 640);
+}
+
 } // namespace
 
 class TestStage : public QObject
@@ -86,6 +132,10 @@ private slots:
     void namePlateFollowsThePhotoOnShow();
     void gridKeepsItsShapeAfterAPortraitWinner();
     void plateKeepsEachFieldsDirection();
+    void singleWinnerBelowThePrizeLine_data();
+    void singleWinnerBelowThePrizeLine();
+    void withoutPrizesTheFrameStandsAsDesigned_data();
+    void withoutPrizesTheFrameStandsAsDesigned();
     void clickerKeys_data();
     void clickerKeys();
     void stageWindowNeedsASecondScreen();
@@ -248,6 +298,63 @@ void TestStage::gridKeepsItsShapeAfterAPortraitWinner()
     QVERIFY(!frm->chkPhotoDefaultSize->isChecked());
     QCOMPARE(frm->Grid()->Count(), 4);
     CheckTiles(*frm, QSize(48, 64));
+}
+
+void TestStage::singleWinnerBelowThePrizeLine_data()
+{
+    AddFrameRows();
+}
+
+// The prize line has a band of its own: the winner's head is never under it, wherever the frame
+// was designed, at the draw's rest and after the stage changed size.
+void TestStage::singleWinnerBelowThePrizeLine()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QRect, designed);
+    TestInstall install;
+    AddPortraitStage(install, options, designed);
+    TestFiles::Write(
+        install.Path("Setting/PRIZES.INI"), QStringLiteral("[1]\nName=一等奖\nCount=3\n").toUtf8());
+    auto frm = ShowManual(install); // shown: a stage at rest follows its window's size
+    QVERIFY(frm->PrizeLine()->isVisible());
+    frm->btnBeginClick();
+    Tick(*frm);
+    QVERIFY2(FrameBelowTheLine(*frm), "during the draw");
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QVERIFY2(FrameBelowTheLine(*frm), "at rest");
+    QVERIFY(frm->imgBMP->Picture().ok);
+
+    // A larger stage has larger letters, a deeper band: the winner moves below it.
+    const int band = frm->StageTop();
+    frm->resize(1400, 1000);
+    QTRY_VERIFY(frm->StageTop() > band);
+    QVERIFY2(FrameBelowTheLine(*frm), "after a resize");
+}
+
+void TestStage::withoutPrizesTheFrameStandsAsDesigned_data()
+{
+    AddFrameRows();
+}
+
+// No prize list, no band: the winner stands where it always has, and the frame saved at close is
+// that place.
+void TestStage::withoutPrizesTheFrameStandsAsDesigned()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QRect, designed);
+    QFETCH(QRect, withoutPrizes);
+    TestInstall install;
+    AddPortraitStage(install, options, designed);
+    auto frm = StartManual(install);
+    QVERIFY(!frm->PrizeLine()->isVisibleTo(frm.get()));
+    QCOMPARE(frm->StageTop(), 0);
+    QCOMPARE(frm->pnlPhoto->geometry(), designed);
+    DrawOnce(*frm);
+    QCOMPARE(frm->pnlPhoto->geometry(), withoutPrizes);
+    QVERIFY(frm->FormClose());
+    QCOMPARE(TestFiles::Read(install.Feature()), FeatureText(withoutPrizes));
 }
 
 void TestStage::clickerKeys_data()

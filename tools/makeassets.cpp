@@ -623,6 +623,9 @@ bool WritePhoto(const QString &folder, const TPhotoSpec &photo, int index, const
 QImage DrawStage(const QString &cjkFamily)
 {
     constexpr int W = 1920, H = 1080;
+    // The top of the stage is a plain valance: the program's prize line stands there, and a
+    // banner or confetti under it would fight its letters.
+    constexpr double kValance = 150;
     TRandom random(20260101);
     QImage image(W, H, QImage::Format_RGB32);
     QPainter p(&image);
@@ -637,7 +640,7 @@ QImage DrawStage(const QString &cjkFamily)
     // spotlights from the ceiling
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 5; ++i) {
-        const QPointF top(W * (0.1 + 0.2 * i), -40);
+        const QPointF top(W * (0.1 + 0.2 * i), kValance - 40);
         const QPointF foot(W * (0.5 + (0.1 + 0.2 * i - 0.5) * 0.5), H);
         QLinearGradient beam(top, foot);
         beam.setColorAt(0, QColor(255, 240, 200, 70));
@@ -684,13 +687,39 @@ QImage DrawStage(const QString &cjkFamily)
         p.restore();
     }
 
-    // lanterns in the top corners
+    // the valance across the top, dark velvet with a gold trim and fringe
+    {
+        QLinearGradient velvet(0, 0, 0, kValance);
+        velvet.setColorAt(0, QColor(52, 2, 10));
+        velvet.setColorAt(1, QColor(92, 6, 18));
+        p.setPen(Qt::NoPen);
+        p.setBrush(velvet);
+        p.drawRect(QRectF(0, 0, W, kValance));
+        // soft folds, darker than the velvet, so that the band stays quiet behind the letters
+        for (int i = 0; i < 24; ++i) {
+            const double x = (i + 0.5) * W / 24.0;
+            QLinearGradient fold(x - 40, 0, x + 40, 0);
+            fold.setColorAt(0, QColor(0, 0, 0, 0));
+            fold.setColorAt(0.5, QColor(0, 0, 0, 60));
+            fold.setColorAt(1, QColor(0, 0, 0, 0));
+            p.setBrush(fold);
+            p.drawRect(QRectF(x - 40, 0, 80, kValance));
+        }
+        p.setBrush(QColor(230, 170, 50));
+        p.drawRect(QRectF(0, kValance - 8, W, 8));
+        p.setPen(QPen(QColor(230, 170, 50), 2));
+        for (double x = 4; x < W; x += 9)
+            p.drawLine(QPointF(x, kValance), QPointF(x, kValance + 12));
+        p.setPen(Qt::NoPen);
+    }
+
+    // lanterns hanging from the valance in the corners
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < 2; ++k) {
             const double x = side ? W - 130 - k * 150 : 130 + k * 150;
-            const double y = 150 + k * 70;
+            const double y = kValance + 110 + k * 70;
             p.setPen(QPen(QColor(255, 200, 80), 3));
-            p.drawLine(QPointF(x, 0), QPointF(x, y - 70));
+            p.drawLine(QPointF(x, kValance), QPointF(x, y - 70));
             p.setPen(Qt::NoPen);
             QRadialGradient body(QPointF(x - 15, y - 15), 90);
             body.setColorAt(0, QColor(255, 80, 60));
@@ -710,8 +739,9 @@ QImage DrawStage(const QString &cjkFamily)
         }
     }
 
-    // the banner across the top
-    const QRectF banner(W * 0.25, 70, W * 0.5, 140);
+    // the banner below the valance, where a winner's photo covers it whole rather than the prize
+    // line half of it; the floor stays plain for the name plates
+    const QRectF banner(W * 0.32, kValance + 36, W * 0.36, 112);
     QPainterPath ribbon;
     ribbon.moveTo(banner.left() - 90, banner.top() + 30);
     ribbon.lineTo(banner.left(), banner.top() + 30);
@@ -733,7 +763,7 @@ QImage DrawStage(const QString &cjkFamily)
     p.drawRoundedRect(banner.adjusted(12, 12, -12, -12), 16, 16);
 
     if (!cjkFamily.isEmpty()) {
-        QFont font = FontOfPixels(cjkFamily, 92);
+        QFont font = FontOfPixels(cjkFamily, 78);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 24);
         QPainterPath text;
         const QString words = QStringLiteral("年会抽奖");

@@ -15,16 +15,31 @@ QSize NaturalFrameSize(const QSize &natural, const QSize &stage)
     return natural.scaled(natural.scaled(stage, Qt::KeepAspectRatio), Qt::KeepAspectRatio);
 }
 
-QRect NextFrameRect(
-    const QRect &frame, const QSize &stage, bool centre, const std::optional<QSize> &natural)
+QRect FrameArea(const QSize &stage, int top)
 {
+    const int height = std::max(0, stage.height());
+    const int areaTop = std::clamp(top, 0, height);
+    return QRect(0, areaTop, std::max(0, stage.width()), height - areaTop);
+}
+
+QRect NextFrameRect(const QRect &frame, const QSize &stage, int top, bool centre,
+    const std::optional<QSize> &natural)
+{
+    const QRect area = FrameArea(stage, top);
     QRect next = frame;
     if (natural)
-        next.setSize(NaturalFrameSize(*natural, stage));
+        next.setSize(NaturalFrameSize(*natural, area.size()));
     // Centred for the size it has now: the photo on show, the winner above all, stands in the
     // middle, not where the photo before it would have.
-    if (centre)
-        next.moveTo((stage.width() - next.width()) / 2, (stage.height() - next.height()) / 2);
+    if (centre) {
+        next.moveTo(area.x() + (area.width() - next.width()) / 2,
+            area.y() + (area.height() - next.height()) / 2);
+    } else if (top > 0 && next.top() < area.top()) {
+        // A designed place under the prize line would hide the winner's head behind it. Without a
+        // band the designed place is the operator's, wherever it is.
+        next.moveTop(area.top());
+        next.setHeight(std::min(next.height(), area.height()));
+    }
     return next;
 }
 

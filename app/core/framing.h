@@ -29,10 +29,17 @@ namespace Framing
 // empty stage (a window not laid out yet) limits nothing.
 QSize NaturalFrameSize(const QSize &natural, const QSize &stage);
 
-// Where the photo frame stands after a tick: given the photo's natural size, limited to the stage
-// (when natural is set), then centred on the stage for that size (when centre is set).
-QRect NextFrameRect(
-    const QRect &frame, const QSize &stage, bool centre, const std::optional<QSize> &natural);
+// The part of the stage the single frame stands in: all of it below `top` (the lower edge of the
+// prize line's band; 0 without a prize line), never less than nothing.
+QRect FrameArea(const QSize &stage, int top);
+
+// Where the photo frame stands after a tick: given the photo's natural size, limited to the
+// frame's area (FrameArea) when natural is set, then centred in that area for that size when
+// centre is set. Without centring the frame stays where it stood, off the stage included, unless
+// there is a band (top > 0) and the frame reaches into it: then it moves down to the band's edge,
+// no taller than the area.
+QRect NextFrameRect(const QRect &frame, const QSize &stage, int top, bool centre,
+    const std::optional<QSize> &natural);
 
 // Where a picture drawn at `drawn` stands in a box of `box`: centred.
 QPoint PictureOffset(const QSize &box, const QSize &drawn);

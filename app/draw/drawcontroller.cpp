@@ -119,7 +119,7 @@ QRect TDrawController::PlaceOf(const TStageShape &shape, int tile, const TJpegHe
 {
     if (m_tiles > 1)
         return shape.cells.value(tile);
-    return Framing::NextFrameRect(shape.frame, shape.stage, shape.centre,
+    return Framing::NextFrameRect(shape.frame, shape.stage, shape.top, shape.centre,
         shape.natural && header.ok ? std::optional<QSize>(header.uprightSize) : std::nullopt);
 }
 

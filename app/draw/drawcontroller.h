@@ -34,6 +34,7 @@ struct TStageShape {
     QRect frame; // the single frame, where it stands now
     bool centre = false; // the single frame is centred for each photo
     bool natural = false; // the single frame takes each photo's own size
+    int top = 0; // the prize line's band above the single frame (Framing::FrameArea); 0: none
     QList<QRect> cells; // a grid's tiles; empty for the single frame
 };
 

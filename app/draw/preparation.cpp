@@ -18,6 +18,7 @@ TPassRule Preparation::RuleFor(
     }
     rule.centre = shape.centre;
     rule.natural = shape.natural;
+    rule.top = shape.top;
     const QRect &frame = shape.frame;
     if (rule.natural)
         rule.frame = rule.centre ? QRect() : QRect(frame.topLeft(), QSize());
@@ -31,7 +32,7 @@ QList<TDecodeRequest> Preparation::RequestsFor(
 {
     const QRect place = rule.tiles > 1
         ? rule.cell
-        : Framing::NextFrameRect(rule.frame, rule.stage, rule.centre,
+        : Framing::NextFrameRect(rule.frame, rule.stage, rule.top, rule.centre,
             rule.natural ? std::optional<QSize>(header.uprightSize) : std::nullopt);
     return TDrawController::RequestsFor(fileName, header, place, rule.stage, rule.views);
 }

@@ -23,6 +23,7 @@ struct TPassRule {
     QSize stage;
     QRect frame; // only what the frame rule reads of the frame: position, size or neither
     QRect cell; // a grid's tile
+    int top = 0; // the prize line's band above the single frame
     bool centre = false;
     bool natural = false;
     QList<TViewScale> views; // the stage's other views (the projector's window)

@@ -22,8 +22,10 @@ void StyleAsPrizeLine(QLabel *line)
 {
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral(
-        "QLabel { color: #ffe27a; background: rgba(0, 0, 0, 150); border-radius: 12px; }"));
+    // An opaque plate: whatever the background has under it (a banner, gold confetti, a bright
+    // photo of the organiser's own), the letters stand on the same dark ground.
+    line->setStyleSheet(QStringLiteral("QLabel { color: #ffe27a; background: #1c0f0a;"
+                                       " border: 2px solid #c9a13b; border-radius: 12px; }"));
 }
 
 void StyleAsBlank(QWidget *cover)

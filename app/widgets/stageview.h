@@ -16,8 +16,9 @@ class TNamePlate;
 class TRzBackground;
 class TWinnerGrid;
 
-// The prize line's look (large gold letters on a dark box, no obstacle to the mouse) and the blank
-// cover's (black, no obstacle to the mouse), one look on every stage.
+// The prize line's look (large gold letters on an opaque dark plate with a thin gold border, no
+// obstacle to the mouse) and the blank cover's (black, no obstacle to the mouse), one look on
+// every stage.
 void StyleAsPrizeLine(QLabel *line);
 void StyleAsBlank(QWidget *cover);
 
