@@ -318,6 +318,7 @@ private:
     void ShowPrizeLine();
     void ShowPoolCount(const QString &prizeText);
     void ShowProblemReport(); // the record's, the prizes', the names' and the folder's problems
+    QSize SizeStageLine(QLabel *line, int pixelsAt1080) const;
     void PlacePrizeLine();
     void PrizesEdited(const QList<TPrize> &prizes);
     void PrizeChosen(int index);

@@ -149,11 +149,7 @@ void TfrmMain::PlaceNotice()
 {
     if (m_notice->isHidden())
         return;
-    QFont font = m_notice->font();
-    font.setPixelSize(std::max(20, bgMain->height() * 48 / 1080));
-    font.setBold(true);
-    m_notice->setFont(font);
-    const QSize text = m_notice->sizeHint() + QSize(font.pixelSize(), font.pixelSize() / 3);
+    const QSize text = SizeStageLine(m_notice, 48);
     const int width = std::min(text.width(), bgMain->width());
     m_notice->setGeometry((bgMain->width() - width) / 2,
         bgMain->height() - text.height() - bgMain->height() / 12, width, text.height());

@@ -228,18 +228,26 @@ void TfrmMain::ShowProblemReport()
             : QString());
 }
 
+// A line of the stage (the prize, a notice) in bold letters of pixelsAt1080 on a 1080-line stage,
+// in proportion on others; its size with a margin around the text.
+QSize TfrmMain::SizeStageLine(QLabel *line, int pixelsAt1080) const
+{
+    QFont font = line->font();
+    font.setPixelSize(std::max(20, bgMain->height() * pixelsAt1080 / 1080));
+    font.setBold(true);
+    line->setFont(font);
+    return line->sizeHint() + QSize(font.pixelSize(), font.pixelSize() / 3);
+}
+
 void TfrmMain::PlacePrizeLine()
 {
     if (!m_prizeLine || m_prizeLine->isHidden())
         return;
     // 56 pixels of text on a 1080-line stage, in proportion on others.
-    QFont font = m_prizeLine->font();
-    font.setPixelSize(std::max(20, bgMain->height() * 56 / 1080));
-    font.setBold(true);
-    m_prizeLine->setFont(font);
-    const QSize text = m_prizeLine->sizeHint() + QSize(font.pixelSize(), font.pixelSize() / 3);
+    const QSize text = SizeStageLine(m_prizeLine, 56);
+    const int pixels = m_prizeLine->font().pixelSize();
     m_prizeLine->setGeometry(
-        (bgMain->width() - text.width()) / 2, font.pixelSize() / 3, text.width(), text.height());
+        (bgMain->width() - text.width()) / 2, pixels / 3, text.width(), text.height());
     m_prizeLine->raise();
 }
 
