@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/errors.h"
+#include "core/namesxlsx.h"
 #include "draw/photolibrary.h"
 #include "testsupport.h"
 
@@ -65,6 +66,8 @@ void TestPhotoLibrary::listingLeavesOutWhatIsNoPhoto_data()
                                  << QStringList { "a.jpg" } << QStringList { "b.png", "notes.txt" };
     QTest::newRow("the names list is no skipped file")
         << QStringList { "a.jpg", "names.csv" } << QStringList { "a.jpg" } << QStringList {};
+    QTest::newRow("nor is the workbook of names, in any case") << QStringList { "a.jpg",
+        "NAMES.XLSX", "names.xls" } << QStringList { "a.jpg" } << QStringList { "names.xls" };
     QTest::newRow("a line break in a photo's name")
         << QStringList { "a.jpg", "two\nlines.jpg" } << QStringList { "a.jpg" }
         << QStringList { "two\\nlines.jpg" };
@@ -110,6 +113,34 @@ void TestPhotoLibrary::namesListReadAgainWhenItChanges()
     QVERIFY(bench.library.Names().present);
     QCOMPARE(bench.library.Names().Find(QStringLiteral("a.jpg"))->name, QStringLiteral("张三"));
     QVERIFY(!bench.library.ReadNamesIfChanged());
+
+    // A workbook added beside it: the CSV is still the list, and the report says why.
+    const QString workbook = bench.folder + QStringLiteral("/Names.xlsx");
+    QVERIFY(
+        QFile::copy(QStringLiteral(TAVEL_TEST_DATA "/names/saved-by-libreoffice.xlsx"), workbook));
+    QVERIFY(bench.library.ReadNamesIfChanged());
+    QCOMPARE(
+        bench.library.Names().Find(QStringLiteral("a.jpg"))->department, QStringLiteral("财务部"));
+    QCOMPARE(bench.library.Names().problems.value(0),
+        QStringLiteral("names.csv 与 names.xlsx 都在：使用 names.csv"));
+    QVERIFY(!bench.library.ReadNamesIfChanged());
+
+    // The CSV taken away: the workbook is the list (or, built without its reader, says so).
+    QVERIFY(QFile::remove(names));
+    QVERIFY(bench.library.ReadNamesIfChanged());
+    QVERIFY(bench.library.Names().present);
+    if (NamesXlsx::Supported())
+        QCOMPARE(bench.library.Names().Find(QStringLiteral("a.jpg"))->department,
+            QStringLiteral("销售部"));
+    else
+        QCOMPARE(bench.library.Names().problems,
+            QStringList { "此版本不能读取 names.xlsx，请另存为 names.csv" });
+    QVERIFY(!bench.library.ReadNamesIfChanged());
+
+    // And taken away too: no list.
+    QVERIFY(QFile::remove(workbook));
+    QVERIFY(bench.library.ReadNamesIfChanged());
+    QVERIFY(!bench.library.Names().present);
 }
 
 void TestPhotoLibrary::changeOnDiskIsTakenOnceSettled()

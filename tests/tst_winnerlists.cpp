@@ -35,12 +35,14 @@ QByteArray Utf8(const char16_t *text)
     return QString::fromUtf16(text).toUtf8();
 }
 
-// The rows of a names list as "photo|name|department", sorted.
+// The rows of a names list as "photo|name|department", and "|group;group" for a person in
+// groups, sorted.
 QStringList Rows(const TNamesList &list)
 {
     QStringList rows;
     for (auto it = list.byPhoto.constBegin(); it != list.byPhoto.constEnd(); ++it)
-        rows << it.key() + u'|' + it->name + u'|' + it->department;
+        rows << it.key() + u'|' + it->name + u'|' + it->department
+                + (it->groups.isEmpty() ? QString() : u'|' + it->groups.join(u';'));
     rows.sort();
     return rows;
 }
@@ -169,6 +171,30 @@ void TestWinnerLists::namesParse_data()
     QTest::newRow("department cell left off the end")
         << Utf8(u"照片,姓名,部门\na.jpg,张三\n") << "UTF-8" << QStringList { "a.jpg|张三|" }
         << QStringList();
+    QTest::newRow("groups by either semicolon, blanks trimmed, empty and repeated ones dropped")
+        << Utf8(u"照片,姓名,部门,分组\n"
+                u"a.jpg,张三,销售部,一组；二组\n"
+                u"b.jpg,李四,研发部, 二组 ; 三组 ;\n"
+                u"c.jpg,王五,研发部,\n"
+                u"d.jpg,赵六,,；; ;\n"
+                u"e.jpg,孙七,,一组;一组；二组\n"
+                u"f.jpg,周八,销售部\n")
+        << "UTF-8"
+        << QStringList { "a.jpg|张三|销售部|一组;二组", "b.jpg|李四|研发部|二组;三组",
+               "c.jpg|王五|研发部", "d.jpg|赵六|", "e.jpg|孙七||一组;二组", "f.jpg|周八|销售部" }
+        << QStringList();
+    QTest::newRow("English group column in any case, before the others")
+        << QByteArray("GROUP,file,name\n\"A;B\",a.jpg,Ann\nC,b.jpg,Bob\n") << "UTF-8"
+        << QStringList { "a.jpg|Ann||A;B", "b.jpg|Bob||C" } << QStringList();
+    QTest::newRow("groups in GB18030 with CRLF")
+        << Gb18030(QStringLiteral("照片,姓名,分组\r\na.jpg,张三,一组；二组\r\n")) << "GB18030"
+        << QStringList { "a.jpg|张三||一组;二组" } << QStringList();
+    QTest::newRow("a group cell with a line break inside")
+        << Utf8(u"照片,姓名,分组\na.jpg,张三,\"一组\n二组;三组\"\n") << "UTF-8"
+        << QStringList { "a.jpg|张三||一组 二组;三组" } << QStringList();
+    QTest::newRow("the first group column is the one read")
+        << QByteArray("file,name,group,Group\na.jpg,Ann,A,B\n") << "UTF-8"
+        << QStringList { "a.jpg|Ann||A" } << QStringList();
     QTest::newRow("quoted commas and quotes")
         << Utf8(u"照片,姓名,部门\n\"a,b.jpg\",\"张\"\"三\"\"\",\"销售部, 二组\"\n") << "UTF-8"
         << QStringList { "a,b.jpg|张\"三\"|销售部, 二组" } << QStringList();
@@ -319,7 +345,7 @@ void TestWinnerLists::personFor()
 
     const TNamesList list = NamesList::Parse(csv);
     QCOMPARE(list.Find(photo).has_value(), found);
-    QCOMPARE(NamesList::PersonFor(list, photo), (TPerson { name, department }));
+    QCOMPARE(NamesList::PersonFor(list, photo), (TPerson { name, department, {} }));
 }
 
 void TestWinnerLists::photosAndNames_data()

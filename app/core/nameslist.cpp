@@ -1,5 +1,6 @@
 #include "core/nameslist.h"
 
+#include "core/namesxlsx.h"
 #include "platform/files.h"
 
 #include <QDir>
@@ -23,9 +24,6 @@ namespace
 constexpr qsizetype kMaxFileSize = 16 * 1024 * 1024;
 // A file of junk would otherwise give a problem line for each of its lines.
 constexpr qsizetype kMaxProblemsListed = 100;
-// Columns past these are read over but not kept: a line of commas would otherwise cost memory
-// by the field, and no list of people has this many columns.
-constexpr qsizetype kMaxFields = 1000;
 
 struct Record {
     int line = 0; // of its first character, from 1
@@ -133,7 +131,7 @@ private:
                     ++m_pos;
                 field = m_text.sliced(begin, m_pos - begin);
             }
-            if (record.fields.size() < kMaxFields)
+            if (record.fields.size() < NamesList::kMaxCells)
                 record.fields.append(field);
             if (m_pos < m_text.size() && m_text[m_pos] == u',') {
                 ++m_pos;
@@ -160,7 +158,7 @@ QString Cell(const QString &field)
     return cell.trimmed();
 }
 
-enum class Column { Photo, Name, Department, Other };
+enum class Column { Photo, Name, Department, Group, Other };
 
 Column ColumnOf(const QString &field)
 {
@@ -177,47 +175,30 @@ Column ColumnOf(const QString &field)
         return Column::Name;
     if (is(u"部门", "department"))
         return Column::Department;
+    if (is(u"分组", "group"))
+        return Column::Group;
     return Column::Other;
 }
 
-struct Columns {
-    qsizetype photo = -1;
-    qsizetype name = -1;
-    qsizetype department = -1;
-};
-
-// The columns a header names, the first of each kind; nullopt without a photo and a name column.
-std::optional<Columns> HeaderColumns(const QStringList &fields)
+// A groups cell: "一组；二组" or "A; B" as a Chinese or a Western keyboard types the separator.
+QStringList Groups(const QString &cell)
 {
-    Columns columns;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        qsizetype *slot = nullptr;
-        switch (ColumnOf(fields[i])) {
-        case Column::Photo:
-            slot = &columns.photo;
-            break;
-        case Column::Name:
-            slot = &columns.name;
-            break;
-        case Column::Department:
-            slot = &columns.department;
-            break;
-        case Column::Other:
-            break;
-        }
-        if (slot && *slot < 0)
-            *slot = i;
+    QStringList groups;
+    QString separated = cell;
+    separated.replace(u'\uFF1B', u';');
+    for (const QString &part : separated.split(u';')) {
+        const QString group = part.trimmed();
+        if (!group.isEmpty() && !groups.contains(group))
+            groups.append(group);
     }
-    if (columns.photo < 0 || columns.name < 0)
-        return std::nullopt;
-    return columns;
+    return groups;
 }
 
-bool IsBlank(const Record &record)
+bool IsBlank(const TNamesRow &row)
 {
-    return !record.badQuotes
-        && std::all_of(record.fields.begin(), record.fields.end(), [](const QString &field) {
-               return std::all_of(field.begin(), field.end(), [](QChar c) { return c.isSpace(); });
+    return row.fault != TNamesRow::Fault::Quotes
+        && std::all_of(row.cells.begin(), row.cells.end(), [](const QString &cell) {
+               return std::all_of(cell.begin(), cell.end(), [](QChar c) { return c.isSpace(); });
            });
 }
 
@@ -276,6 +257,129 @@ std::optional<TPerson> TNamesList::Find(const QString &photoFileName) const
 namespace NamesList
 {
 
+// The columns a header names, the first of each kind; nullopt without a photo and a name column.
+std::optional<TBuilder::Columns> TBuilder::HeaderColumns(const QStringList &cells)
+{
+    Columns columns;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        qsizetype *slot = nullptr;
+        switch (ColumnOf(cells[i])) {
+        case Column::Photo:
+            slot = &columns.photo;
+            break;
+        case Column::Name:
+            slot = &columns.name;
+            break;
+        case Column::Department:
+            slot = &columns.department;
+            break;
+        case Column::Group:
+            slot = &columns.group;
+            break;
+        case Column::Other:
+            break;
+        }
+        if (slot && *slot < 0)
+            *slot = i;
+    }
+    if (columns.photo < 0 || columns.name < 0)
+        return std::nullopt;
+    return columns;
+}
+
+TBuilder::TBuilder(const QString &fileName)
+    : m_fileName(fileName)
+{
+    m_list.present = true;
+}
+
+// why makes the text, only for the problems that are listed.
+template <typename Why> void TBuilder::Problem(int line, const Why &why)
+{
+    if (m_list.problems.size() < kMaxProblemsListed)
+        m_list.problems << LineProblem(line, why());
+    else
+        ++m_unlisted;
+}
+
+void TBuilder::Add(const TNamesRow &row)
+{
+    if (m_refused || IsBlank(row))
+        return;
+    if (!m_columns) {
+        if (row.fault == TNamesRow::Fault::None)
+            m_columns = HeaderColumns(row.cells);
+        if (!m_columns) {
+            m_refused = true;
+            m_list.problems << LineProblem(row.line,
+                QStringLiteral("不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用"));
+        }
+        return;
+    }
+
+    switch (row.fault) {
+    case TNamesRow::Fault::Quotes:
+        Problem(row.line, [&] { return QStringLiteral("引号不成对"); });
+        return;
+    case TNamesRow::Fault::Garbled:
+        Problem(
+            row.line, [&] { return QStringLiteral("有无法识别的文字，请把文件存为 UTF-8 编码"); });
+        return;
+    case TNamesRow::Fault::None:
+        break;
+    }
+    const qsizetype needed = std::max(m_columns->photo, m_columns->name) + 1;
+    if (row.cells.size() < needed) {
+        Problem(row.line, [&] {
+            return QStringLiteral("只有 %1 项，至少要 %2 项").arg(row.cells.size()).arg(needed);
+        });
+        return;
+    }
+    const auto cell = [&row](qsizetype column) {
+        return column >= 0 && column < row.cells.size() ? Cell(row.cells[column]) : QString();
+    };
+    const QString photo = cell(m_columns->photo);
+    TPerson person;
+    person.name = cell(m_columns->name);
+    person.department = cell(m_columns->department);
+    person.groups = Groups(cell(m_columns->group));
+    if (photo.isEmpty()) {
+        Problem(row.line, [&] { return QStringLiteral("照片名为空"); });
+        return;
+    }
+    // The list names photos of its own folder; a path would name one elsewhere, and on Windows
+    // either slash is a separator.
+    if (photo.contains(u'/') || photo.contains(u'\\')) {
+        Problem(row.line,
+            [&] { return QStringLiteral("照片名“%1”含有文件夹，只能写文件名").arg(photo); });
+        return;
+    }
+    if (person.name.isEmpty()) {
+        Problem(row.line, [&] { return QStringLiteral("姓名为空"); });
+        return;
+    }
+    const QString comparable = Files::ComparablePath(photo);
+    if (const auto first = m_firstLineOf.constFind(comparable); first != m_firstLineOf.constEnd()) {
+        Problem(row.line, [&] {
+            return QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
+                .arg(photo, QString::number(first.value()));
+        });
+        return;
+    }
+    m_firstLineOf.insert(comparable, row.line);
+    m_list.byPhoto.insert(photo, person);
+}
+
+TNamesList TBuilder::Take()
+{
+    if (!m_columns && !m_refused)
+        m_list.problems << QStringLiteral("%1 是空的，名单未使用").arg(m_fileName);
+    if (m_unlisted > 0)
+        m_list.problems << QStringLiteral("另有 %1 行未使用").arg(m_unlisted);
+    m_unlisted = 0;
+    return std::move(m_list);
+}
+
 TNamesList Parse(const QByteArray &bytes)
 {
     TNamesList list;
@@ -293,127 +397,94 @@ TNamesList Parse(const QByteArray &bytes)
     }
 
     const Decoded decoded = Decode(bytes);
-    list.encoding = decoded.encoding;
     CsvReader reader(decoded.text);
-    qsizetype unlisted = 0;
-    // why makes the text, only for the problems that are listed.
-    const auto problem = [&](int line, const auto &why) {
-        if (list.problems.size() < kMaxProblemsListed)
-            list.problems << LineProblem(line, why());
-        else
-            ++unlisted;
-    };
-
-    std::optional<Columns> columns;
-    QHash<QString, int> firstLineOf; // by the photo's name as the platform compares file names
-    while (!reader.AtEnd()) {
-        const Record record = reader.Next();
-        if (IsBlank(record))
-            continue;
-        const bool garbled = decoded.replaced
-            && std::any_of(record.fields.begin(), record.fields.end(),
-                [](const QString &field) { return field.contains(QChar::ReplacementCharacter); });
-        if (!columns) {
-            columns = record.badQuotes || garbled ? std::nullopt : HeaderColumns(record.fields);
-            if (!columns) {
-                list.problems << LineProblem(record.line,
-                    QStringLiteral(
-                        "不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用"));
-                return list;
-            }
-            continue;
-        }
-
-        if (record.badQuotes) {
-            problem(record.line, [&] { return QStringLiteral("引号不成对"); });
-            continue;
-        }
-        if (garbled) {
-            problem(record.line,
-                [&] { return QStringLiteral("有无法识别的文字，请把文件存为 UTF-8 编码"); });
-            continue;
-        }
-        const qsizetype needed = std::max(columns->photo, columns->name) + 1;
-        if (record.fields.size() < needed) {
-            problem(record.line, [&] {
-                return QStringLiteral("只有 %1 项，至少要 %2 项")
-                    .arg(record.fields.size())
-                    .arg(needed);
-            });
-            continue;
-        }
-        const QString photo = Cell(record.fields[columns->photo]);
-        TPerson person;
-        person.name = Cell(record.fields[columns->name]);
-        if (columns->department >= 0 && columns->department < record.fields.size())
-            person.department = Cell(record.fields[columns->department]);
-        if (photo.isEmpty()) {
-            problem(record.line, [&] { return QStringLiteral("照片名为空"); });
-            continue;
-        }
-        // The list names photos of its own folder; a path would name one elsewhere, and on
-        // Windows either slash is a separator.
-        if (photo.contains(u'/') || photo.contains(u'\\')) {
-            problem(record.line,
-                [&] { return QStringLiteral("照片名“%1”含有文件夹，只能写文件名").arg(photo); });
-            continue;
-        }
-        if (person.name.isEmpty()) {
-            problem(record.line, [&] { return QStringLiteral("姓名为空"); });
-            continue;
-        }
-        const QString comparable = Files::ComparablePath(photo);
-        if (const auto first = firstLineOf.constFind(comparable); first != firstLineOf.constEnd()) {
-            problem(record.line, [&] {
-                return QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
-                    .arg(photo, QString::number(first.value()));
-            });
-            continue;
-        }
-        firstLineOf.insert(comparable, record.line);
-        list.byPhoto.insert(photo, person);
+    TBuilder builder(kFileName);
+    while (!reader.AtEnd() && !builder.Refused()) {
+        Record record = reader.Next();
+        TNamesRow row { record.line, std::move(record.fields), TNamesRow::Fault::None };
+        if (record.badQuotes)
+            row.fault = TNamesRow::Fault::Quotes;
+        else if (decoded.replaced
+            && std::any_of(row.cells.begin(), row.cells.end(),
+                [](const QString &cell) { return cell.contains(QChar::ReplacementCharacter); }))
+            row.fault = TNamesRow::Fault::Garbled;
+        builder.Add(row);
     }
-    if (!columns)
-        list.problems << QStringLiteral("%1 是空的，名单未使用").arg(kFileName);
-    if (unlisted > 0)
-        list.problems << QStringLiteral("另有 %1 行未使用").arg(unlisted);
+    list = builder.Take();
+    list.encoding = decoded.encoding;
     return list;
 }
 
-TNamesList Read(const QString &folder)
+TNamesList ParseXlsx(const QByteArray &bytes)
 {
+    TBuilder builder(kXlsxFileName);
+    const QString problem
+        = NamesXlsx::ReadRows(bytes, [&builder](const TNamesRow &row) { builder.Add(row); });
+    if (problem.isEmpty())
+        return builder.Take();
+    // A workbook read only in part is not used: its rows before the fault could be a fraction.
     TNamesList list;
-    const QDir dir(folder);
-    QString path = dir.filePath(kFileName);
-    if (!QFileInfo(path).isFile()) {
-        // Saved as NAMES.CSV or Names.csv on a file system that keeps case.
-        path.clear();
-        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-        for (const QString &file : files) {
-            if (file.compare(kFileName, Qt::CaseInsensitive) == 0) {
-                path = dir.filePath(file);
-                break;
-            }
-        }
-        if (path.isEmpty())
-            return list;
-    }
+    list.present = true;
+    list.problems << problem;
+    return list;
+}
 
+QString FileIn(const QString &folder, const QString &fileName)
+{
+    const QDir dir(folder);
+    const QString path = dir.filePath(fileName);
+    if (QFileInfo(path).isFile())
+        return path;
+    // Saved as NAMES.CSV or Names.csv on a file system that keeps case.
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        if (file.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(file);
+    }
+    return QString();
+}
+
+namespace
+{
+
+// The file's bytes, up to one past limit (enough to tell that it is too large); nullopt with the
+// reason in problems when it cannot be read.
+std::optional<QByteArray> Bytes(const QString &path, qsizetype limit, TNamesList &list)
+{
     QFile file(path);
     const QString shown = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
-        list.present = true;
         list.problems << QStringLiteral("无法读取 %1：%2").arg(shown, file.errorString());
-        return list;
+        return std::nullopt;
     }
-    // One byte past the limit is enough to tell that the file is too large.
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
-        list.present = true;
         list.problems << QStringLiteral("无法读取 %1：%2").arg(shown, file.errorString());
-        return list;
+        return std::nullopt;
     }
-    return Parse(bytes);
+    return bytes;
+}
+
+} // namespace
+
+TNamesList Read(const QString &folder)
+{
+    const QString csv = FileIn(folder, kFileName);
+    const QString xlsx = FileIn(folder, kXlsxFileName);
+    TNamesList list;
+    if (csv.isEmpty() && xlsx.isEmpty())
+        return list;
+    list.present = true;
+    const QString path = csv.isEmpty() ? xlsx : csv;
+    const std::optional<QByteArray> bytes
+        = Bytes(path, csv.isEmpty() ? NamesXlsx::kMaxFileSize : kMaxFileSize, list);
+    if (bytes)
+        list = csv.isEmpty() ? ParseXlsx(*bytes) : Parse(*bytes);
+    // The operator may have saved the list once each way and edit the one not read.
+    if (!csv.isEmpty() && !xlsx.isEmpty())
+        list.problems.prepend(
+            QStringLiteral("%1 与 %2 都在：使用 %1").arg(kFileName, kXlsxFileName));
+    return list;
 }
 
 QStringList PhotosWithoutName(const TNamesList &list, const QStringList &photos)
@@ -449,7 +520,7 @@ TPerson PersonFor(const TNamesList &list, const QString &photoFileName)
     if (std::optional<TPerson> person = list.Find(photoFileName))
         return *person;
     const qsizetype dot = photoFileName.lastIndexOf(u'.');
-    return { dot > 0 ? photoFileName.first(dot) : photoFileName, QString() };
+    return { dot > 0 ? photoFileName.first(dot) : photoFileName, QString(), QStringList() };
 }
 
 } // namespace NamesList

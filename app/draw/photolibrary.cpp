@@ -59,7 +59,7 @@ QString TPhotoLibrary::PathOf(const QString &fileName) const
 
 bool TPhotoLibrary::ReadNamesIfChanged()
 {
-    if (StampOf(PathOf(NamesList::kFileName)) == m_namesStamp)
+    if (NamesStamps() == m_namesStamps)
         return false;
     ReadNames();
     return true;
@@ -110,7 +110,8 @@ void TPhotoLibrary::Take(const QString &folder, const Files::TFolderListing &lis
     // The names list lives among the photos without being left out of anything.
     QStringList skipped = listing.skipped;
     skipped.removeIf([](const QString &name) {
-        return name.compare(NamesList::kFileName, Qt::CaseInsensitive) == 0;
+        return name.compare(NamesList::kFileName, Qt::CaseInsensitive) == 0
+            || name.compare(NamesList::kXlsxFileName, Qt::CaseInsensitive) == 0;
     });
     QStringList photos;
     for (const QString &photo : listing.photos) {
@@ -128,9 +129,21 @@ void TPhotoLibrary::Take(const QString &folder, const Files::TFolderListing &lis
     emit Changed();
 }
 
+// Both files, each as the reader finds it: an edit of either, one added or one taken away
+// changes what the list is.
+QList<TFileStamp> TPhotoLibrary::NamesStamps() const
+{
+    QList<TFileStamp> stamps;
+    for (const QString &fileName : { NamesList::kFileName, NamesList::kXlsxFileName }) {
+        const QString path = NamesList::FileIn(m_folder, fileName);
+        stamps.append(path.isEmpty() ? TFileStamp() : StampOf(path));
+    }
+    return stamps;
+}
+
 void TPhotoLibrary::ReadNames()
 {
-    m_namesStamp = StampOf(PathOf(NamesList::kFileName));
+    m_namesStamps = NamesStamps();
     m_names = NamesList::Read(m_folder);
 }
 

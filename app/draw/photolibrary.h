@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,8 @@ public:
     const QStringList &Skipped() const { return m_skipped; }
     QString PathOf(const QString &fileName) const; // a file of the folder
     const TNamesList &Names() const { return m_names; }
-    // names.csv read again when it changed on disk since it was read; true when it was.
+    // The names list read again when names.csv or names.xlsx changed on disk since it was read
+    // (edited, added or taken away); true when it was.
     bool ReadNamesIfChanged();
 
     // Whether a change seen on disk may be taken now; asked when the folder has settled.
@@ -65,13 +67,14 @@ signals:
 private:
     void Take(const QString &folder, const Files::TFolderListing &listing);
     void ReadNames();
+    QList<TFileStamp> NamesStamps() const;
     void Watch();
 
     QString m_folder;
     QStringList m_photos;
     QStringList m_skipped;
     TNamesList m_names;
-    TFileStamp m_namesStamp;
+    QList<TFileStamp> m_namesStamps; // of names.csv and names.xlsx
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_settle = nullptr;
     std::function<bool()> m_mayReload;
