@@ -1,7 +1,9 @@
 // The prize editor of the winners page through the real window: what it writes to the prize list
 // keeps the record's winners with their prize and keeps the lines of the file it does not know.
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -43,6 +45,7 @@ class TestPrizeEditor : public QObject
 private slots:
     void renamedPrizeKeepsItsWinner();
     void addKeepsWhatTheFileHas();
+    void rulesOfTheSelectedPrize();
 };
 
 void TestPrizeEditor::renamedPrizeKeepsItsWinner()
@@ -118,6 +121,46 @@ void TestPrizeEditor::addKeepsWhatTheFileHas()
         reported
             = reported || label->text().contains(QStringLiteral("[3]：Count 不是 1 以上的整数"));
     QVERIFY(reported);
+}
+
+// The selected prize's groups and repeat rule are set on the page, written to the file, and the
+// next draw follows them.
+void TestPrizeEditor::rulesOfTheSelectedPrize()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    TestFiles::Write(install.Path("photos/names.csv"),
+        QStringLiteral("照片,姓名,部门\np01.jpg,张伟,市场部\np02.jpg,李娜,研发部\n").toUtf8());
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=一等奖\nCount=1\n[2]\nName=二等奖\nCount=2\n").toUtf8());
+    auto frm = StartManual(install);
+    TWinnersPage &page = *frm->WinnersPage();
+    QCOMPARE(frm->Pool().size(), 3);
+    page.PrizeTable()->selectRow(0);
+    QVERIFY(page.PrizeGroupsField()->isEnabled());
+    QVERIFY(page.PrizeGroupsField()->text().isEmpty());
+
+    page.PrizeGroupsField()->setText(QStringLiteral(" 研发部 ；市场部"));
+    emit page.PrizeGroupsField()->editingFinished();
+    QVERIFY2(PrizesText(install).contains(QStringLiteral("Groups=研发部;市场部\n")),
+        qPrintable(PrizesText(install)));
+    QCOMPARE(frm->Pool().size(), 2); // p03 has no row in the names list
+    page.PrizeRepeatBox()->click();
+    QVERIFY(PrizesText(install).contains(QStringLiteral("Repeat=True\n")));
+
+    // The other prize shows its own rules, and editing it leaves the first one's alone.
+    page.PrizeTable()->selectRow(1);
+    QVERIFY(page.PrizeGroupsField()->text().isEmpty());
+    QVERIFY(!page.PrizeRepeatBox()->isChecked());
+    page.PrizeTable()->selectRow(0);
+    QCOMPARE(page.PrizeGroupsField()->text(), QStringLiteral("研发部;市场部"));
+    QVERIFY(page.PrizeRepeatBox()->isChecked());
+
+    // Emptied: everyone again, and the file says so.
+    page.PrizeGroupsField()->clear();
+    emit page.PrizeGroupsField()->editingFinished();
+    QCOMPARE(frm->Pool().size(), 3);
+    QVERIFY(!PrizesText(install).contains(QStringLiteral("Groups=研发部")));
 }
 
 QTEST_MAIN(TestPrizeEditor)

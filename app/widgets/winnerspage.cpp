@@ -450,7 +450,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     prizeHeader->setSectionResizeMode(kPrizePerDraw, QHeaderView::Fixed);
     prizeHeader->resizeSection(kPrizeCount, 58); // room for the progress, "30/100"
     prizeHeader->resizeSection(kPrizePerDraw, 38);
-    m_prizes->setMinimumHeight(104); // four prizes
+    m_prizes->setMinimumHeight(84); // three prizes; the rules of the selected one below
     column->addWidget(m_prizes, 1);
 
     auto *prizeButtons = new QGridLayout;
@@ -466,6 +466,22 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     AddButtonRow(prizeButtons, m_moveUp, m_moveDown);
     AddButtonRow(prizeButtons, m_choosePrize, nullptr);
     column->addLayout(prizeButtons);
+
+    // Who may win the selected prize, on one line below the table, which has no room for them.
+    auto *rules = new QHBoxLayout;
+    rules->setSpacing(2);
+    rules->addWidget(SmallLabel(QStringLiteral("分组："), content));
+    m_prizeGroups = new QLineEdit(content);
+    m_prizeGroups->setFont(SmallFont());
+    m_prizeGroups->setPlaceholderText(QStringLiteral("全体"));
+    m_prizeGroups->setToolTip(
+        QStringLiteral("只有这些分组或部门的人可抽选中的奖项，用 ; 分隔；空着是全体"));
+    rules->addWidget(m_prizeGroups, 1);
+    m_prizeRepeat = new QCheckBox(QStringLiteral("可重复中奖"), content);
+    m_prizeRepeat->setFont(SmallFont());
+    m_prizeRepeat->setToolTip(QStringLiteral("本场已中奖的人也可抽选中的奖项（例如特等奖）"));
+    rules->addWidget(m_prizeRepeat);
+    column->addLayout(rules);
 
     m_editNote = WarningLabel(content);
     column->addWidget(m_editNote);
@@ -528,6 +544,8 @@ TWinnersPage::TWinnersPage(QWidget *parent)
         emit PrizesEdited(PrizesInTable());
     });
     connect(m_prizes, &QTableWidget::itemSelectionChanged, this, [this] { UpdatePrizeButtons(); });
+    connect(m_prizeGroups, &QLineEdit::editingFinished, this, [this] { PrizeRulesEdited(); });
+    connect(m_prizeRepeat, &QCheckBox::toggled, this, [this] { PrizeRulesEdited(); });
     connect(m_prizes, &QTableWidget::cellDoubleClicked, this,
         [this](int row) { emit PrizeChosen(row); });
     connect(m_addPrize, &QPushButton::clicked, this, [this] { AddPrize(); });
@@ -824,6 +842,36 @@ void TWinnersPage::UpdatePrizeButtons()
     m_choosePrize->setEnabled(row >= 0);
     m_moveUp->setEnabled(row > 0);
     m_moveDown->setEnabled(row >= 0 && row < m_prizes->rowCount() - 1);
+    // The rules' fields show the selected prize's; setting them is no edit.
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    const QTableWidgetItem *name = row >= 0 ? m_prizes->item(row, kPrizeName) : nullptr;
+    if (!m_prizeGroups->hasFocus())
+        m_prizeGroups->setText(
+            name ? Prizes::GroupsText(name->data(kGroupsRole).toStringList()) : QString());
+    m_prizeRepeat->setChecked(name && name->data(kRepeatRole).toBool());
+    m_prizeGroups->setEnabled(name);
+    m_prizeRepeat->setEnabled(name);
+}
+
+// The selected prize takes the groups and the repeat rule as the fields say, and the list is
+// written as any edit of the table is.
+void TWinnersPage::PrizeRulesEdited()
+{
+    const int row = SelectedPrize();
+    if (m_filling || row < 0)
+        return;
+    QTableWidgetItem *name = m_prizes->item(row, kPrizeName);
+    const QStringList groups = Prizes::SplitGroups(m_prizeGroups->text());
+    const bool repeat = m_prizeRepeat->isChecked();
+    if (groups == name->data(kGroupsRole).toStringList()
+        && repeat == name->data(kRepeatRole).toBool())
+        return;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        name->setData(kGroupsRole, groups);
+        name->setData(kRepeatRole, repeat);
+    }
+    emit PrizesEdited(PrizesInTable());
 }
 
 void TWinnersPage::UpdateWinnerButtons()

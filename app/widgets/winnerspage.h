@@ -14,6 +14,7 @@
 #include "core/winnersrecord.h"
 
 class QCheckBox;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -82,6 +83,8 @@ public:
     QCheckBox *ShowNamesBox() const { return m_showNames; }
     QTableView *WinnersTable() const { return m_winners; }
     QTableWidget *PrizeTable() const { return m_prizes; }
+    QLineEdit *PrizeGroupsField() const { return m_prizeGroups; }
+    QCheckBox *PrizeRepeatBox() const { return m_prizeRepeat; }
     QPushButton *RedrawButton() const { return m_redraw; }
     QPushButton *ExportButton() const { return m_export; }
     QPushButton *NewPartyButton() const { return m_newParty; }
@@ -113,6 +116,7 @@ private:
     void RemovePrize();
     void MovePrize(int by);
     void UpdatePrizeButtons();
+    void PrizeRulesEdited();
     void UpdateWinnerButtons();
 
     QLabel *m_currentPrize = nullptr;
@@ -122,6 +126,8 @@ private:
     QPushButton *m_moveUp = nullptr;
     QPushButton *m_moveDown = nullptr;
     QPushButton *m_choosePrize = nullptr;
+    QLineEdit *m_prizeGroups = nullptr; // the selected prize's groups
+    QCheckBox *m_prizeRepeat = nullptr; // the selected prize lets earlier winners win again
     QLabel *m_editNote = nullptr; // why the last edit of a prize name was refused
     QLabel *m_problems = nullptr; // the prize file's problems
     QCheckBox *m_exclude = nullptr;
