@@ -171,7 +171,7 @@ void TfrmMain::AbsentKey()
     }
     if (m_absentAsked != newest || m_notice->isHidden()) {
         const TWinnerRow &row = m_party->Winner(*newest);
-        const QString who = row.name.isEmpty() ? row.photo : row.name;
+        const QString who = WinnerCalled(row);
         ShowNotice(QStringLiteral("缺席：%1？再按 A 确认").arg(who));
         m_absentAsked = newest;
         return;

@@ -119,8 +119,7 @@ bool TfrmMain::ExcludesWinners() const
 // prize's groups when it names some.
 void TfrmMain::RebuildPool()
 {
-    const std::optional<int> current = CurrentPrize();
-    const TPrize *prize = current ? &m_party->PrizeList().prizes.at(*current) : nullptr;
+    const TPrize *prize = m_party->NextPrize();
     const QList<int> pool = DrawPool::ForPrize(strPicturesPath, tlstPictures,
         m_party->Rows().WinnerKeys(), ExcludesWinners(), prize, Names());
     // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
@@ -267,8 +266,7 @@ bool TfrmMain::MayStartDraw()
         return false;
     }
     if (m_pool.isEmpty() && !tlstPictures.isEmpty()) {
-        const std::optional<int> current = CurrentPrize();
-        const TPrize *prize = current ? &m_party->PrizeList().prizes.at(*current) : nullptr;
+        const TPrize *prize = m_party->NextPrize();
         Notify(prize && !prize->groups.isEmpty()
                 ? QStringLiteral("%1：没有可抽的人").arg(prize->name)
                 : QStringLiteral("所有照片都已中奖"));
@@ -408,7 +406,7 @@ void TfrmMain::RedrawAbsent(int index)
     if (DrawState() != TDrawState::Idle || index < 0 || index >= m_party->Rows().Won().size())
         return;
     const TWinnerRow &row = m_party->Winner(index);
-    const QString who = row.name.isEmpty() ? row.photo : row.name;
+    const QString who = WinnerCalled(row);
     const QString prize = row.prize.isEmpty() ? QString() : QStringLiteral("（%1）").arg(row.prize);
     if (!m_services.dialogs->Confirm(
             this, QStringLiteral("%1%2缺席？\r\n记为缺席，并为同一奖项补抽一人。").arg(who, prize)))

@@ -1,5 +1,9 @@
 #include "testsupport.h"
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +82,15 @@ QStringList FakeDialogs::Texts(const QString &kind) const
         if (box.kind == kind)
             texts << box.text;
     return texts;
+}
+
+bool RunsAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
 }
 
 namespace TestFiles

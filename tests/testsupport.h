@@ -74,6 +74,9 @@ public:
     }
 };
 
+// The tests run as root, whom a file's permissions keep from nothing.
+bool RunsAsRoot();
+
 namespace TestFiles
 {
 // Writes bytes to path, making folders as needed.

@@ -8,10 +8,6 @@
 #include "core/inifile.h"
 #include "testsupport.h"
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace
 {
 
@@ -21,15 +17,6 @@ const QByteArray NewEol = "\r\n";
 #else
 const QByteArray NewEol = "\n";
 #endif
-
-bool RunsAsRoot()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
-}
 
 } // namespace
 

@@ -14,10 +14,6 @@
 #include "core/namesxlsx.h"
 #include "testsupport.h"
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace
 {
 
@@ -158,15 +154,6 @@ QByteArray WrittenWorkbook(const QList<QStringList> &rows, bool constantMemory)
     if (workbook_close(workbook) != LXW_NO_ERROR)
         qFatal("libxlsxwriter failed");
     return TestFiles::Read(QFile::decodeName(path));
-}
-
-bool RunsAsRoot()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
 }
 
 } // namespace

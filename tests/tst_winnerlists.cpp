@@ -17,10 +17,6 @@
 #include "platform/files.h"
 #include "testsupport.h"
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace
 {
 
@@ -73,15 +69,6 @@ double ChiSquare(const QList<int> &counts)
     for (int count : counts)
         chi += (count - expected) * (count - expected) / expected;
     return chi;
-}
-
-bool RunsAsRoot()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
 }
 
 // Whether the platform takes two file names that differ only in case for one file.

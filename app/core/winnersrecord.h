@@ -47,6 +47,12 @@ struct TWinnerRow {
     bool operator==(const TWinnerRow &) const = default;
 };
 
+// What the stage and the boxes call a winner: the name, or the photo without a names list row.
+inline QString WinnerCalled(const TWinnerRow &row)
+{
+    return row.name.isEmpty() ? row.photo : row.name;
+}
+
 namespace WinnersCsv
 {
 

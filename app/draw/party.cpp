@@ -147,6 +147,12 @@ std::optional<int> TParty::CurrentPrize() const
     return Prizes::Current(m_prizes.prizes, Filled());
 }
 
+const TPrize *TParty::NextPrize() const
+{
+    const std::optional<int> current = CurrentPrize();
+    return current ? &m_prizes.prizes.at(*current) : nullptr;
+}
+
 void TParty::ChoosePrize(std::optional<int> index)
 {
     if (index && (*index < 0 || *index >= m_prizes.prizes.size()))

@@ -66,6 +66,8 @@ public:
     // The prize the next draw is for: the one the operator chose, else the first not filled;
     // nullopt without a list or with every prize filled.
     std::optional<int> CurrentPrize() const;
+    // That prize itself; null when there is none.
+    const TPrize *NextPrize() const;
     // The operator's choice for the next draw (nullopt: the list's order again).
     void ChoosePrize(std::optional<int> index);
     // Winners by prize name, their former names' rows included (Prizes::Filled).
