@@ -327,6 +327,7 @@ private:
     bool MarkAbsent(qsizetype index);
     void ExportWinners();
     void NewParty();
+    void VoidLastDraw();
     // The frame placed for the photo on show as the options say, and its picture prepared anew
     // for that place, after the stage or an option changed it while no draw runs.
     void PlacePhotoOnShow();

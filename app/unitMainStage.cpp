@@ -180,8 +180,8 @@ void TfrmMain::AbsentKey()
     MarkAbsent(*newest);
 }
 
-// A new party: the last party's winners leave the stage, which shows its background alone, as at
-// the start (the frame stays for design mode to place).
+// A new party, or a draw taken back: its winners leave the stage, which shows its background
+// alone, as at the start (the frame stays for design mode to place).
 void TfrmMain::ClearStage()
 {
     HideNotice();

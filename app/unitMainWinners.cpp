@@ -41,6 +41,7 @@ public:
         TListedWinner winner;
         winner.row = m_party.Rows().at(row);
         winner.absent = m_party.Absent(row);
+        winner.voided = m_party.Voided(row);
         winner.unsaved = row >= m_saved;
         return winner;
     }
@@ -91,6 +92,8 @@ void TfrmMain::ConnectWinnersPage()
         [this] { Guarded([&] { ExportWinners(); }); });
     connect(m_winnersPage, &TWinnersPage::NewPartyRequested, this,
         [this] { Guarded([&] { NewParty(); }); });
+    connect(m_winnersPage, &TWinnersPage::VoidLastDrawRequested, this,
+        [this] { Guarded([&] { VoidLastDraw(); }); });
 }
 
 std::optional<int> TfrmMain::CurrentPrize() const
@@ -148,6 +151,7 @@ void TfrmMain::ShowWinnersOnPage()
     auto listed = std::make_unique<TPartyWinners>(m_party->Rows(), m_party->Saved());
     m_winnersPage->SetWinners(listed.get());
     m_listedWinners = std::move(listed);
+    m_winnersPage->SetVoidable(!m_party->LastDraw().isEmpty());
     m_winnersPage->SetExcludeWinners(ExcludesWinners());
     m_winnersPage->SetShowNames(m_options->Bool(Options::TOption::ShowNames), Names().present);
 }
@@ -477,6 +481,36 @@ void TfrmMain::NewParty()
         m_services.dialogs->ShowError(this, error);
         return;
     }
+    ClearStage();
+    RebuildPool();
+    RefreshWinners();
+}
+
+// "作废本轮": once the operator confirms, the last draw's winners are taken back. Rows say so (the
+// record keeps what happened), their slots go back to the prize, which the next draw is for, and
+// they may be drawn again. The stage lets go of them.
+void TfrmMain::VoidLastDraw()
+{
+    const QList<qsizetype> standing = m_party->LastDraw();
+    if (DrawState() != TDrawState::Idle || standing.isEmpty())
+        return;
+    constexpr qsizetype kNamed = 10; // a big draw is named by its first few
+    QStringList who;
+    for (qsizetype i = 0; i < std::min(kNamed, standing.size()); ++i)
+        who << WinnerCalled(m_party->Winner(standing.at(standing.size() - 1 - i)));
+    QString people = who.join(QStringLiteral("、"));
+    if (standing.size() > kNamed)
+        people += QStringLiteral(" 等 %1 人").arg(standing.size());
+    const QString prize = m_party->Winner(standing.first()).prize;
+    const QString what = prize.isEmpty() ? QStringLiteral("最近一轮")
+                                         : QStringLiteral("最近一轮（%1）").arg(prize);
+    if (!m_services.dialogs->Confirm(this,
+            QStringLiteral("作废%1？\r\n%2\r\n记为作废，名额退回奖项，他们重新参加抽奖。")
+                .arg(what, people)))
+        return;
+    QString error;
+    if (!m_party->VoidLastDraw(QDateTime::currentDateTime(), &error) && !error.isEmpty())
+        RecordFailed(error); // the rows wait, as any row
     ClearStage();
     RebuildPool();
     RefreshWinners();

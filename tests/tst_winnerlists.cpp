@@ -717,6 +717,10 @@ void TestWinnerLists::filled_data()
         << RecordRows { { "二等奖", kWon }, { "二等奖", kWon }, { "二等奖", kAbsent },
                { "二等奖", kWon } }
         << QStringList { "二等奖=2" };
+    QTest::newRow("a void row gives a slot back")
+        << QStringList { "二等奖" }
+        << RecordRows { { "二等奖", kWon }, { "二等奖", kWon }, { "二等奖", kVoid } }
+        << QStringList { "二等奖=1" };
     QTest::newRow("no prize list")
         << QStringList() << RecordRows { { "", kWon }, { "", kWon } } << QStringList { "=2" };
     QTest::newRow("more absent than won never goes below none")
@@ -780,7 +784,8 @@ void TestWinnerLists::partyRows_data()
 {
     // "status photo prize", oldest first; a draw's rows appended together, draws split by '/'.
     QTest::addColumn<QStringList>("draws");
-    QTest::addColumn<QString>("absent"); // per winning row, oldest first: 'a' absent, '.' not
+    // per winning row, oldest first: 'a' absent, 'v' voided, '.' neither
+    QTest::addColumn<QString>("absent");
     QTest::addColumn<QStringList>("winners"); // photos with a winning row, sorted
 
     QTest::newRow("none") << QStringList() << "" << QStringList();
@@ -794,6 +799,17 @@ void TestWinnerLists::partyRows_data()
         << QStringList { "缺席 p1 A", "中奖 p1 A" } << "." << QStringList { "p1" };
     QTest::newRow("a grid's rows together") << QStringList { "中奖 p1 A/中奖 p2 A/中奖 p3 A",
         "缺席 p2 A" } << ".a." << QStringList { "p1", "p2", "p3" };
+    QTest::newRow("a voided draw's photos may win again") << QStringList { "中奖 p1 A/中奖 p2 A",
+        "作废 p1 A/作废 p2 A", "中奖 p2 A" } << "vv." << QStringList { "p2" };
+    QTest::newRow("a void takes back only the newest win of its photo and prize")
+        << QStringList { "中奖 p1 A", "中奖 p1 B", "中奖 p1 A", "作废 p1 A" } << "..v"
+        << QStringList { "p1" };
+    QTest::newRow("a void with nothing won to take back marks nothing")
+        << QStringList { "作废 p1 A", "中奖 p1 A", "作废 p1 B" } << "." << QStringList { "p1" };
+    QTest::newRow("a voided absent winner comes back, once") << QStringList { "中奖 p1 A",
+        "缺席 p1 A", "作废 p1 A", "作废 p1 A" } << "v" << QStringList {};
+    QTest::newRow("an unknown status counts for nothing")
+        << QStringList { "中奖 p1 A", "退回 p1 A" } << "." << QStringList { "p1" };
 }
 
 void TestWinnerLists::partyRows()
@@ -819,7 +835,7 @@ void TestWinnerLists::partyRows()
     }
     QString marks;
     for (const qsizetype index : party.Won())
-        marks += party.Absent(index) ? u'a' : u'.';
+        marks += party.Voided(index) ? u'v' : party.Absent(index) ? u'a' : u'.';
     QCOMPARE(marks, absent);
     QStringList keys;
     for (const QString &photo : winners)

@@ -1,16 +1,18 @@
 // The party's record through the real window: winners on disk before the fanfare, names from the
 // folder's list, prizes that advance by themselves, nobody winning twice, an absent winner
-// redrawn, a record that cannot be written, a new party, the export.
+// redrawn, a record that cannot be written, a new party, the export, a draw taken back.
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/winnersexport.h"
 #include "core/winnersrecord.h"
 #include "widgets/winnergrid.h"
 #include "widgets/winnerspage.h"
@@ -53,6 +55,7 @@ private slots:
     void noBoxOverTheStageInFullScreen();
     void prizesChooseWhoMayWinAndHandEditsCount();
     void exportWritesBothFiles();
+    void voidTakesTheLastDrawBack();
 };
 
 void TestWinners::winnerIsOnDiskBeforeTheFanfare()
@@ -429,6 +432,62 @@ void TestWinners::exportWritesBothFiles()
     QCOMPARE(TestFiles::Read(install.Path("out/party.csv")),
         TestFiles::Read(install.Path("Records/winners.csv")));
     QVERIFY(TestFiles::Read(install.Path("out/party.xlsx")).startsWith("PK"));
+}
+
+void TestWinners::voidTakesTheLastDrawBack()
+{
+    TestInstall install;
+    AddNamedPhotos(install);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=二等奖\nCount=2\nPerDraw=2\n[2]\nName=一等奖\nCount=1\n")
+            .toUtf8());
+    auto frm = StartManual(install);
+    QPushButton *voidButton = frm->WinnersPage()->VoidButton();
+    QVERIFY(!voidButton->isEnabled()); // nothing drawn yet
+    DrawOnce(*frm);
+    QCOMPARE(frm->Grid()->Count(), 2);
+    QCOMPARE(frm->Pool().size(), 1); // the next prize leaves both winners out
+    QVERIFY(voidButton->isEnabled());
+
+    // Asked first, naming the prize and the people: a slip of the mouse takes nothing back.
+    install.dialogs.confirmAnswer = false;
+    voidButton->click();
+    QCOMPARE(Recorded(install).size(), 2);
+    const QString asked = install.dialogs.Texts("confirm").last();
+    QVERIFY2(asked.startsWith(QStringLiteral("作废最近一轮（二等奖）？")), qPrintable(asked));
+    for (const TWinnerRow &row : Recorded(install))
+        QVERIFY2(asked.contains(row.name), qPrintable(asked));
+
+    install.dialogs.confirmAnswer = true;
+    voidButton->click();
+    QList<TWinnerRow> rows = Recorded(install);
+    QCOMPARE(rows.size(), 4);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rows.at(2 + i).status, QStringLiteral("作废"));
+        QCOMPARE(rows.at(2 + i).photo, rows.at(i).photo);
+        QCOMPARE(rows.at(2 + i).prize, QStringLiteral("二等奖"));
+    }
+    // The slots and the people are back, the stage lets go of them, nothing is left to take back.
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("二等奖  0 / 2"));
+    QCOMPARE(frm->Pool().size(), 3);
+    QVERIFY(frm->Grid()->isHidden());
+    QVERIFY(!voidButton->isEnabled());
+    QVERIFY(frm->WinnersPage()->WinnersTable()->model()->index(0, 1).data().toString().endsWith(
+        QStringLiteral("(作废)")));
+
+    // After a restart the record says the same, and the next draw may draw them again.
+    frm.reset();
+    auto again = StartManual(install);
+    QCOMPARE(again->PrizeLine()->text(), QStringLiteral("二等奖  0 / 2"));
+    QCOMPARE(again->Pool().size(), 3);
+    DrawOnce(*again);
+    rows = Recorded(install);
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(4).status, QStringLiteral("中奖"));
+    QCOMPARE(again->PrizeLine()->text(), QStringLiteral("二等奖  2 / 2"));
+    // The final list holds the draw that stands, not the one taken back.
+    const QList<TWinnerRow> standing = WinnersExport::FinalWinners(rows, again->PrizeList().prizes);
+    QCOMPARE(standing, rows.mid(4, 2));
 }
 
 QTEST_MAIN(TestWinners)

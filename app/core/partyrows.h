@@ -25,18 +25,27 @@ public:
     const QList<qsizetype> &Won() const { return m_won; }
     // Whether a later row marks the winning row at index absent (same photo, folder and prize).
     bool Absent(qsizetype index) const;
-    // DrawPool::PhotoKey of every photo with a winning row, absent ones included: they stay out.
+    // Whether a later row voids the winning row at index (same photo, folder and prize).
+    bool Voided(qsizetype index) const;
+    // DrawPool::PhotoKey of every photo with a winning row not voided, absent ones included: they
+    // stay out.
     const QSet<QString> &WinnerKeys() const { return m_winnerKeys; }
-    // Winning rows less absent rows, by the prize name the rows carry (below 0 in a damaged
-    // record): what Prizes::FilledFromCounts takes.
+    // Winning rows less absent and voided rows, by the prize name the rows carry (below 0 in a
+    // damaged record): what Prizes::FilledFromCounts takes.
     const QHash<QString, int> &PrizeCounts() const { return m_filled; }
 
 private:
     static QString WhoKey(const TWinnerRow &row);
+    void Void(qsizetype index);
 
     QList<TWinnerRow> m_rows;
     QList<qsizetype> m_won;
-    QHash<QString, qsizetype> m_lastAbsent; // by WhoKey: the last row marking it absent
+    // By WhoKey: the last row marking it absent, the last winning row.
+    QHash<QString, qsizetype> m_lastAbsent;
+    QHash<QString, qsizetype> m_lastWin;
+    QSet<qsizetype> m_voided; // winning rows a later row voids
+    // By DrawPool::PhotoKey: winning rows not voided (a photo may have won several prizes).
+    QHash<QString, int> m_wins;
     QSet<QString> m_winnerKeys;
     QHash<QString, int> m_filled; // may go below 0 in a damaged record; read through FilledFor
 };

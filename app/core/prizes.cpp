@@ -433,7 +433,7 @@ QHash<QString, int> Filled(
     for (const auto &[prize, status] : rows) {
         if (status == kWon)
             ++counts[prize];
-        else if (status == kAbsent)
+        else if (status == kAbsent || status == kVoid)
             --counts[prize];
     }
     return FilledFromCounts(prizes, counts);

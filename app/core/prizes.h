@@ -78,12 +78,13 @@ bool Write(const QString &fileName, const QList<TPrize> &prizes, QString *error 
 // one: the winners page refuses such a name, and a hand-made file's rows go to the current name).
 std::optional<int> PrizeOf(const QList<TPrize> &prizes, const QString &recordedName);
 
-// How many winners each prize has, by its current name: its won rows less its absent rows, its
-// former names' rows included. A row of no prize of the list counts under its own name.
+// How many winners each prize has, by its current name: its won rows less its absent and void
+// rows, its former names' rows included. A row of no prize of the list counts under its own name.
 // rows: (prize name, status) of the record, in order.
 QHash<QString, int> Filled(
     const QList<TPrize> &prizes, const QList<std::pair<QString, QString>> &rows);
-// The same from the rows counted already: won less absent, by the prize name the rows carry.
+// The same from the rows counted already: won less absent and voided, by the prize name the rows
+// carry.
 QHash<QString, int> FilledFromCounts(
     const QList<TPrize> &prizes, const QHash<QString, int> &byRecordedName);
 

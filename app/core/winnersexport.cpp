@@ -158,7 +158,7 @@ QList<TWinnerRow> FinalWinners(const QList<TWinnerRow> &rows, const QList<TPrize
     // (place of the prize, index of the row): the prizes' places first, the rest after them
     QList<std::pair<qsizetype, qsizetype>> standing;
     for (const qsizetype index : party.Won()) {
-        if (party.Absent(index))
+        if (party.Absent(index) || party.Voided(index))
             continue;
         const QString &prize = rows[index].prize;
         const std::optional<int> place

@@ -14,8 +14,9 @@
 namespace WinnersExport
 {
 
-// The winners that stand: the winning rows less those a later absent row marks (the rule of
-// TPartyRows::Absent), without the absent rows or rows of any other status. Ordered by prize, the
+// The winners that stand: the winning rows less those a later absent row marks or a void row
+// takes back (the rules of TPartyRows::Absent and Voided), without the absent and void rows or
+// rows of any other status. Ordered by prize, the
 // prizes' order (a row counts for a prize as Prizes::PrizeOf says, former names included); rows
 // of a prize not in the list, or of none, come after them; in record order within each.
 QList<TWinnerRow> FinalWinners(const QList<TWinnerRow> &rows, const QList<TPrize> &prizes);

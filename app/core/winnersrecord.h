@@ -31,9 +31,12 @@
 //   a row, and the next append ends it first. One that is not is a line torn by a crash: never a
 //   row (see winnersrecord.cpp).
 
-// The status of a row: a winner, or a later row that marks an earlier winner absent.
+// The status of a row: a winner, a later row that marks an earlier winner absent (the slot goes
+// back to the prize, the person stays out), or a later row that voids an earlier winner's win (a
+// draw taken back: the slot goes back and the person draws again, as if never drawn).
 inline const QString kWon = QStringLiteral("中奖");
 inline const QString kAbsent = QStringLiteral("缺席");
+inline const QString kVoid = QStringLiteral("作废");
 
 struct TWinnerRow {
     QString time; // local time, ISO 8601 with seconds and UTC offset
@@ -42,7 +45,7 @@ struct TWinnerRow {
     QString department; // from the names list, else empty
     QString photo; // the photo's file name
     QString folder; // the photo's folder, as the library holds it
-    QString status; // kWon or kAbsent
+    QString status; // kWon, kAbsent or kVoid; another status is kept and counts for nothing
     int poolSize = 0; // photos the winner was drawn from
     bool operator==(const TWinnerRow &) const = default;
 };

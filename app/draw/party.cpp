@@ -214,19 +214,46 @@ const TWinnerRow &TParty::Winner(qsizetype index) const
 
 std::optional<qsizetype> TParty::NewestPresentOfLastDraw() const
 {
+    const QList<qsizetype> standing = LastDraw();
+    return standing.isEmpty() ? std::nullopt : std::optional<qsizetype>(standing.first());
+}
+
+QList<qsizetype> TParty::LastDraw() const
+{
     const QList<qsizetype> &won = m_rows.Won();
+    QList<qsizetype> standing;
     if (won.isEmpty())
-        return std::nullopt;
+        return standing;
     // The winners of one draw are written together, with one time and one prize.
     const TWinnerRow &newest = Winner(0);
     for (qsizetype index = 0; index < won.size(); ++index) {
         const TWinnerRow &row = Winner(index);
         if (row.time != newest.time || row.prize != newest.prize)
             break;
-        if (!m_rows.Absent(won.at(won.size() - 1 - index)))
-            return index;
+        const qsizetype at = won.at(won.size() - 1 - index);
+        if (!m_rows.Absent(at) && !m_rows.Voided(at))
+            standing.append(index);
     }
-    return std::nullopt;
+    return standing;
+}
+
+bool TParty::VoidLastDraw(const QDateTime &now, QString *error)
+{
+    const QList<qsizetype> standing = LastDraw();
+    if (standing.isEmpty())
+        return false;
+    QList<TWinnerRow> rows;
+    // Oldest first, as the draw wrote them.
+    for (auto index = standing.crbegin(); index != standing.crend(); ++index) {
+        TWinnerRow row = Winner(*index);
+        row.time = WinnersCsv::TimeText(now);
+        row.status = kVoid;
+        rows.append(row);
+    }
+    if (const std::optional<int> prize = Prizes::PrizeOf(m_prizes.prizes, rows.first().prize))
+        m_chosenPrize = prize;
+    m_prizeOnStage.clear();
+    return Write(rows, error);
 }
 
 void TParty::SetRetry(int intervalMs, std::function<bool()> mayTry)

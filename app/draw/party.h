@@ -85,9 +85,17 @@ public:
     // draw is for that winner's prize. false when there is no such winner, or with error when the
     // row could not be written (it waits, as any row).
     bool MarkAbsent(qsizetype index, const QDateTime &now, QString *error = nullptr);
-    // The newest winner of the last draw not marked absent, as an index of the winners newest
-    // first; nullopt when the last draw has none left (or there was none).
+    // The newest winner of the last draw not marked absent nor voided, as an index of the winners
+    // newest first; nullopt when the last draw has none left (or there was none).
     std::optional<qsizetype> NewestPresentOfLastDraw() const;
+    // Every winner of the last draw that still stands (not absent, not voided), as indexes of the
+    // winners newest first; empty when none does.
+    QList<qsizetype> LastDraw() const;
+    // Takes the last draw back: a void row for each of its winners that still stands, so that
+    // their slots go back to the prize (the next draw is for it) and they may win again. Nothing
+    // is deleted: the record stays a list of what happened. false when nothing stands, or with
+    // error when the rows could not be written (they wait, as any row).
+    bool VoidLastDraw(const QDateTime &now, QString *error = nullptr);
     // The winning row at index of the winners newest first; index must be valid.
     const TWinnerRow &Winner(qsizetype index) const;
 

@@ -344,10 +344,19 @@ void PanelNewParty(QPainter &p)
     Sparkle(p, QPointF(82, 18), 16, QColor(229, 57, 53));
 }
 
+// A red ring struck through: a draw taken back.
+void PanelVoid(QPainter &p)
+{
+    p.setPen(RoundPen(QColor(211, 47, 47), 13));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(50, 50), 36, 36);
+    p.drawLine(QPointF(25, 25), QPointF(75, 75));
+}
+
 // In the order of TPanelIcon.
-const std::array<void (*)(QPainter &), 12> kPanel
-    = { PanelDefault, PanelClose, PanelChangeFolder, PanelChangeBackground, PanelAdd, PanelRemove,
-          PanelMoveUp, PanelMoveDown, PanelChoose, PanelRedraw, PanelExport, PanelNewParty };
+const std::array<void (*)(QPainter &), 13> kPanel = { PanelDefault, PanelClose, PanelChangeFolder,
+    PanelChangeBackground, PanelAdd, PanelRemove, PanelMoveUp, PanelMoveDown, PanelChoose,
+    PanelRedraw, PanelExport, PanelNewParty, PanelVoid };
 
 // The window icon: a snapshot on a festive red tile with the winner's star.
 void DrawApp(QPainter &p)

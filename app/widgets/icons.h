@@ -22,7 +22,8 @@ enum class TPanelIcon {
     Choose,
     Redraw,
     Export,
-    NewParty
+    NewParty,
+    Void
 };
 
 QIcon ToolbarIcon(TToolbarIcon kind); // 64 x 64 (also drawn sharp at 128 for HiDPI)

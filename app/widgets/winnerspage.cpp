@@ -228,7 +228,7 @@ public:
         case Qt::ToolTipRole:
             return Tip(*winner);
         case Qt::ForegroundRole:
-            if (winner->absent)
+            if (winner->absent || winner->voided)
                 return QBrush(QColor(150, 150, 150));
             return {};
         default:
@@ -243,7 +243,10 @@ private:
         case kWinnerPrize:
             return winner.row.prize;
         case kWinnerName:
-            return winner.absent ? winner.row.name + QStringLiteral("(缺席)") : winner.row.name;
+            return winner.row.name
+                + (winner.voided        ? QStringLiteral("(作废)")
+                        : winner.absent ? QStringLiteral("(缺席)")
+                                        : QString());
         case kWinnerDepartment:
             return winner.row.department;
         default:
@@ -264,6 +267,8 @@ private:
             tip << QStringLiteral("时间：%1").arg(winner.row.time);
         if (winner.absent)
             tip << QStringLiteral("缺席");
+        if (winner.voided)
+            tip << QStringLiteral("作废：这一轮已收回");
         if (winner.unsaved)
             tip << kUnsavedTip;
         return tip.join(QLatin1Char('\n'));
@@ -525,7 +530,9 @@ TWinnersPage::TWinnersPage(QWidget *parent)
         = new TRzBitBtn(QStringLiteral("新的一场"), PanelIcon(TPanelIcon::NewParty), content);
     m_newParty->setToolTip(QStringLiteral("把本场的记录存档，从空的中奖名单开始"));
     AddButtonRow(winnerButtons, m_redraw, m_export);
-    AddButtonRow(winnerButtons, m_newParty, nullptr);
+    m_void = new TRzBitBtn(QStringLiteral("作废本轮"), PanelIcon(TPanelIcon::Void), content);
+    m_void->setToolTip(QStringLiteral("收回最近一轮：记为作废，名额退回奖项，中奖者重新参加抽奖"));
+    AddButtonRow(winnerButtons, m_newParty, m_void);
     column->addLayout(winnerButtons);
     gap();
 
@@ -569,6 +576,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     });
     connect(m_export, &QPushButton::clicked, this, &TWinnersPage::ExportRequested);
     connect(m_newParty, &QPushButton::clicked, this, &TWinnersPage::NewPartyRequested);
+    connect(m_void, &QPushButton::clicked, this, &TWinnersPage::VoidLastDrawRequested);
 
     UpdatePrizeButtons();
     UpdateWinnerButtons();
@@ -660,7 +668,7 @@ void TWinnersPage::SetWinners(const IListedWinners *winners)
         const std::optional<TListedWinner> winner = m_winnersModel->At(row);
         if (!winner)
             break;
-        if (!winner->absent)
+        if (!winner->absent && !winner->voided)
             newest = row;
     }
     if (newest >= 0)
@@ -685,7 +693,7 @@ int TWinnersPage::SelectedWinner() const
         const std::optional<TListedWinner> winner = m_winnersModel->At(row);
         if (!winner)
             return -1;
-        if (!winner->absent)
+        if (!winner->absent && !winner->voided)
             return row;
     }
 }
@@ -878,5 +886,10 @@ void TWinnersPage::UpdateWinnerButtons()
 {
     const int index = SelectedWinner();
     const std::optional<TListedWinner> winner = m_winnersModel->At(index);
-    m_redraw->setEnabled(winner && !winner->absent);
+    m_redraw->setEnabled(winner && !winner->absent && !winner->voided);
+}
+
+void TWinnersPage::SetVoidable(bool voidable)
+{
+    m_void->setEnabled(voidable);
 }

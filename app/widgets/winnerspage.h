@@ -23,11 +23,12 @@ class QTableWidget;
 class QTableWidgetItem;
 class QPlainTextEdit;
 
-// A winner as the page lists it: the row of the record, whether a later row marks it absent, and
-// whether it is still waiting to be written to the record.
+// A winner as the page lists it: the row of the record, whether a later row marks it absent or
+// voids it, and whether it is still waiting to be written to the record.
 struct TListedWinner {
     TWinnerRow row;
     bool absent = false;
+    bool voided = false;
     bool unsaved = false;
 };
 
@@ -66,7 +67,7 @@ public:
     // Sets the names box without emitting ShowNamesToggled; it is there only when the photo
     // folder has a names list.
     void SetShowNames(bool on, bool namesListed);
-    // Newest first. The selection falls on the newest winner that is not absent.
+    // Newest first. The selection falls on the newest winner that stands (not absent, not voided).
     void SetWinners(const IListedWinners *winners);
     // A list the page keeps a copy of.
     void SetWinners(const QList<TListedWinner> &winners);
@@ -75,7 +76,10 @@ public:
     // with them to ten lines and scrolls beyond.
     void SetReport(const QStringList &lines, const QString &tip = QString());
 
-    // The winner "缺席重抽" is for: the selected one, else the newest not absent; -1 when none.
+    // Whether the last draw has winners "作废本轮" could take back.
+    void SetVoidable(bool voidable);
+
+    // The winner "缺席重抽" is for: the selected one, else the newest that stands; -1 when none.
     int SelectedWinner() const;
 
     // The page's controls, for the window's key routing and for tests.
@@ -88,6 +92,7 @@ public:
     QPushButton *RedrawButton() const { return m_redraw; }
     QPushButton *ExportButton() const { return m_export; }
     QPushButton *NewPartyButton() const { return m_newParty; }
+    QPushButton *VoidButton() const { return m_void; }
 
 signals:
     // The operator changed the prize list (added, removed, moved, renamed, recounted).
@@ -100,6 +105,8 @@ signals:
     void RedrawAbsent(int index);
     void ExportRequested();
     void NewPartyRequested();
+    // "作废本轮": the last draw taken back (the window asks first).
+    void VoidLastDrawRequested();
 
 private:
     QList<TPrize> PrizesInTable() const;
@@ -138,6 +145,7 @@ private:
     QPushButton *m_redraw = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_newParty = nullptr;
+    QPushButton *m_void = nullptr;
     QPlainTextEdit *m_report = nullptr;
     std::unique_ptr<IListedWinners> m_ownList; // a list handed in by value
     const IListedWinners *m_listed = nullptr;
