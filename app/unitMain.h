@@ -255,6 +255,8 @@ public:
     TDrawState DrawState() const { return m_draw->State(); }
     // A tick waits for its photos.
     bool TickWaiting() const { return m_draw->TickWaiting(); }
+    // The pages of a big draw's winners at rest.
+    const DrawLogic::TWinnerPages &WinnerPages() const { return m_pages; }
     // The photo whose picture the frame shows: after a photo that could not be loaded the frame
     // keeps the picture before it, while G_strCurrentPhoto names the one that failed. Empty
     // before the first picture.
@@ -356,6 +358,9 @@ private:
     void HideGrid();
     void LayoutGrid();
     QList<Framing::TGridCell> GridCellsFor(int tiles) const;
+    // The tiles a draw of this many winners flashes: all of them, or a page of legible ones.
+    int PageTiles(int winners) const;
+    void ShowNextWinnersPage();
     void GridPhotoReady(const QString &key, const TDecodedPicture &picture);
     void RefreshGridPictures();
 
@@ -383,6 +388,7 @@ private:
     QTimer *m_noticeTimer = nullptr;
     std::optional<qsizetype> m_absentAsked; // the winner the notice asks about, newest first
     int m_gridTiles = 0; // the tiles of the draw running or on show; 0: the single frame
+    DrawLogic::TWinnerPages m_pages; // a big draw's winners at rest
     QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
 
     // the stage window (unitMainProjector.cpp)

@@ -39,6 +39,11 @@ void TfrmMain::btnBeginClick()
         ToggleBlank();
         return;
     }
+    // A big draw's winners are shown page by page before the next draw starts.
+    if (DrawState() == TDrawState::Idle && m_pages.More()) {
+        ShowNextWinnersPage();
+        return;
+    }
     if (DrawState() != TDrawState::Drawing) {
         if (tlstPictures.isEmpty()) {
             // Nothing to draw from: say so instead of flashing empty frames.
@@ -56,12 +61,14 @@ void TfrmMain::btnBeginClick()
             return;
         // The last winners leave the stage: the line names the prize this draw is for.
         m_party->SetPrizeOnStage(QString());
+        m_pages = {};
         ShowPrizeLine();
         HideNotice(); // a question about the last winners has no answer any more
         PausePreparation(); // the draw's photos go first
         // Several winners at once take the stage as a grid; one takes the single frame.
-        const int tiles = NextDrawSize();
-        if (tiles > 1)
+        const int winners = NextDrawSize();
+        const int tiles = PageTiles(winners);
+        if (winners > 1)
             StartGrid(tiles);
         else
             HideGrid();
@@ -74,7 +81,8 @@ void TfrmMain::btnBeginClick()
             m_services.sound->PlayLooped(m_installation.SoundFile(QStringLiteral("music.wav")));
         ShowDrawRunning(true);
         m_draw->SetBaseInterval(G_intBaseInterval);
-        m_draw->Start(tiles, DrawLogic::IntervalFromText(m_options->Text(TOption::PhotoShowTimer)));
+        m_draw->Start(
+            tiles, DrawLogic::IntervalFromText(m_options->Text(TOption::PhotoShowTimer)), winners);
     } else {
         m_draw->SetBaseInterval(G_intBaseInterval);
         m_draw->Stop();
@@ -190,6 +198,10 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
         StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
     // The winner is on disk before the fanfare, before anyone can lose it.
     RecordWinners(winners);
+    if (m_gridTiles > 0 && winners.size() > m_gridTiles) {
+        m_pages = { winners, m_gridTiles, 0 };
+        ShowPrizeLine(); // with the page on show
+    }
     SchedulePreparation();
     if (folderGone)
         Notify(QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);

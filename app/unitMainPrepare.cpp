@@ -51,7 +51,7 @@ QStringList TfrmMain::PassFiles() const
 
 TPassRule TfrmMain::PassRule() const
 {
-    const int tiles = NextDrawSize();
+    const int tiles = PageTiles(NextDrawSize());
     TStageShape shape;
     shape.stage = bgMain->size();
     if (tiles > 1) {

@@ -186,6 +186,7 @@ void TfrmMain::ClearStage()
 {
     HideNotice();
     HideGrid();
+    m_pages = {};
     m_photoOnShow.clear();
     m_refreshKey.clear();
     imgBMP->SetPicture(TDecodedPicture());
@@ -254,14 +255,49 @@ QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
     return Framing::GridCells(stage, StageTop(), tiles, tile, plate);
 }
 
+// Up to a grid's most tiles a draw shows all its winners at once, as it always has; a bigger one
+// flashes as many as stay legible on this stage and shows its winners at rest page by page.
+int TfrmMain::PageTiles(int winners) const
+{
+    constexpr int kAllAtOnce = 50;
+    if (winners <= kAllAtOnce)
+        return winners;
+    const QSize stage = bgMain->size();
+    const QSize tile = Framing::GridTileShape(
+        m_designedFrame.size(), ReadBool(Options::TOption::PhotoDefaultSize));
+    const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
+    return Framing::LegibleTiles(stage, StageTop(), kAllAtOnce, tile, plate);
+}
+
+// The next page of a big draw's winners: their tiles laid out afresh (a short last page has
+// larger ones), their pictures prepared for them, the prize line saying which page it is.
+void TfrmMain::ShowNextWinnersPage()
+{
+    if (!m_pages.More())
+        return;
+    ++m_pages.page;
+    const QStringList winners = m_pages.OnPage();
+    StartGrid(int(winners.size()));
+    for (int i = 0; i < winners.size(); ++i) {
+        m_grid->SetTile(i, winners.at(i), TDecodedPicture());
+        m_grid->SetPlate(i, PlateText(winners.at(i)));
+    }
+    RefreshGridPictures();
+    ShowPrizeLine();
+    MirrorStage();
+}
+
 // A picture the pipeline has prepared for a tile at rest, prepared anew for its cell.
 void TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture)
 {
     if (const auto refresh = m_gridRefresh.find(key); refresh != m_gridRefresh.end()) {
         const int tile = refresh.value();
         m_gridRefresh.erase(refresh);
-        if (DrawState() == TDrawState::Idle && picture.ok && tile < m_grid->Count())
+        if (DrawState() == TDrawState::Idle && picture.ok && tile < m_grid->Count()) {
             m_grid->SetTile(tile, m_grid->Tile(tile).photo, picture);
+            if (m_stageWindow)
+                m_stageWindow->SetTile(tile, m_grid->Tile(tile).photo, picture);
+        }
     }
 }
 

@@ -177,7 +177,9 @@ QString TfrmMain::ShowCurrentPrize()
 // The line over the stage names the prize of the winners on show, or of the next draw.
 void TfrmMain::ShowPrizeLine()
 {
-    const QString text = m_party->PrizeLineText();
+    QString text = m_party->PrizeLineText();
+    if (const QString page = m_pages.Text(); !page.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("  ")) + page;
     const int bandBefore = StageTop();
     m_prizeLine->setText(text);
     m_prizeLine->setVisible(!text.isEmpty());

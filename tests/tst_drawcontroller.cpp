@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,8 @@ private slots:
     void singleFrameDrawsToRest_data();
     void singleFrameDrawsToRest();
     void gridTicksDifferentPhotosAndRestsOnThemAll();
+    void bigDrawWinsBeyondItsTiles_data();
+    void bigDrawWinsBeyondItsTiles();
     void unreadablePhotoIsToldOnceAndNeverWins();
     void folderGoneStopsOnThePhotosShown_data();
     void folderGoneStopsOnThePhotosShown();
@@ -174,6 +177,41 @@ void TestDrawController::gridTicksDifferentPhotosAndRestsOnThemAll()
     QVERIFY(bench.Tick());
     QCOMPARE(bench.ended.size(), 1);
     QCOMPARE(bench.ended.first().first, bench.LastShown());
+}
+
+void TestDrawController::bigDrawWinsBeyondItsTiles_data()
+{
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<int>("winners");
+    QTest::addColumn<int>("won");
+    QTest::newRow("seven winners on four tiles") << 12 << 7 << 7;
+    QTest::newRow("the whole pool") << 9 << 9 << 9;
+    QTest::newRow("more winners than photos") << 6 << 9 << 6;
+}
+
+// The tiles at rest win first, in their order; the rest are other photos of the pool, none twice.
+void TestDrawController::bigDrawWinsBeyondItsTiles()
+{
+    QFETCH(int, photos);
+    QFETCH(int, winners);
+    QFETCH(int, won);
+    TDrawBench bench(photos);
+    bench.shape.cells = { QRect(0, 0, 200, 150), QRect(200, 0, 200, 150), QRect(400, 0, 200, 150),
+        QRect(600, 0, 200, 150) };
+    bench.draw.Start(4, 50, winners);
+    QCOMPARE(bench.draw.Winners(), winners);
+    for (int tick = 0; tick < 3; ++tick)
+        QVERIFY(bench.Tick());
+    QCOMPARE(bench.shown.last().size(), 4);
+    bench.draw.Stop();
+    QVERIFY(bench.Tick());
+    QCOMPARE(bench.ended.size(), 1);
+    const QStringList rest = bench.ended.first().first;
+    QCOMPARE(rest.size(), won);
+    QCOMPARE(rest.first(4), bench.LastShown());
+    QCOMPARE(QSet<QString>(rest.cbegin(), rest.cend()).size(), won);
+    for (const QString &photo : rest)
+        QVERIFY2(QFileInfo::exists(photo) && photo.startsWith(bench.folder), qPrintable(photo));
 }
 
 void TestDrawController::unreadablePhotoIsToldOnceAndNeverWins()

@@ -28,6 +28,8 @@ private slots:
     void gridFitsEveryStage_data();
     void gridFitsEveryStage();
     void gridUsesTheStage();
+    void legibleTilesPerPage_data();
+    void legibleTilesPerPage();
     void gridTileShape_data();
     void gridTileShape();
     void tilePlateUnderThePicture_data();
@@ -326,6 +328,43 @@ void TestFraming::gridUsesTheStage()
     for (const Framing::TGridCell &cell :
         Framing::GridCells(QSize(100, 60), 50, 3, QSize(4, 3), 40))
         QVERIFY(cell.photo.isEmpty() && cell.plate.isEmpty());
+}
+
+void TestFraming::legibleTilesPerPage_data()
+{
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<bool>("paged"); // fewer than wanted fit
+    QTest::newRow("four on a full-HD stage") << QSize(1920, 1080) << 4 << false;
+    QTest::newRow("twelve on a full-HD stage") << QSize(1920, 1080) << 12 << false;
+    QTest::newRow("150 on a full-HD stage") << QSize(1920, 1080) << 150 << true;
+    QTest::newRow("500 on a 4K stage") << QSize(3840, 2160) << 500 << true;
+    QTest::newRow("50 in a small window") << QSize(798, 640) << 50 << true;
+    QTest::newRow("a portrait screen") << QSize(1080, 1920) << 150 << true;
+    QTest::newRow("a stage with room for none still shows one") << QSize(100, 30) << 5 << true;
+}
+
+// The most tiles that stay legible: those are, one more would not be.
+void TestFraming::legibleTilesPerPage()
+{
+    QFETCH(QSize, stage);
+    QFETCH(int, wanted);
+    QFETCH(bool, paged);
+    const int top = stage.height() / 10;
+    const int plate = Framing::NamePlateHeight(stage);
+    const int least = Framing::kLegibleTile * stage.height() / 1080;
+    auto legible = [&](int count) {
+        const QRect photo
+            = Framing::GridCells(stage, top, count, QSize(800, 600), plate).first().photo;
+        return photo.width() >= least && photo.height() >= least;
+    };
+    const int tiles = Framing::LegibleTiles(stage, top, wanted, QSize(800, 600), plate);
+    QVERIFY(tiles >= 1 && tiles <= wanted);
+    QCOMPARE(tiles < wanted, paged);
+    if (tiles > 1 || legible(1))
+        QVERIFY(legible(tiles));
+    if (tiles < wanted)
+        QVERIFY(!legible(tiles + 1));
 }
 
 void TestFraming::gridTileShape_data()

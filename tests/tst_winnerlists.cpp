@@ -463,8 +463,8 @@ void TestWinnerLists::prizesParse_data()
                 u"Name=second name ignored\n"
                 u"[+2]\nName=x\nCount=1\nPerDraw=\n")
         << QStringList { "特等奖 大奖|2|1", "x|1|1" } << QStringList();
-    QTest::newRow("limits reached") << QByteArray("[1]\nName=a\nCount=100000\nPerDraw=50\n")
-                                    << QStringList { "a|100000|50" } << QStringList();
+    QTest::newRow("limits reached") << QByteArray("[1]\nName=a\nCount=100000\nPerDraw=500\n")
+                                    << QStringList { "a|100000|500" } << QStringList();
     QTest::newRow("empty file") << QByteArray() << QStringList() << QStringList();
 
     QTest::newRow("every kind of bad section")
@@ -483,10 +483,10 @@ void TestWinnerLists::prizesParse_data()
                 u"[8]\nName=j\nCount=100001\n"
                 u"[9]\nName=k\nCount=99999999999\n"
                 u"[10]\nName=l\nCount=1\nPerDraw=0\n"
-                u"[11]\nName=m\nCount=1\nPerDraw=51\n"
+                u"[11]\nName=m\nCount=1\nPerDraw=501\n"
                 u"[12]\nName=n\nCount=1\nPerDraw=1.5\n"
                 u"[13]\nName=好\nCount=1\n"
-                u"[14]\nCount=\nPerDraw=99\n"
+                u"[14]\nCount=\nPerDraw=999\n"
                 u"[15]\nName=o\nCount=4\n"
                 u"[15]\nName=p\nCount=5\n")
         << QStringList { "好|2|1", "o|4|1" }
@@ -495,9 +495,9 @@ void TestWinnerLists::prizesParse_data()
                "[01]：与前面的 [1] 重复，只用前面的", "[2]：没有 Name", "[3]：没有 Name",
                "[4]：没有 Count", "[5]：Count 不是 1 以上的整数", "[6]：Count 不是 1 以上的整数",
                "[7]：Count 不是 1 以上的整数", "[8]：Count 超过 100000", "[9]：Count 超过 100000",
-               "[10]：PerDraw 不是 1 以上的整数", "[11]：PerDraw 超过 50",
+               "[10]：PerDraw 不是 1 以上的整数", "[11]：PerDraw 超过 500",
                "[12]：PerDraw 不是 1 以上的整数",
-               "[14]：没有 Name；Count 不是 1 以上的整数；PerDraw 超过 50",
+               "[14]：没有 Name；Count 不是 1 以上的整数；PerDraw 超过 500",
                "[15]：与前面的 [15] 重复，只用前面的", "[13]：Name 与 [1] 相同" };
     QTest::newRow("same name: the prize drawn first keeps it")
         << QByteArray("[2]\nName=x\nCount=1\n[1]\nName=x\nCount=2\n") << QStringList { "x|2|1" }

@@ -56,6 +56,7 @@ private slots:
     void prizesChooseWhoMayWinAndHandEditsCount();
     void exportWritesBothFiles();
     void voidTakesTheLastDrawBack();
+    void bigDrawShowsItsWinnersPageByPage();
 };
 
 void TestWinners::winnerIsOnDiskBeforeTheFanfare()
@@ -488,6 +489,47 @@ void TestWinners::voidTakesTheLastDrawBack()
     // The final list holds the draw that stands, not the one taken back.
     const QList<TWinnerRow> standing = WinnersExport::FinalWinners(rows, again->PrizeList().prizes);
     QCOMPARE(standing, rows.mid(4, 2));
+}
+
+void TestWinners::bigDrawShowsItsWinnersPageByPage()
+{
+    TestInstall install;
+    install.AddDefaults(160);
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=纪念奖\nCount=150\nPerDraw=150\n[2]\nName=一等奖\nCount=1\n")
+            .toUtf8());
+    auto frm = StartManual(install);
+    DrawOnce(*frm);
+
+    // 150 different people in one write, whatever the tiles.
+    const QList<TWinnerRow> rows = Recorded(install);
+    QCOMPARE(rows.size(), 150);
+    QSet<QString> photos;
+    for (const TWinnerRow &row : rows) {
+        QCOMPARE(row.time, rows.first().time);
+        photos.insert(row.photo);
+    }
+    QCOMPARE(photos.size(), 150);
+
+    // A page of legible tiles at a time; the first is what the draw came to rest on.
+    const int perPage = frm->Grid()->Count();
+    QVERIFY2(perPage > 1 && perPage < 50, qPrintable(QString::number(perPage)));
+    const int pages = (150 + perPage - 1) / perPage;
+    for (int page = 1; page <= pages; ++page) {
+        QVERIFY2(
+            frm->PrizeLine()->text().endsWith(QStringLiteral("第 %1/%2 页").arg(page).arg(pages)),
+            qPrintable(frm->PrizeLine()->text()));
+        const int first = (page - 1) * perPage;
+        const int onPage = std::min(perPage, 150 - first);
+        QCOMPARE(frm->Grid()->Count(), onPage);
+        for (int i = 0; i < onPage; ++i)
+            QCOMPARE(QFileInfo(frm->Grid()->Tile(i).photo).fileName(), rows.at(first + i).photo);
+        QCOMPARE(frm->DrawState(), TDrawState::Idle);
+        frm->btnBeginClick(); // the next page; after the last, the next draw
+    }
+    QCOMPARE(frm->DrawState(), TDrawState::Drawing);
+    QVERIFY(!frm->PrizeLine()->text().contains(QStringLiteral("页")));
+    QCOMPARE(frm->Pool().size(), 10); // the next prize leaves the 150 out
 }
 
 QTEST_MAIN(TestWinners)

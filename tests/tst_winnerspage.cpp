@@ -425,8 +425,8 @@ void TestWinnersPage::numberEditor_data()
     QTest::newRow("count negative") << 1 << "-5" << 5;
     QTest::newRow("count letters") << 1 << "abc" << 3;
     QTest::newRow("per draw") << 2 << "7" << 7;
-    QTest::newRow("per draw at most") << 2 << "50" << 50;
-    QTest::newRow("per draw past most") << 2 << "51" << 5;
+    QTest::newRow("per draw at most") << 2 << "500" << 500;
+    QTest::newRow("per draw past most") << 2 << "501" << 50;
     QTest::newRow("per draw zero") << 2 << "0" << 1;
 }
 

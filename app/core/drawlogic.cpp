@@ -78,4 +78,21 @@ void TPickQueue::TopUp(int last, uint64_t library, int count, int depth, QRandom
         m_picks.push_back(DrawIndex(count, m_picks.empty() ? last : m_picks.back(), random));
 }
 
+int TWinnerPages::Count() const
+{
+    return perPage > 0 ? int((winners.size() + perPage - 1) / perPage) : 0;
+}
+
+QStringList TWinnerPages::OnPage() const
+{
+    if (perPage <= 0 || page < 0 || page >= Count())
+        return {};
+    return winners.mid(qsizetype(page) * perPage, perPage);
+}
+
+QString TWinnerPages::Text() const
+{
+    return Count() > 1 ? QStringLiteral("第 %1/%2 页").arg(page + 1).arg(Count()) : QString();
+}
+
 } // namespace DrawLogic

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -42,6 +43,22 @@ QString NoPhotosText(const QString &folder);
 // The status bar's count of the library: the photos, and how many files of the folder are not
 // taking part when there are any.
 QString PhotoCountText(qsizetype photos, qsizetype skipped);
+
+// The winners of a draw bigger than a page of legible tiles, shown at rest a page at a time: the
+// first page is the tiles the draw came to rest on, each press shows the next, and after the last
+// the next press starts a draw as usual.
+struct TWinnerPages {
+    QStringList winners;
+    int perPage = 0; // 0: no pages
+    int page = 0;
+
+    int Count() const;
+    bool More() const { return page + 1 < Count(); }
+    // The winners on the page on show.
+    QStringList OnPage() const;
+    // "第 1/6 页"; empty when there is only one page.
+    QString Text() const;
+};
 
 // Picks made ahead of their ticks, each drawn by the same rule from the one before it, so the
 // photos can be decoded before they are shown. Valid only while the library and the last index

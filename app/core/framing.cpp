@@ -138,6 +138,25 @@ QList<TGridCell> GridCells(
     return cells;
 }
 
+int LegibleTiles(const QSize &stage, int top, int wanted, const QSize &tile, int plateHeight)
+{
+    const int least = std::max(1, kLegibleTile * stage.height() / 1080);
+    auto legible = [&](int count) {
+        const QList<TGridCell> cells = GridCells(stage, top, count, tile, plateHeight);
+        return !cells.isEmpty() && cells.first().photo.width() >= least
+            && cells.first().photo.height() >= least;
+    };
+    // Fewer tiles are never smaller: the largest legible count is found by halving.
+    int low = 1, high = std::max(1, wanted);
+    if (legible(high))
+        return high;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (legible(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
 QRect TilePlateRect(const TGridCell &cell, const QSize &drawn)
 {
     if (cell.plate.isEmpty() || drawn.isEmpty())

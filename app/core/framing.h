@@ -79,6 +79,14 @@ QSize GridTileShape(const QSize &designed, bool natural);
 QList<TGridCell> GridCells(
     const QSize &stage, int top, int count, const QSize &tile, int plateHeight);
 
+// The smallest tile a hall reads, on a stage 1080 pixels high (its plate's letters then stay
+// above 24 pixels); other stages in proportion.
+constexpr int kLegibleTile = 160;
+// How many of `wanted` tiles fit on one page of GridCells with every tile legible (at least
+// kLegibleTile, scaled to the stage's height, both wide and high): wanted when they all do, else
+// the most that do, at least 1.
+int LegibleTiles(const QSize &stage, int top, int wanted, const QSize &tile, int plateHeight);
+
 // Where a tile's plate stands when its picture is drawn at `drawn` (centred in the cell's photo):
 // right under the picture, as wide as the cell; under the cell while there is no picture.
 QRect TilePlateRect(const TGridCell &cell, const QSize &drawn);

@@ -10,7 +10,7 @@
 
 // The optional prize list: Setting/PRIZES.INI, sections [1], [2], ... in drawing order, each with
 // Name= (text), Count= (winners of that prize, a whole number from 1) and PerDraw= (winners per
-// draw, default 1, up to 50). A malformed file never stops the program: a bad prize is left out
+// draw, default 1, up to 500). A malformed file never stops the program: a bad prize is left out
 // and the reason given.
 //
 // Groups= lists the groups or departments (of the photo folder's names list) whose people may win
@@ -64,7 +64,7 @@ namespace Prizes
 {
 
 inline const QString kFileName = QStringLiteral("PRIZES.INI");
-constexpr int kMaxPerDraw = 50;
+constexpr int kMaxPerDraw = 500;
 constexpr int kMaxCount = 100000;
 
 TPrizeList Parse(const QByteArray &bytes);

@@ -80,9 +80,10 @@ std::optional<int> TDrawController::PickOne()
     return index;
 }
 
-void TDrawController::Start(int tiles, uint32_t interval)
+void TDrawController::Start(int tiles, uint32_t interval, int winners)
 {
     m_tiles = std::max(1, tiles);
+    m_winners = std::max(m_tiles, winners);
     m_stopRequested = false;
     m_endAtNextTick = false;
     m_reported.clear();
@@ -279,6 +280,16 @@ void TDrawController::End(bool folderGone)
     for (const QString &photo : std::as_const(m_onShow))
         if (!photo.isEmpty() && !winners.contains(photo))
             winners.append(photo);
+    if (!folderGone && !winners.isEmpty() && winners.size() < m_winners) {
+        // The rest of a big draw: distinct photos of the pool that are not on the tiles.
+        const QSet<QString> shown(winners.cbegin(), winners.cend());
+        QList<int> candidates = Candidates();
+        candidates.removeIf([&](int index) { return shown.contains(PathOf(index)); });
+        for (int position : DrawPool::DrawDistinct(int(candidates.size()),
+                 std::min(m_winners - int(winners.size()), int(candidates.size())), -1,
+                 DrawLogic::Random()))
+            winners.append(PathOf(candidates.at(position)));
+    }
     emit Ended(winners, folderGone);
 }
 
@@ -301,17 +312,23 @@ QList<int> TDrawController::NextPicks()
 // Different photos for every tile, never a photo that could not be read in this draw.
 QList<int> TDrawController::DrawGridPicks() const
 {
+    const QList<int> candidates = Candidates();
+    QList<int> picks;
+    for (int position :
+        DrawPool::DrawDistinct(int(candidates.size()), m_tiles, -1, DrawLogic::Random()))
+        picks.append(candidates.at(position));
+    return picks;
+}
+
+QList<int> TDrawController::Candidates() const
+{
     // Most draws have no failed photo: no path is made per photo per tick for them.
     QList<int> candidates = m_photos.pool;
     candidates.removeIf([this](int index) {
         return index >= m_photos.files.size()
             || (!m_reported.isEmpty() && m_reported.contains(PathOf(index)));
     });
-    QList<int> picks;
-    for (int position :
-        DrawPool::DrawDistinct(int(candidates.size()), m_tiles, -1, DrawLogic::Random()))
-        picks.append(candidates.at(position));
-    return picks;
+    return candidates;
 }
 
 // The photos of the coming ticks, asked for without hurry; work ahead takes the headers as they

@@ -76,6 +76,8 @@ public:
     bool TickWaiting() const { return m_waiting.has_value(); }
     // The tiles of the draw running or last run (1: the single frame).
     int Tiles() const { return m_tiles; }
+    // The winners it decides: its tiles, or more for a draw bigger than a page of tiles.
+    int Winners() const { return m_winners; }
 
     // The library to pick from; picks drawn ahead from the one before are dropped.
     void SetPhotos(const TDrawPhotos &photos);
@@ -96,8 +98,10 @@ public:
     std::optional<int> PickOne();
     const QString &CurrentPhoto() const { return m_currentPhoto; }
 
-    // Starts a draw of tiles winners at once, flashing every interval ms.
-    void Start(int tiles, uint32_t interval);
+    // Starts a draw of tiles winners at once, flashing every interval ms. A draw of more winners
+    // than it has tiles (winners) flashes its tiles, and at rest the photos on them win with as
+    // many more picked at once from the rest of the pool, as the tiles' photos were.
+    void Start(int tiles, uint32_t interval, int winners = 0);
     // The operator's stop: the photos slow down to rest, or the next tick ends the draw.
     void Stop();
     // The timer's tick.
@@ -113,8 +117,9 @@ signals:
     void Shown(const QList<TShownTile> &tiles);
     // A photo of the draw that could not be read, once a draw.
     void Unreadable(const QString &photo);
-    // The draw is at rest: winners are the photos it showed that rest on the stage (none when it
-    // showed none of its own); folderGone when its folder went away under it.
+    // The draw is at rest: winners are the photos it showed that rest on the stage, in tile order,
+    // then those picked beyond its tiles (none at all when it showed none of its own); folderGone
+    // when its folder went away under it.
     void Ended(const QStringList &winners, bool folderGone);
 
 private:
@@ -139,6 +144,8 @@ private:
     void End(bool folderGone);
     QList<int> NextPicks(); // library indexes for the tiles of a tick
     QList<int> DrawGridPicks() const;
+    // The photos a draw may still pick: its pool less the photos it found unreadable.
+    QList<int> Candidates() const;
     void AskAhead(const TStageShape &shape, const QList<TViewScale> &views);
     QString PathOf(int index) const;
     // The place of a tile: a grid's cell, or the single frame moved for the photo by the rules.
@@ -151,6 +158,7 @@ private:
     bool m_endAtNextTick = false; // a stop during a long interval: the next tick, soon, ends
     int32_t m_baseInterval = 50;
     int m_tiles = 1;
+    int m_winners = 1;
     int m_lastIndex = 0;
     QString m_currentPhoto; // the photo picked last
     TDrawPhotos m_photos;
