@@ -1,6 +1,7 @@
 // The program block: the application, the main window, the message loop.
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTranslator>
 
 #include <cstdio>
@@ -8,13 +9,15 @@
 #include "buildinfo.h"
 #include "core/qttranslation.h"
 #include "core/versiontext.h"
+#include "draw/fairnessreport.h"
+#include "platform/headless.h"
 #include "unitMain.h"
 
 namespace
 {
 
 const char kHelp[]
-    = "Usage: tavelmira [--help] [--version]\n"
+    = "Usage: tavelmira [--help] [--version] [--report RECORD -o REPORT.pdf]\n"
       "\n"
       "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
       "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
@@ -23,7 +26,43 @@ const char kHelp[]
       "data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).\n"
       "\n"
       "  --help      show this text\n"
-      "  --version   show the version of this executable\n";
+      "  --version   show the version of this executable\n"
+      "  --report RECORD -o REPORT.pdf\n"
+      "              write the fairness report of a party's record (Records/winners.csv) as a\n"
+      "              PDF: the winners by prize, the wins by department against the headcount,\n"
+      "              the chi-square test; no display needed\n";
+
+// --report RECORD -o REPORT.pdf: 0 when written, 1 with the reason on stderr, 2 for a wrong call.
+int Report(int argc, char *argv[], int at)
+{
+    QString record, output;
+    for (int i = at; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--report" && i + 1 < argc)
+            record = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "-o" && i + 1 < argc)
+            output = QString::fromLocal8Bit(argv[++i]);
+    }
+    if (record.isEmpty() || output.isEmpty()) {
+        std::fputs("tavelmira: --report needs a record and -o REPORT.pdf\n", stderr);
+        return 2;
+    }
+    Headless::UseOffscreenWithoutDisplay();
+    QGuiApplication application(argc, argv);
+    FairnessReport::TInput input;
+    QString error;
+    if (!FairnessReport::FromRecord(record, &input, &error)) {
+        std::fprintf(stderr, "tavelmira: %s\n", qPrintable(error));
+        return 1;
+    }
+    input.made = QDateTime::currentDateTime();
+    if (!FairnessReport::Write(output, input, &error)) {
+        std::fprintf(stderr, "tavelmira: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(output));
+    return 0;
+}
 
 } // namespace
 
@@ -35,6 +74,8 @@ int main(int argc, char *argv[])
             std::fputs(kHelp, stdout);
             return 0;
         }
+        if (arg == "--report")
+            return Report(argc, argv, i);
         if (arg == "--version") {
             QCoreApplication core(argc, argv);
             const QString version = VersionTextOf(QCoreApplication::applicationFilePath());

@@ -330,6 +330,7 @@ private:
     void ExportWinners();
     void NewParty();
     void VoidLastDraw();
+    void SaveFairnessReport();
     // The frame placed for the photo on show as the options say, and its picture prepared anew
     // for that place, after the stage or an option changed it while no draw runs.
     void PlacePhotoOnShow();

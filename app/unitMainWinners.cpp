@@ -13,6 +13,7 @@
 
 #include "core/drawpool.h"
 #include "core/winnersexport.h"
+#include "draw/fairnessreport.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "widgets/stageview.h"
@@ -94,6 +95,8 @@ void TfrmMain::ConnectWinnersPage()
         [this] { Guarded([&] { NewParty(); }); });
     connect(m_winnersPage, &TWinnersPage::VoidLastDrawRequested, this,
         [this] { Guarded([&] { VoidLastDraw(); }); });
+    connect(m_winnersPage, &TWinnersPage::FairnessReportRequested, this,
+        [this] { Guarded([&] { SaveFairnessReport(); }); });
 }
 
 std::optional<int> TfrmMain::CurrentPrize() const
@@ -516,4 +519,32 @@ void TfrmMain::VoidLastDraw()
     ClearStage();
     RebuildPool();
     RefreshWinners();
+}
+
+// "公平性报告…": the party's record as the organisers' fairness report, a PDF where they choose.
+void TfrmMain::SaveFairnessReport()
+{
+    const QString suggested = m_installation.RecordsFolder() + Files::PathDelim()
+        + QStringLiteral("公平性报告-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))
+        + QStringLiteral(".pdf");
+    const std::optional<QString> chosen
+        = m_services.dialogs->SaveFile(this, suggested, QStringLiteral("PDF 文件 (*.pdf)"));
+    if (!chosen)
+        return;
+    QString fileName = *chosen;
+    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".pdf");
+    FairnessReport::TInput input;
+    input.record = m_party->FileName();
+    input.made = QDateTime::currentDateTime();
+    input.prizes = m_party->PrizeList().prizes;
+    input.rows = m_party->Rows().Rows();
+    input.headcount = FairnessReport::Headcount(strPicturesPath);
+    QString error;
+    if (!FairnessReport::Write(fileName, input, &error)) {
+        m_services.dialogs->ShowError(this, error);
+        return;
+    }
+    m_services.dialogs->ShowMessage(this, QStringLiteral("公平性报告已保存：\r\n") + fileName);
 }

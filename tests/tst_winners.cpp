@@ -1,6 +1,7 @@
 // The party's record through the real window: winners on disk before the fanfare, names from the
 // folder's list, prizes that advance by themselves, nobody winning twice, an absent winner
-// redrawn, a record that cannot be written, a new party, the export, a draw taken back.
+// redrawn, a record that cannot be written, a new party, the export and the fairness report, a
+// draw taken back, a big draw shown page by page.
 
 #include <QCheckBox>
 #include <QDir>
@@ -433,6 +434,15 @@ void TestWinners::exportWritesBothFiles()
     QCOMPARE(TestFiles::Read(install.Path("out/party.csv")),
         TestFiles::Read(install.Path("Records/winners.csv")));
     QVERIFY(TestFiles::Read(install.Path("out/party.xlsx")).startsWith("PK"));
+
+    // The fairness report beside it, given its extension; a folder it cannot write to says so.
+    install.dialogs.saveAnswer = install.Path("out/fair");
+    frm->WinnersPage()->FairnessButton()->click();
+    QVERIFY(TestFiles::Read(install.Path("out/fair.pdf")).startsWith("%PDF"));
+    QVERIFY(install.dialogs.Texts("message").last().endsWith(install.Path("out/fair.pdf")));
+    install.dialogs.saveAnswer = install.Path("gone/fair.pdf");
+    frm->WinnersPage()->FairnessButton()->click();
+    QVERIFY(install.dialogs.Texts("error").last().startsWith(QStringLiteral("Unable to write to")));
 }
 
 void TestWinners::voidTakesTheLastDrawBack()

@@ -533,6 +533,11 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     m_void = new TRzBitBtn(QStringLiteral("作废本轮"), PanelIcon(TPanelIcon::Void), content);
     m_void->setToolTip(QStringLiteral("收回最近一轮：记为作废，名额退回奖项，中奖者重新参加抽奖"));
     AddButtonRow(winnerButtons, m_newParty, m_void);
+    m_fairness
+        = new TRzBitBtn(QStringLiteral("公平性报告…"), PanelIcon(TPanelIcon::Export), content);
+    m_fairness->setToolTip(
+        QStringLiteral("把各奖项的中奖者和各部门的中奖比例（卡方检验）存为 PDF 报告"));
+    AddButtonRow(winnerButtons, m_fairness, nullptr);
     column->addLayout(winnerButtons);
     gap();
 
@@ -577,6 +582,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     connect(m_export, &QPushButton::clicked, this, &TWinnersPage::ExportRequested);
     connect(m_newParty, &QPushButton::clicked, this, &TWinnersPage::NewPartyRequested);
     connect(m_void, &QPushButton::clicked, this, &TWinnersPage::VoidLastDrawRequested);
+    connect(m_fairness, &QPushButton::clicked, this, &TWinnersPage::FairnessReportRequested);
 
     UpdatePrizeButtons();
     UpdateWinnerButtons();

@@ -93,6 +93,7 @@ public:
     QPushButton *ExportButton() const { return m_export; }
     QPushButton *NewPartyButton() const { return m_newParty; }
     QPushButton *VoidButton() const { return m_void; }
+    QPushButton *FairnessButton() const { return m_fairness; }
 
 signals:
     // The operator changed the prize list (added, removed, moved, renamed, recounted).
@@ -107,6 +108,8 @@ signals:
     void NewPartyRequested();
     // "作废本轮": the last draw taken back (the window asks first).
     void VoidLastDrawRequested();
+    // "公平性报告…": the party's fairness report saved as a PDF.
+    void FairnessReportRequested();
 
 private:
     QList<TPrize> PrizesInTable() const;
@@ -146,6 +149,7 @@ private:
     QPushButton *m_export = nullptr;
     QPushButton *m_newParty = nullptr;
     QPushButton *m_void = nullptr;
+    QPushButton *m_fairness = nullptr;
     QPlainTextEdit *m_report = nullptr;
     std::unique_ptr<IListedWinners> m_ownList; // a list handed in by value
     const IListedWinners *m_listed = nullptr;

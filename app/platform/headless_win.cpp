@@ -1,0 +1,10 @@
+#include "platform/headless.h"
+
+namespace Headless
+{
+
+void UseOffscreenWithoutDisplay()
+{
+}
+
+} // namespace Headless
