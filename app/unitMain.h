@@ -54,7 +54,7 @@ struct TListedWinner;
 // What the window needs from the outside world; tests hand in their own.
 struct TMainServices {
     QString exePath; // the running executable; its folder is the installation
-    IDialogs *dialogs = nullptr; // modal boxes, folder browser, picture dialog
+    IDialogs *dialogs = nullptr; // modal boxes, folder browser, file dialog
     ISound *sound = nullptr; // music and result sound
     IDesktop *desktop = nullptr; // mail and web addresses
     QString cacheFolder; // prepared pictures kept between starts; empty: there is none

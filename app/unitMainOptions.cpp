@@ -116,7 +116,7 @@ void TfrmMain::btnChangeBAckgroundClick()
     QString folder = Files::ExtractFilePath(stored);
     folder.chop(1); // the trailing separator, even at a drive's root
     const std::optional<QString> chosen
-        = m_services.dialogs->OpenPicture(this, folder, QStringLiteral("Bitmaps (*.bmp)"));
+        = m_services.dialogs->OpenFile(this, folder, QStringLiteral("Bitmaps (*.bmp)"));
     if (!chosen)
         return;
     G_strBackgroundFile = *chosen;
