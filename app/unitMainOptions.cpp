@@ -10,7 +10,6 @@
 #include "media/picture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "widgets/stageview.h"
 
 namespace
 {
@@ -121,7 +120,6 @@ void TfrmMain::btnChangeBAckgroundClick()
         return;
     G_strBackgroundFile = *chosen;
     m_options->SetText(Options::TOption::BackgroundPath, G_strBackgroundFile);
-    bgMain->SetPicture(LoadPictureFile(G_strBackgroundFile)); // a failure keeps the old picture
-    if (m_stageWindow)
-        m_stageWindow->SetBackground(bgMain->Picture());
+    m_background = LoadPictureFile(G_strBackgroundFile); // a failure keeps the old picture
+    ShowStageBackground();
 }
