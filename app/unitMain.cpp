@@ -158,9 +158,10 @@ void TfrmMain::FormCreate()
     const QString photoFolder = ConfiguredPhotoFolder();
     const QString backgroundPath = m_options->Text(TOption::BackgroundPath);
     if (!backgroundPath.isEmpty() && Files::FileExists(backgroundPath))
-        bgMain->SetPicture(LoadPictureFile(backgroundPath));
+        m_background = LoadPictureFile(backgroundPath);
     else
-        bgMain->SetPicture(LoadPictureFile(G_strDefaultBackground));
+        m_background = LoadPictureFile(G_strDefaultBackground);
+    ShowStageBackground();
     const QString interval = m_options->Text(TOption::PhotoShowTimer);
     cmbPhotoShowTimer->setEditText(!Trim(interval).isEmpty() ? interval : QStringLiteral("50"));
     // A missing folder throws here: the error box names it, and the rest of the start-up is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -48,13 +49,14 @@ class TfrmAbout;
 class TPhotoPipeline;
 class TWinnersPage;
 class TWinnersRecord;
+enum class TPrizeFile;
 class IListedWinners;
 struct TListedWinner;
 
 // What the window needs from the outside world; tests hand in their own.
 struct TMainServices {
     QString exePath; // the running executable; its folder is the installation
-    IDialogs *dialogs = nullptr; // modal boxes, folder browser, picture dialog
+    IDialogs *dialogs = nullptr; // modal boxes, folder browser, file dialog
     ISound *sound = nullptr; // music and result sound
     IDesktop *desktop = nullptr; // mail and web addresses
     QString cacheFolder; // prepared pictures kept between starts; empty: there is none
@@ -318,11 +320,13 @@ private:
     void ShowWinnersOnPage();
     QString ShowCurrentPrize();
     void ShowPrizeLine();
+    void ShowStageBackground(); // the prize's own or the operator's, here and in the stage window
     void ShowPoolCount(const QString &prizeText);
     void ShowProblemReport(); // the record's, the prizes', the names' and the folder's problems
     QSize SizeStageLine(QLabel *line, int pixelsAt1080) const;
     void PlacePrizeLine();
     void PrizesEdited(const QList<TPrize> &prizes);
+    std::optional<QString> ChoosePrizeFile(TPrizeFile kind, const QString &current);
     void PrizeChosen(int index);
     void ExcludeWinnersToggled(bool on);
     void RedrawAbsent(int index);
@@ -370,6 +374,7 @@ private:
     QString m_refreshKey; // the picture of the photo on show, prepared anew for its frame
     QRect m_designedFrame; // the placement restored at start or set with the drag handles
     bool m_featureReset = false; // the reset wrote the defaults: a close keeps them
+    QImage m_background; // the operator's background; a prize's own may stand in for it
 
     // the party's record
     TParty *m_party = nullptr; // the record, its rows, the rows waiting for it, its lock

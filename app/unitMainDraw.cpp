@@ -78,11 +78,12 @@ void TfrmMain::btnBeginClick()
         imgBMP->setGeometry(pnlPhoto->rect());
         G_intLastIndex = 0;
         if (ReadBool(TOption::BkMusic))
-            m_services.sound->PlayLooped(m_installation.SoundFile(QStringLiteral("music.wav")));
+            m_services.sound->PlayLooped(m_party->DrawMusic());
         ShowDrawRunning(true);
         m_draw->SetBaseInterval(G_intBaseInterval);
         m_draw->Start(
             tiles, DrawLogic::IntervalFromText(m_options->Text(TOption::PhotoShowTimer)), winners);
+        ShowStageBackground(); // the prize's own, when it has one
     } else {
         m_draw->SetBaseInterval(G_intBaseInterval);
         m_draw->Stop();
@@ -202,6 +203,7 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
         m_pages = { winners, m_gridTiles, 0 };
         ShowPrizeLine(); // with the page on show
     }
+    ShowStageBackground(); // the prize's stays with its winners; a draw that has none gives it up
     SchedulePreparation();
     if (folderGone)
         Notify(QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);

@@ -10,7 +10,6 @@
 #include "media/picture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "widgets/stageview.h"
 
 namespace
 {
@@ -116,12 +115,11 @@ void TfrmMain::btnChangeBAckgroundClick()
     QString folder = Files::ExtractFilePath(stored);
     folder.chop(1); // the trailing separator, even at a drive's root
     const std::optional<QString> chosen
-        = m_services.dialogs->OpenPicture(this, folder, QStringLiteral("Bitmaps (*.bmp)"));
+        = m_services.dialogs->OpenFile(this, folder, QStringLiteral("Bitmaps (*.bmp)"));
     if (!chosen)
         return;
     G_strBackgroundFile = *chosen;
     m_options->SetText(Options::TOption::BackgroundPath, G_strBackgroundFile);
-    bgMain->SetPicture(LoadPictureFile(G_strBackgroundFile)); // a failure keeps the old picture
-    if (m_stageWindow)
-        m_stageWindow->SetBackground(bgMain->Picture());
+    m_background = LoadPictureFile(G_strBackgroundFile); // a failure keeps the old picture
+    ShowStageBackground();
 }

@@ -97,6 +97,11 @@ void TfrmMain::ConnectWinnersPage()
         [this] { Guarded([&] { VoidLastDraw(); }); });
     connect(m_winnersPage, &TWinnersPage::FairnessReportRequested, this,
         [this] { Guarded([&] { SaveFairnessReport(); }); });
+    m_winnersPage->SetFileChooser([this](TPrizeFile kind, const QString &current) {
+        std::optional<QString> chosen;
+        Guarded([&] { chosen = ChoosePrizeFile(kind, current); });
+        return chosen;
+    });
 }
 
 std::optional<int> TfrmMain::CurrentPrize() const
@@ -145,6 +150,7 @@ void TfrmMain::RefreshWinners()
     const QString prizeText = ShowCurrentPrize();
     ShowPoolCount(prizeText);
     ShowProblemReport();
+    ShowStageBackground();
 }
 
 void TfrmMain::ShowWinnersOnPage()
@@ -194,6 +200,19 @@ void TfrmMain::ShowPrizeLine()
     PlaceStage();
 }
 
+// The stage's background: during a draw its prize's own, at rest that of the prize whose winners
+// rest on the stage, else the operator's; the stage window shows the same picture.
+void TfrmMain::ShowStageBackground()
+{
+    const QImage own = m_party->StageBackground(DrawState() != TDrawState::Idle);
+    const QImage &picture = own.isNull() ? m_background : own;
+    if (picture.cacheKey() == bgMain->Picture().cacheKey())
+        return;
+    bgMain->SetPicture(picture);
+    if (m_stageWindow)
+        m_stageWindow->SetBackground(picture);
+}
+
 // The photos the next draw picks from, and the prize it is for.
 void TfrmMain::ShowPoolCount(const QString &prizeText)
 {
@@ -215,6 +234,7 @@ void TfrmMain::ShowProblemReport()
     }
     for (const QString &problem : m_party->PrizeList().problems)
         report << QStringLiteral("奖项文件 ") + problem;
+    report << m_party->PrizeMediaProblems();
     if (Names().present) {
         for (const QString &problem : Names().problems)
             report << QStringLiteral("名单 ") + problem;
@@ -266,9 +286,14 @@ bool TfrmMain::MayStartDraw()
     // Winners that waited for the record go first, while there is time for it.
     RetryUnsaved();
     const bool names = m_library.ReadNamesIfChanged();
-    if (m_party->ReadPrizesIfChanged() || names) {
+    const bool prizes = m_party->ReadPrizesIfChanged();
+    // A prize's music or background may have been replaced or taken away since it was checked.
+    const bool media = !prizes && m_party->CheckPrizeMedia();
+    if (prizes || names) {
         RebuildPool();
         RefreshWinners();
+    } else if (media) {
+        ShowProblemReport();
     }
     if (!m_party->PrizeList().prizes.isEmpty() && !CurrentPrize()) {
         Notify(QStringLiteral("所有奖项已抽完"));
@@ -391,6 +416,26 @@ void TfrmMain::PrizesEdited(const QList<TPrize> &prizes)
         m_services.dialogs->ShowError(this, error);
     RebuildPool(); // a first prize list leaves winners out, unless the operator said otherwise
     RefreshWinners();
+}
+
+// The file dialog for the selected prize's music or background, opened where the file named now
+// lies (else in Sounds/ or Background/); a file chosen in the folder of the bundled files is
+// named relative to it.
+std::optional<QString> TfrmMain::ChoosePrizeFile(TPrizeFile kind, const QString &current)
+{
+    const bool music = kind == TPrizeFile::Music;
+    const QString like = !current.isEmpty()
+        ? m_installation.AssetPath(current)
+        : (music ? m_installation.SoundFile(QStringLiteral("music.wav"))
+                 : m_installation.DefaultBackground());
+    QString folder = Files::ExtractFilePath(like);
+    folder.chop(1); // the trailing separator, even at a drive's root
+    const std::optional<QString> chosen = m_services.dialogs->OpenFile(this, folder,
+        music ? QStringLiteral("WAV 声音 (*.wav)")
+              : QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png)"));
+    if (!chosen)
+        return std::nullopt;
+    return m_installation.AssetName(*chosen);
 }
 
 void TfrmMain::PrizeChosen(int index)

@@ -57,7 +57,7 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> OpenPicture(QWidget *, const QString &, const QString &) override
+    std::optional<QString> OpenFile(QWidget *, const QString &, const QString &) override
     {
         return std::nullopt;
     }

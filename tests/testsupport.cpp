@@ -38,12 +38,12 @@ std::optional<QString> FakeDialogs::BrowseForFolder(
     return folderAnswer;
 }
 
-std::optional<QString> FakeDialogs::OpenPicture(
+std::optional<QString> FakeDialogs::OpenFile(
     QWidget *, const QString &initialDir, const QString &filter)
 {
     lastInitialDir = initialDir;
     lastFilter = filter;
-    return pictureAnswer;
+    return fileAnswer;
 }
 
 void FakeDialogs::ShowModal(QWidget *)

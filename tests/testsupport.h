@@ -21,7 +21,7 @@ public:
     };
     QList<Box> boxes;
     std::optional<QString> folderAnswer; // what BrowseForFolder returns
-    std::optional<QString> pictureAnswer; // what OpenPicture returns
+    std::optional<QString> fileAnswer; // what OpenFile returns
     QString lastPrompt, lastSelected, lastInitialDir, lastFilter;
     int modalShown = 0;
     std::function<void()> whileBoxOpen; // runs inside every box, as a nested loop would
@@ -36,7 +36,7 @@ public:
     void ShowWarningCancel(QWidget *, const QString &text) override;
     std::optional<QString> BrowseForFolder(
         QWidget *, const QString &prompt, const QString &selected) override;
-    std::optional<QString> OpenPicture(
+    std::optional<QString> OpenFile(
         QWidget *, const QString &initialDir, const QString &filter) override;
     void ShowModal(QWidget *dialog) override;
     bool Confirm(QWidget *, const QString &text) override;

@@ -32,6 +32,8 @@ private slots:
     void layoutFollowsTheExecutablesFolder();
     void dataFolderComesFromXdgDataHome();
     void installedDefaultsPointAtTheBundledFiles();
+    void filesNamedBySettings_data();
+    void filesNamedBySettings();
 };
 
 void TestInstallation::layoutFollowsTheExecutablesFolder_data()
@@ -174,6 +176,74 @@ void TestInstallation::installedDefaultsPointAtTheBundledFiles()
     QCOMPARE(QDir(root.filePath("usr/share/tavelmira"))
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         QStringList());
+}
+
+void TestInstallation::filesNamedBySettings_data()
+{
+    // Paths under the temporary root, "/" between their parts; "<root>" stands for the root.
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("name"); // as a setting holds it
+    QTest::addColumn<QString>("path"); // the file it names; empty: none
+    QTest::addColumn<QString>("chosen"); // a file chosen in a dialog
+    QTest::addColumn<QString>("chosenName"); // the name the setting keeps for it
+
+    QTest::newRow("portable: beside the executable") << "dist/tavelmira"
+                                                     << "Sounds/一等奖.wav"
+                                                     << "dist/Sounds/一等奖.wav"
+                                                     << "dist/Background/金.png"
+                                                     << "Background/金.png";
+    QTest::newRow("installed: with the bundled files, not the user's")
+        << "usr/bin/tavelmira"
+        << "Sounds/a.wav"
+        << "usr/share/tavelmira/Sounds/a.wav"
+        << "usr/share/tavelmira/x/b.bmp"
+        << "x/b.bmp";
+    QTest::newRow("absolute, and chosen outside") << "dist/tavelmira"
+                                                  << "<root>/party/a.wav"
+                                                  << "party/a.wav"
+                                                  << "party/b.wav"
+                                                  << "<root>/party/b.wav";
+    QTest::newRow("cleaned") << "dist/tavelmira"
+                             << "Sounds//./../Sounds/a.wav"
+                             << "dist/Sounds/a.wav"
+                             << "dist/./Sounds/../a.wav"
+                             << "a.wav";
+    QTest::newRow("leading out of the folder") << "dist/tavelmira"
+                                               << "../a.wav"
+                                               << "a.wav"
+                                               << "distant/a.wav"
+                                               << "<root>/distant/a.wav";
+    QTest::newRow("empty names nothing; the folder itself keeps its path") << "dist/tavelmira"
+                                                                           << ""
+                                                                           << ""
+                                                                           << "dist/"
+                                                                           << "<root>/dist/";
+}
+
+// A prize's music or background: named relative to the folder of the bundled files, or by its
+// whole path; a file chosen in that folder is named relative to it.
+void TestInstallation::filesNamedBySettings()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(QString, chosen);
+    QFETCH(QString, chosenName);
+
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+    QVERIFY(QDir(root.path()).mkpath("usr/share/tavelmira"));
+    const TInstallation installation(root.filePath(executable), root.filePath("home"));
+    const QString rooted = root.path() + u'/';
+    name.replace(QStringLiteral("<root>"), root.path());
+    chosenName.replace(QStringLiteral("<root>"), root.path());
+    QCOMPARE(installation.AssetPath(name),
+        path.isEmpty() ? QString() : QDir::toNativeSeparators(rooted + path));
+    QCOMPARE(installation.AssetName(QDir::toNativeSeparators(rooted + chosen)),
+        chosenName.startsWith(rooted) ? QDir::toNativeSeparators(chosenName) : chosenName);
+    // What the setting keeps names the file chosen.
+    QCOMPARE(installation.AssetPath(installation.AssetName(rooted + chosen)),
+        QDir::toNativeSeparators(QDir::cleanPath(rooted + chosen)));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

@@ -517,7 +517,7 @@ void TestOptions::cancelledBackgroundChangesNothing()
     auto frm = ShowWindow(install);
     const QByteArray before = install.OptionsText();
     const qint64 background = frm->bgMain->Picture().cacheKey();
-    install.dialogs.pictureAnswer = std::nullopt;
+    install.dialogs.fileAnswer = std::nullopt;
     QTest::mouseClick(frm->btnChangeBAckground, Qt::LeftButton);
     QCOMPARE(install.dialogs.lastInitialDir, install.Path("Background"));
     QCOMPARE(install.OptionsText(), before);
@@ -555,7 +555,7 @@ void TestOptions::chosenBackground()
         TestFiles::Write(path, content);
     }
     const qint64 before = frm->bgMain->Picture().cacheKey();
-    install.dialogs.pictureAnswer = path;
+    install.dialogs.fileAnswer = path;
 
     QTest::mouseClick(frm->btnChangeBAckground, Qt::LeftButton);
 

@@ -1,10 +1,12 @@
 // The party's record as a model, with no window: rows that wait for a disk that refuses them and
 // go once it takes them again, one party a record at a time, a new party only once every winner
-// is on disk, and what the record's reader said.
+// is on disk, and what the record's reader said; the files a prize names for its own music and
+// background, checked before a draw needs them.
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -30,6 +32,42 @@ QStringList Photos(const QList<TWinnerRow> &rows)
     return photos;
 }
 
+QString Fixture(const QString &name)
+{
+    return QStringLiteral(TAVEL_TEST_DATA "/") + name;
+}
+
+// A file of size bytes that starts with head and holds nothing else (a sparse file: it takes no
+// room on the disk, but whoever reads it all reads every byte).
+void WriteLarge(const QString &path, const QByteArray &head, qint64 size)
+{
+    TestFiles::Write(path, head);
+    QFile file(path);
+    QVERIFY(file.resize(size));
+}
+
+// The files a prize of the installation may name for its music and background, each named after
+// what is wrong with it.
+void LayOutPrizeMedia(const TInstallation &installation)
+{
+    const QString assets = installation.AssetFolder();
+    const QByteArray tones = TestFiles::Read(Fixture("wav/two_tones_s16_mono.wav"));
+    TestFiles::Write(assets + "Sounds/tones.wav", tones);
+    TestFiles::Write(assets + "Sounds/header-without-samples.wav", tones.first(44));
+    TestFiles::Write(assets + "Sounds/text-named.wav", "no sound in here\n");
+    WriteLarge(assets + "Sounds/over-1-GB.wav", tones, (qint64(1) << 30) + 1);
+    QVERIFY(QDir().mkpath(assets + "Sounds/folder-named.wav"));
+    QImage gold(32, 24, QImage::Format_RGB32);
+    gold.fill(Qt::yellow);
+    QVERIFY(QDir().mkpath(assets + "Background"));
+    QVERIFY(gold.save(assets + "Background/gold.bmp", "BMP"));
+    for (const QString name :
+        { "truncated-in-header.jpg", "text-named.jpg", "header-65500x65500.jpg" })
+        TestFiles::Write(assets + "Background/" + name, TestFiles::Read(Fixture("jpeg/" + name)));
+    WriteLarge(assets + "Background/zeros-2-GB.bmp", "BM", qint64(2) << 30);
+    QVERIFY(QDir().mkpath(assets + "Background/folder-named.png"));
+}
+
 } // namespace
 
 class TestParty : public QObject
@@ -43,6 +81,9 @@ private slots:
     void prizesFollowTheParty();
     void oneReplacementForEachAbsentWinner_data();
     void oneReplacementForEachAbsentWinner();
+    void prizeMediaServesOrIsNamed_data();
+    void prizeMediaServesOrIsNamed();
+    void prizeMediaFollowsItsFiles();
 };
 
 void TestParty::rowsWaitForTheDiskAndGoOnce()
@@ -257,6 +298,139 @@ void TestParty::oneReplacementForEachAbsentWinner()
     // The replacements are the last draw now.
     QCOMPARE(party.NewestPresentOfLastDraw(), std::optional<qsizetype>(0));
     QCOMPARE(party.Winner(0).photo, QStringLiteral("r%1.jpg").arg(absent - 1));
+}
+
+void TestParty::prizeMediaServesOrIsNamed_data()
+{
+    // The prize's Music= and Background=; "<assets>" stands for the folder of the bundled files.
+    QTest::addColumn<QString>("music");
+    QTest::addColumn<QString>("background");
+    // What the page says of each, empty when it serves (or is not named).
+    QTest::addColumn<QString>("musicProblem");
+    QTest::addColumn<QString>("backgroundProblem");
+
+    const QString unplayable = QStringLiteral("音乐文件无法播放");
+    const QString unreadable = QStringLiteral("背景图片无法读取");
+    QTest::newRow("none") << ""
+                          << ""
+                          << ""
+                          << "";
+    QTest::newRow("both serve, relative") << "Sounds/tones.wav"
+                                          << "Background/gold.bmp"
+                                          << ""
+                                          << "";
+    QTest::newRow("both serve, absolute") << "<assets>Sounds/tones.wav"
+                                          << "<assets>Background/gold.bmp"
+                                          << ""
+                                          << "";
+    QTest::newRow("missing") << "Sounds/none.wav"
+                             << "none.bmp"
+                             << "音乐文件不存在"
+                             << "背景图片不存在";
+    QTest::newRow("folders named as files")
+        << "Sounds/folder-named.wav"
+        << "Background/folder-named.png" << unplayable << unreadable;
+    QTest::newRow("the folders themselves") << "Sounds"
+                                            << "Background/" << unplayable << unreadable;
+    QTest::newRow("text under a sound's or a picture's name")
+        << "Sounds/text-named.wav"
+        << "Background/text-named.jpg" << unplayable << unreadable;
+    QTest::newRow("a header and nothing after it")
+        << "Sounds/header-without-samples.wav"
+        << "Background/truncated-in-header.jpg" << unplayable << unreadable;
+    QTest::newRow("too large to read")
+        << "Sounds/over-1-GB.wav"
+        << "Background/header-65500x65500.jpg" << unplayable << unreadable;
+    QTest::newRow("gigabytes of nothing") << ""
+                                          << "Background/zeros-2-GB.bmp"
+                                          << "" << unreadable;
+}
+
+// A file that serves is what the stage plays or shows; one that does not is one line of the
+// page, and the default stands in for it.
+void TestParty::prizeMediaServesOrIsNamed()
+{
+    QFETCH(QString, music);
+    QFETCH(QString, background);
+    QFETCH(QString, musicProblem);
+    QFETCH(QString, backgroundProblem);
+
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    LayOutPrizeMedia(installation);
+    music.replace(QStringLiteral("<assets>"), installation.AssetFolder());
+    background.replace(QStringLiteral("<assets>"), installation.AssetFolder());
+    TPrize prize { QStringLiteral("一等奖"), 1, 1 };
+    prize.music = music;
+    prize.background = background;
+
+    TPrizeMedia media(installation);
+    QCOMPARE(media.Check({ prize }), !musicProblem.isEmpty() || !backgroundProblem.isEmpty());
+    QStringList problems;
+    if (!musicProblem.isEmpty())
+        problems << "一等奖：" + musicProblem + "：" + installation.AssetPath(music);
+    if (!backgroundProblem.isEmpty())
+        problems << "一等奖：" + backgroundProblem + "：" + installation.AssetPath(background);
+    QCOMPARE(media.Problems(), problems);
+    // Checked again with nothing changed: the same, and no news.
+    QVERIFY(!media.Check({ prize }));
+    QCOMPARE(media.Problems(), problems);
+
+    const QString defaultMusic = installation.SoundFile(QStringLiteral("music.wav"));
+    QCOMPARE(media.Music(&prize),
+        music.isEmpty() || !musicProblem.isEmpty() ? defaultMusic : installation.AssetPath(music));
+    QCOMPARE(media.Music(nullptr), defaultMusic);
+    const QImage shown = media.Background(&prize);
+    if (background.isEmpty() || !backgroundProblem.isEmpty()) {
+        QVERIFY(shown.isNull());
+    } else {
+        QCOMPARE(shown.size(), QSize(32, 24));
+        QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::yellow));
+    }
+    QVERIFY(media.Background(nullptr).isNull());
+}
+
+// A file mended, spoilt or taken away after the first check counts at the next; a name far too
+// long for any file system is still one line of the page.
+void TestParty::prizeMediaFollowsItsFiles()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    const QString sounds = installation.AssetFolder() + "Sounds/";
+    TPrize prize { QStringLiteral("一等奖"), 1, 1 };
+    prize.music = QStringLiteral("Sounds/一等奖.wav");
+    TPrizeMedia media(installation);
+    QVERIFY(media.Check({ prize }));
+    QCOMPARE(media.Problems().size(), 1);
+    QVERIFY(media.Problems().first().startsWith("一等奖：音乐文件不存在："));
+
+    TestFiles::Write(sounds + "一等奖.wav", TestFiles::Read(Fixture("wav/two_tones_s16_mono.wav")));
+    QVERIFY(media.Check({ prize }));
+    QVERIFY(media.Problems().isEmpty());
+    QCOMPARE(media.Music(&prize), installation.AssetPath(prize.music));
+
+    // Replaced by something that is no sound: the default plays even before the next check.
+    TestFiles::Write(sounds + "一等奖.wav", "RIFF, but no WAVE");
+    QCOMPARE(media.Music(&prize), installation.SoundFile(QStringLiteral("music.wav")));
+    QVERIFY(media.Check({ prize }));
+    QVERIFY(media.Problems().first().startsWith("一等奖：音乐文件无法播放："));
+
+    // A prize that no longer names it leaves nothing behind.
+    prize.music.clear();
+    QVERIFY(media.Check({ prize }));
+    QVERIFY(media.Problems().isEmpty());
+
+    prize.music = QString(100000, u'长') + QStringLiteral(".wav");
+    prize.background = QStringLiteral("Background/") + QString(5000, u'x');
+    QVERIFY(media.Check({ prize }));
+    const QStringList lines = media.Problems();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("一等奖：音乐文件不存在：") && lines[0].endsWith("长长.wav")
+            && lines[0].size() < 300,
+        qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("一等奖：背景图片不存在：") && lines[1].endsWith("xx")
+            && lines[1].size() < 300,
+        qPrintable(lines[1]));
 }
 
 QTEST_MAIN(TestParty)

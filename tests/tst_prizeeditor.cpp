@@ -1,9 +1,11 @@
 // The prize editor of the winners page through the real window: what it writes to the prize list
-// keeps the record's winners with their prize and keeps the lines of the file it does not know.
+// keeps the record's winners with their prize and keeps the lines of the file it does not know;
+// the selected prize's rules and its own music and background are set there.
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -46,6 +48,7 @@ private slots:
     void renamedPrizeKeepsItsWinner();
     void addKeepsWhatTheFileHas();
     void rulesOfTheSelectedPrize();
+    void filesOfTheSelectedPrize();
 };
 
 void TestPrizeEditor::renamedPrizeKeepsItsWinner()
@@ -161,6 +164,71 @@ void TestPrizeEditor::rulesOfTheSelectedPrize()
     emit page.PrizeGroupsField()->editingFinished();
     QCOMPARE(frm->Pool().size(), 3);
     QVERIFY(!PrizesText(install).contains(QStringLiteral("Groups=研发部")));
+}
+
+// The selected prize's music and background, chosen with "…" or typed: written to the file (a
+// chosen file of the installation relative to it), named on the page while they do not serve,
+// and played at the prize's draw.
+void TestPrizeEditor::filesOfTheSelectedPrize()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    TestFiles::Write(install.Path("Sounds/一等奖.wav"),
+        TestFiles::Read(QStringLiteral(TAVEL_TEST_DATA "/wav/two_tones_s16_mono.wav")));
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=一等奖\nCount=1\n[2]\nName=二等奖\nCount=2\n").toUtf8());
+    auto frm = StartManual(install);
+    TWinnersPage &page = *frm->WinnersPage();
+    QLineEdit *music = page.PrizeFileField(TPrizeFile::Music);
+    QLineEdit *background = page.PrizeFileField(TPrizeFile::Background);
+    const auto report = [&] { return page.findChild<QPlainTextEdit *>()->toPlainText(); };
+    page.PrizeTable()->clearSelection();
+    QVERIFY(!music->isEnabled() && !page.PrizeFileButton(TPrizeFile::Music)->isEnabled());
+    page.PrizeTable()->selectRow(0);
+    QVERIFY(music->isEnabled() && music->text().isEmpty());
+
+    // Nothing chosen: nothing changes.
+    page.PrizeFileButton(TPrizeFile::Music)->click();
+    QCOMPARE(install.dialogs.lastInitialDir, install.Path("Sounds"));
+    QVERIFY(install.dialogs.lastFilter.contains(QStringLiteral("*.wav")));
+    QVERIFY(!PrizesText(install).contains(QStringLiteral("Music")));
+
+    install.dialogs.fileAnswer = install.Path("Sounds/一等奖.wav");
+    page.PrizeFileButton(TPrizeFile::Music)->click();
+    QCOMPARE(music->text(), QStringLiteral("Sounds/一等奖.wav"));
+    QVERIFY2(PrizesText(install).contains(QStringLiteral("Music=Sounds/一等奖.wav\n")),
+        qPrintable(PrizesText(install)));
+    QVERIFY(!report().contains(QStringLiteral("一等奖：")));
+
+    background->setText(QStringLiteral("  /nowhere/金色.png "));
+    emit background->editingFinished();
+    QVERIFY2(PrizesText(install).contains(QStringLiteral("Background=/nowhere/金色.png\n")),
+        qPrintable(PrizesText(install)));
+    QCOMPARE(report().count(QStringLiteral("一等奖：背景图片不存在：/nowhere/金色.png")), 1);
+    // A file outside the installation is named by its whole path, and the dialog opens where the
+    // file named now lies.
+    install.dialogs.fileAnswer = QStringLiteral("/elsewhere/b.jpg");
+    page.PrizeFileButton(TPrizeFile::Background)->click();
+    QCOMPARE(install.dialogs.lastInitialDir, QStringLiteral("/nowhere"));
+    QVERIFY(PrizesText(install).contains(QStringLiteral("Background=/elsewhere/b.jpg\n")));
+    QCOMPARE(report().count(QStringLiteral("背景图片不存在")), 1);
+
+    // The other prize has none; editing it leaves the first one's alone.
+    page.PrizeTable()->selectRow(1);
+    QVERIFY(music->text().isEmpty() && background->text().isEmpty());
+    page.PrizeTable()->selectRow(0);
+    QCOMPARE(background->text(), QStringLiteral("/elsewhere/b.jpg"));
+
+    frm->btnBeginClick();
+    QCOMPARE(install.sound.calls.last(), "loop " + install.Path("Sounds/一等奖.wav"));
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    // Taken away: the operator's background again, and no line.
+    background->clear();
+    emit background->editingFinished();
+    QVERIFY(!report().contains(QStringLiteral("一等奖：")));
+    QVERIFY(!PrizesText(install).contains(QStringLiteral("Background=/")));
 }
 
 QTEST_MAIN(TestPrizeEditor)

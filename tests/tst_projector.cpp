@@ -1,11 +1,13 @@
 // The stage window on a second screen (the offscreen platform with two screens side by side): it
 // opens on the screen that is not the main window's, follows the draw picture for picture with
 // pictures of its own size, mirrors the grid, the prize line and the blank cover, passes its keys
-// to the window, and keeps its state in the options only as the operator left it.
+// to the window, and keeps its state in the options only as the operator left it; a prize's own
+// background stands on both stages alike.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "widgets/controls.h"
 #include "widgets/stageview.h"
 #include "widgets/winnergrid.h"
+#include "widgets/winnerspage.h"
 #include "windowsupport.h"
 
 namespace
@@ -40,6 +43,13 @@ bool Shows(const TDecodedPicture &picture, Qt::GlobalColor colour)
         && qAbs(got.blue() - want.blue()) < 40;
 }
 
+// Whether the picture's centre is colour.
+bool Centre(const QImage &picture, Qt::GlobalColor colour)
+{
+    return !picture.isNull()
+        && picture.pixelColor(picture.width() / 2, picture.height() / 2) == QColor(colour);
+}
+
 } // namespace
 
 class TestProjector : public QObject
@@ -50,6 +60,7 @@ private slots:
     void followsTheDrawPictureForPicture();
     void mirrorsTheGridThePrizeAndTheBlank();
     void itsKeysAreTheWindows();
+    void aPrizesOwnBackgroundAndMusic();
 };
 
 void TestProjector::opensOnTheOtherScreenAndKeepsTheOperatorsChoice()
@@ -169,6 +180,69 @@ void TestProjector::itsKeysAreTheWindows()
     QCOMPARE(frm->DrawState(), TDrawState::Drawing);
     QTest::keyClick(view, Qt::Key_PageDown);
     QCOMPARE(frm->DrawState(), TDrawState::Stopping);
+}
+
+// A prize with a background and music of its own has them while its draw runs and its winner
+// rests on the stage, on the operator's screen and the projector's alike; the next prize without
+// them has the operator's again, and one whose file is missing has the operator's too, with one
+// line on the page saying so.
+void TestProjector::aPrizesOwnBackgroundAndMusic()
+{
+    TestInstall install;
+    install.AddDefaults(4); // the operator's background is dark green
+    QImage gold(80, 60, QImage::Format_RGB32);
+    gold.fill(Qt::yellow);
+    QVERIFY(gold.save(install.Path("Background/gold.bmp"), "BMP"));
+    TestFiles::Write(install.Path("Sounds/fanfare.wav"),
+        TestFiles::Read(QStringLiteral(TAVEL_TEST_DATA "/wav/two_tones_s16_mono.wav")));
+    TestFiles::Write(install.Path("Setting/PRIZES.INI"),
+        QStringLiteral("[1]\nName=一等奖\nCount=1\nBackground=Background/gold.bmp\n"
+                       "Music=Sounds/fanfare.wav\n"
+                       "[2]\nName=二等奖\nCount=1\n"
+                       "[3]\nName=三等奖\nCount=1\nBackground=Background/gone.bmp\n")
+            .toUtf8());
+    auto frm = Start(install);
+    frm->SetStageWindow(true);
+    TStageView *view = frm->StageWindow();
+    QVERIFY(view);
+    const auto both = [&](Qt::GlobalColor colour) {
+        return Centre(frm->bgMain->Picture(), colour)
+            && Centre(frm->StageWindow()->Background(), colour);
+    };
+    QVERIFY(both(Qt::darkGreen)); // before the first draw
+
+    frm->btnBeginClick();
+    Tick(*frm);
+    QVERIFY(both(Qt::yellow));
+    QCOMPARE(install.sound.calls.last(), "loop " + install.Path("Sounds/fanfare.wav"));
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QVERIFY(both(Qt::yellow)); // its winner rests on the stage
+    // A stage window opened now shows what the stage shows.
+    frm->SetStageWindow(false);
+    frm->SetStageWindow(true);
+    QVERIFY(both(Qt::yellow));
+
+    frm->btnBeginClick();
+    Tick(*frm);
+    QVERIFY(both(Qt::darkGreen));
+    QCOMPARE(install.sound.calls.last(), "loop " + install.Path("Sounds/music.wav"));
+    frm->btnBeginClick();
+    Tick(*frm);
+    QVERIFY(both(Qt::darkGreen));
+
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->PrizeLine()->text(), QStringLiteral("三等奖  0 / 1"));
+    QVERIFY(both(Qt::darkGreen));
+    frm->btnBeginClick();
+    Tick(*frm);
+    const QString report = frm->WinnersPage()->findChild<QPlainTextEdit *>()->toPlainText();
+    QCOMPARE(report.count(QStringLiteral("三等奖：背景图片不存在：")), 1);
+    QVERIFY(report.contains(
+        QStringLiteral("三等奖：背景图片不存在：") + install.Path("Background/gone.bmp")));
+    QVERIFY(install.dialogs.boxes.isEmpty());
 }
 
 int main(int argc, char **argv)

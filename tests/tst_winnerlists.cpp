@@ -114,6 +114,8 @@ private slots:
     void prizeLine();
     void prizeRules_data();
     void prizeRules();
+    void prizeFiles_data();
+    void prizeFiles();
     void forPrize_data();
     void forPrize();
     void groupPrizeIsUniformOverItsMembers();
@@ -1007,6 +1009,86 @@ void TestWinnerLists::prizeRules()
     QCOMPARE(text.count(QStringLiteral("Groups=")), 1);
     QCOMPARE(text.count(QStringLiteral("Repeat=True")), 1);
     QCOMPARE(text.count(QStringLiteral("Repeat")), 1);
+}
+
+void TestWinnerLists::prizeFiles_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // of the prize's section, after Name= and Count=
+    QTest::addColumn<QString>("music");
+    QTest::addColumn<QString>("background");
+
+    QTest::newRow("both") << Utf8(u"Music=Sounds/一等奖.wav\nBackground=Background/金色.png\n")
+                          << QStringLiteral("Sounds/一等奖.wav")
+                          << QStringLiteral("Background/金色.png");
+    QTest::newRow("neither") << QByteArray() << QString() << QString();
+    QTest::newRow("empty values mean neither")
+        << QByteArray("Music=\nBackground=   \n") << QString() << QString();
+    QTest::newRow("blanks around go, blanks inside stay")
+        << QByteArray("music =  my music/a b.wav  \nBACKGROUND=\t x.bmp\n")
+        << QStringLiteral("my music/a b.wav") << QStringLiteral("x.bmp");
+    QTest::newRow("signs the file uses itself")
+        << QByteArray("Music=C:\\Party\\[1];a#b=c.wav\nBackground=/srv/party/;bg.png\n")
+        << QStringLiteral("C:\\Party\\[1];a#b=c.wav") << QStringLiteral("/srv/party/;bg.png");
+    QTest::newRow("a folder's name is still a name")
+        << QByteArray("Background=Background/\n") << QString() << QStringLiteral("Background/");
+    QTest::newRow("the first of a repeated key")
+        << QByteArray("Music=a.wav\nMusic=b.wav\n") << QStringLiteral("a.wav") << QString();
+    const QString longName = QString(100000, u'长') + QStringLiteral(".wav");
+    QTest::newRow("very long") << "Music=" + longName.toUtf8() + "\n" << longName << QString();
+}
+
+// Music= and Background= are read as written (whether the files serve is asked when the draws
+// need them), written back as they were, and written only for a prize that has them.
+void TestWinnerLists::prizeFiles()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, music);
+    QFETCH(QString, background);
+
+    const QByteArray bytes = "[1]\nName=a\nCount=1\n" + lines + "[2]\nName=b\nCount=1\n";
+    const TPrizeList list = Prizes::Parse(bytes);
+    QVERIFY(list.problems.isEmpty());
+    QCOMPARE(list.prizes.size(), 2);
+    QCOMPARE(list.prizes[0].music, music);
+    QCOMPARE(list.prizes[0].background, background);
+    QVERIFY(list.prizes[1].music.isEmpty() && list.prizes[1].background.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PRIZES.INI"));
+    TestFiles::Write(path, bytes);
+    QList<TPrize> prizes = list.prizes;
+    std::swap(prizes[0], prizes[1]); // the keys go with their prize
+    QVERIFY(Prizes::Write(path, prizes));
+    QList<TPrize> again = Prizes::Read(path).prizes;
+    QCOMPARE(again.size(), 2);
+    QCOMPARE(again[1].music, music);
+    QCOMPARE(again[1].background, background);
+    QVERIFY(again[0].music.isEmpty() && again[0].background.isEmpty());
+    // Only a section that had them has the keys: the other one gets none.
+    const QByteArray written = TestFiles::Read(path);
+    QCOMPARE(written.count("\nMusic="), lines.count("Music="));
+    QCOMPARE(written.count("\nBackground="), lines.count("Background="));
+
+    // Taken away on the page: none again.
+    again[1].music.clear();
+    again[1].background.clear();
+    QVERIFY(Prizes::Write(path, again));
+    for (const TPrize &prize : Prizes::Read(path).prizes)
+        QVERIFY(prize.music.isEmpty() && prize.background.isEmpty());
+
+    // A new list has the keys for the prizes that have them, and no others.
+    QList<TPrize> fresh { { QStringLiteral("x"), 1, 1 }, { QStringLiteral("y"), 1, 1 } };
+    fresh[0].music = music;
+    fresh[0].background = background;
+    const QString other = dir.filePath(QStringLiteral("NEW.INI"));
+    QVERIFY(Prizes::Write(other, fresh));
+    const QByteArray made = TestFiles::Read(other);
+    QCOMPARE(made.count("Music="), qsizetype(music.isEmpty() ? 0 : 1));
+    QCOMPARE(made.count("Background="), qsizetype(background.isEmpty() ? 0 : 1));
+    const QList<TPrize> read = Prizes::Read(other).prizes;
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].music, music);
+    QCOMPARE(read[0].background, background);
 }
 
 void TestWinnerLists::forPrize_data()

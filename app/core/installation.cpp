@@ -86,3 +86,23 @@ QString TInstallation::PrizesFile() const
 {
     return SettingFolder() + Files::PathDelim() + QStringLiteral("PRIZES.INI");
 }
+
+QString TInstallation::AssetPath(const QString &name) const
+{
+    if (name.isEmpty())
+        return QString();
+    const QString path = QDir::isAbsolutePath(name) ? name : m_assetFolder + name;
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+QString TInstallation::AssetName(const QString &path) const
+{
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    QString folder = QDir::cleanPath(QDir::fromNativeSeparators(m_assetFolder));
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (!m_assetFolder.isEmpty() && clean.size() > folder.size()
+        && Files::ComparablePath(clean.first(folder.size())) == Files::ComparablePath(folder))
+        return clean.sliced(folder.size());
+    return QDir::toNativeSeparators(path);
+}

@@ -45,6 +45,15 @@ public:
     QString WinnersFile() const; // Records/winners.csv
     QString PrizesFile() const; // Setting/PRIZES.INI
 
+    // A file a setting names (a prize's music or background): an absolute path as it is, else
+    // relative to the folder of the bundled files; cleaned, in the platform's spelling. Empty for
+    // an empty name.
+    QString AssetPath(const QString &name) const;
+    // The name a setting keeps for a chosen file: relative to the folder of the bundled files when
+    // it lies in it (with '/', which every platform takes), so that a portable folder can be
+    // moved; else the path as it is.
+    QString AssetName(const QString &path) const;
+
 private:
     bool m_installed = false;
     QString m_assetFolder;

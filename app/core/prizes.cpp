@@ -105,6 +105,10 @@ QStringList CheckPrize(const QByteArray &section, TPrize &prize)
             reasons << QStringLiteral("Repeat 不是 True 或 False");
     }
 
+    prize.music = IniText::Lookup(content, header, QStringLiteral("Music")).value_or(QString());
+    prize.background
+        = IniText::Lookup(content, header, QStringLiteral("Background")).value_or(QString());
+
     // An empty one is what a write leaves of a former name it no longer has.
     for (int n = 1;; ++n) {
         const std::optional<QString> former = IniText::Lookup(content, header, FormerNameKey(n));
@@ -234,6 +238,8 @@ QByteArray PrizeBlock(
             ? QStringLiteral("True")
             : (IniText::Lookup(block, section, QStringLiteral("Repeat")) ? QStringLiteral("False")
                                                                          : QString()));
+    optional(QStringLiteral("Music"), prize.music);
+    optional(QStringLiteral("Background"), prize.background);
     int n = 1;
     for (const QString &former : prize.formerNames)
         block = IniText::WithValue(block, section, FormerNameKey(n++), former);
@@ -247,7 +253,8 @@ QByteArray PrizeBlock(
 bool SamePrize(const TPrize &a, const TPrize &b)
 {
     return a.name == b.name && a.count == b.count && a.perDraw == b.perDraw
-        && a.formerNames == b.formerNames && a.groups == b.groups && a.repeat == b.repeat;
+        && a.formerNames == b.formerNames && a.groups == b.groups && a.repeat == b.repeat
+        && a.music == b.music && a.background == b.background;
 }
 
 bool Fail(QString *error, const QString &text)

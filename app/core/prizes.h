@@ -18,6 +18,12 @@
 // earlier winners win it again (a grand prize open to all); Repeat=False, the default, follows the
 // box "中奖者不再参加抽奖". Both are written only for a prize that has them.
 //
+// Music= names a WAV file that loops during the prize's draws in place of Sounds/music.wav, and
+// Background= a picture the stage shows during them and while their winners rest on it, in place
+// of the operator's background; each relative to the folder of the bundled files, or absolute
+// (TInstallation::AssetPath). The file names are kept as written: whether the files serve is the
+// draw's question (TPrizeMedia). Written only for a prize that has them, as Groups= and Repeat=.
+//
 // A prize renamed on the winners page keeps its former names in OldName1=, OldName2=, ... (numbered
 // from 1 without a gap; written only once a prize has been renamed, so a list never renamed looks
 // as it always has). The record is never rewritten: its rows keep the name the prize had when they
@@ -47,6 +53,10 @@ struct TPrize {
     QStringList groups {};
     // Earlier winners of the party may win it again (Repeat=True), whatever the box says.
     bool repeat = false;
+    // Its own stage music (Music=, a WAV file) and background (Background=, a picture), as the
+    // file names them; empty: the defaults.
+    QString music {};
+    QString background {};
     // The number of the section it was read from, 0 for one that is not from the file: Write keeps
     // that section's other lines with it.
     int section = 0;

@@ -20,6 +20,7 @@ TParty::TParty(const TInstallation &installation, QObject *parent)
     : QObject(parent)
     , m_installation(installation)
     , m_record(installation.WinnersFile())
+    , m_media(installation)
     , m_retry(new QTimer(this))
 {
     m_retry->setInterval(kDefaultRetryMs);
@@ -121,6 +122,7 @@ void TParty::ReadPrizes()
     m_prizes = Prizes::Read(m_installation.PrizesFile());
     if (m_chosenPrize && *m_chosenPrize >= m_prizes.prizes.size())
         m_chosenPrize.reset();
+    m_media.Check(m_prizes.prizes);
 }
 
 bool TParty::ReadPrizesIfChanged()
@@ -168,6 +170,16 @@ QHash<QString, int> TParty::Filled() const
 QString TParty::PrizeLineText() const
 {
     return Prizes::LineText(m_prizes.prizes, Filled(), CurrentPrize(), m_prizeOnStage);
+}
+
+QImage TParty::StageBackground(bool drawing)
+{
+    if (drawing)
+        return m_media.Background(NextPrize());
+    const std::optional<int> onStage = m_prizeOnStage.isEmpty()
+        ? std::nullopt
+        : Prizes::PrizeOf(m_prizes.prizes, m_prizeOnStage);
+    return m_media.Background(onStage ? &m_prizes.prizes.at(*onStage) : nullptr);
 }
 
 int TParty::NextDrawSize(int poolSize) const

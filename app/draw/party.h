@@ -12,6 +12,7 @@
 #include "core/partyrows.h"
 #include "core/prizes.h"
 #include "core/winnersrecord.h"
+#include "draw/prizemedia.h"
 #include "platform/filestamp.h"
 
 class QLockFile;
@@ -20,8 +21,9 @@ class QTimer;
 // The party as the draws use it: its record, Records/winners.csv, read at the start, every winner
 // appended the moment it is decided, the rows that could not be written kept and tried again, the
 // lock that keeps a second window of the program off the same record, the archive of a new
-// party; and its prizes, the one the next draw is for and how many it takes. It shows nothing: a
-// failed write comes back to the caller (and as WriteFailed), and the window decides what to say.
+// party; and its prizes, the one the next draw is for and how many it takes, and the music and
+// background of the prize on the stage. It shows nothing: a failed write comes back to the caller
+// (and as WriteFailed), and the window decides what to say.
 class TParty : public QObject
 {
     Q_OBJECT
@@ -55,7 +57,8 @@ public:
     // been written first: false with error when they have not.
     bool Archive(const QDateTime &now, QString *archivedTo, QString *error = nullptr);
 
-    // The prize list (Setting/PRIZES.INI) as read last; a chosen prize it no longer has goes.
+    // The prize list (Setting/PRIZES.INI) as read last; a chosen prize it no longer has goes. The
+    // files its prizes name for their music and background are checked with it.
     void ReadPrizes();
     // Reads it again when the file changed since (an organiser's edit in a text editor); true
     // when it did.
@@ -77,6 +80,18 @@ public:
     void SetPrizeOnStage(const QString &name) { m_prizeOnStage = name; }
     // The stage's prize line for the winners on show, or for the next draw (Prizes::LineText).
     QString PrizeLineText() const;
+    // The files the prizes name for their music and background checked again (a file may have
+    // been replaced or taken away since); true when what the problems say changed.
+    bool CheckPrizeMedia() { return m_media.Check(m_prizes.prizes); }
+    // One line for each of those files that does not serve (TPrizeMedia::Problems).
+    const QStringList &PrizeMediaProblems() const { return m_media.Problems(); }
+    // The music the next draw loops: its prize's own, else Sounds/music.wav.
+    QString DrawMusic() { return m_media.Music(NextPrize()); }
+    // The background the stage shows: during a draw that of the prize it is for, at rest that of
+    // the prize whose winners rest on the stage (until the next draw starts); a null image for the
+    // operator's background, which stands when the prize has none of its own (or none that reads)
+    // and before a party's first draw.
+    QImage StageBackground(bool drawing);
     // Winners the next draw takes: one for each winner of the prize it is for marked absent since
     // the last draw (a replacement draw leaves the prize's batches as they were), else the current
     // prize's PerDraw, no more than its slots left; never more than poolSize photos (at least 1).
@@ -119,6 +134,7 @@ private:
     QStringList m_problems;
     std::unique_ptr<QLockFile> m_lock;
     TPrizeList m_prizes;
+    TPrizeMedia m_media;
     TFileStamp m_prizesStamp; // of the file as read last
     std::optional<int> m_chosenPrize;
     QString m_prizeOnStage;

@@ -12,6 +12,8 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace
 {
 
@@ -424,6 +426,26 @@ std::optional<TPcmClip> TClipCache::Load(const QString &fileName, QString *error
     if (m_entries.size() > kKept)
         m_entries.pop_back();
     return clip;
+}
+
+bool CheckWavFile(const QString &fileName, QString *error)
+{
+    QFile file;
+    if (!Files::OpenPlainFile(file, fileName, error))
+        return false;
+    if (file.size() > kMaxFileBytes) {
+        Fail(error, QStringLiteral("too large: ") + fileName);
+        return false;
+    }
+    // The samples past the first bytes are cut off: what counts is that the chunks make a clip.
+    const std::optional<TPcmClip> clip = ParseWav(file.read(kWavCheckBytes), error);
+    if (!clip)
+        return false;
+    if (clip->FrameCount() == 0) {
+        Fail(error, QStringLiteral("no sound: ") + fileName);
+        return false;
+    }
+    return true;
 }
 
 TPcmClip MakeChime(int sampleRate)

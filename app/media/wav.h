@@ -68,6 +68,13 @@ QByteArray WavImage(const TPcmClip &clip);
 // A file larger than this is not read (a WAV of about an hour of CD sound still fits).
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
+// Whether a file would play, asked before it is needed: a plain file (no folder, FIFO or device)
+// of at most kMaxFileBytes whose chunks, as far as its first kWavCheckBytes hold them, make a
+// clip with sound. Reads no more than that, so a large file costs no more than a small one.
+// false, saying why, otherwise.
+constexpr qint64 kWavCheckBytes = 1024 * 1024;
+bool CheckWavFile(const QString &fileName, QString *error = nullptr);
+
 // The program plays the same two files again and again (music at each draw, the result sound at
 // its end): the last clips read are kept while their files stay unchanged.
 class TClipCache

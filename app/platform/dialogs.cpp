@@ -61,7 +61,7 @@ public:
         return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     }
 
-    std::optional<QString> OpenPicture(
+    std::optional<QString> OpenFile(
         QWidget *parent, const QString &initialDir, const QString &filter) override
     {
         const QString chosen = QFileDialog::getOpenFileName(parent, QString(), initialDir, filter);

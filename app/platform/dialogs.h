@@ -26,8 +26,9 @@ public:
     virtual std::optional<QString> BrowseForFolder(
         QWidget *parent, const QString &prompt, const QString &selected)
         = 0;
-    // Open-picture dialog; filter as "Bitmaps (*.bmp)", several separated by ";;".
-    virtual std::optional<QString> OpenPicture(
+    // Open-file dialog (a picture, a sound); filter as "Bitmaps (*.bmp)", several separated by
+    // ";;". nullopt when cancelled, else the chosen file's full path.
+    virtual std::optional<QString> OpenFile(
         QWidget *parent, const QString &initialDir, const QString &filter)
         = 0;
     // Runs a dialog window modally and returns when it is closed.

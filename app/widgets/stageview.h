@@ -42,6 +42,7 @@ public:
     QRect Map(const QRect &onStage) const;
 
     void SetBackground(const QImage &picture);
+    const QImage &Background() const { return m_backgroundPicture; } // as the stage has it
     void ShowFrame(const QRect &frame);
     void HideFrame();
     void SetFramePicture(const TDecodedPicture &picture);

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,6 +47,9 @@ constexpr int kFilledRole = Qt::UserRole + 3;
 // edit of the table writes them back as they were.
 constexpr int kGroupsRole = Qt::UserRole + 4;
 constexpr int kRepeatRole = Qt::UserRole + 5;
+// Its own music and background, kept the same way.
+constexpr int kMusicRole = Qt::UserRole + 6;
+constexpr int kBackgroundRole = Qt::UserRole + 7;
 
 // The count cell reads as the prize's progress, "3/10", while its editor and the list read back
 // from the table take the count alone.
@@ -145,6 +149,12 @@ void AddButtonRow(QGridLayout *grid, QPushButton *first, QPushButton *second)
     } else {
         grid->addWidget(first, row, 0, 1, 2);
     }
+}
+
+// A file name as the prize list keeps it: one line, no blanks around it (as a write stores it).
+QString FileNameText(const QString &text)
+{
+    return QString(text).remove(u'\r').remove(u'\n').trimmed();
 }
 
 // The time of day of a record's time ("2026-12-17T20:31:05+08:00" -> "20:31:05"), as it was
@@ -421,7 +431,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     // Everything fits the panel of a window of the default size without scrolling.
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
-    auto gap = [column] { column->addSpacing(4); };
+    auto gap = [column] { column->addSpacing(2); };
 
     auto *current = new QHBoxLayout;
     current->setSpacing(2);
@@ -472,20 +482,57 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     AddButtonRow(prizeButtons, m_choosePrize, nullptr);
     column->addLayout(prizeButtons);
 
-    // Who may win the selected prize, on one line below the table, which has no room for them.
-    auto *rules = new QHBoxLayout;
-    rules->setSpacing(2);
-    rules->addWidget(SmallLabel(QStringLiteral("分组："), content));
-    m_prizeGroups = new QLineEdit(content);
-    m_prizeGroups->setFont(SmallFont());
-    m_prizeGroups->setPlaceholderText(QStringLiteral("全体"));
-    m_prizeGroups->setToolTip(
+    // The selected prize's rules below the table, which has no room for them, a line each: who may
+    // win it, and its own music and background (a name typed, or a file chosen with "…"). The
+    // lines stand close together, so that the page still fits a window of the default size.
+    auto *rules = new QGridLayout;
+    rules->setHorizontalSpacing(2);
+    rules->setVerticalSpacing(2);
+    rules->setColumnStretch(1, 1);
+    const auto caption = [&](int row, const QString &text) {
+        QLabel *label = SmallLabel(text, content);
+        label->setWordWrap(false);
+        rules->addWidget(label, row, 0);
+    };
+    const auto line = [&](const QString &placeholder, const QString &tip) {
+        auto *field = new QLineEdit(content);
+        field->setFont(SmallFont());
+        field->setPlaceholderText(placeholder);
+        field->setToolTip(tip);
+        return field;
+    };
+    caption(0, QStringLiteral("分组："));
+    auto *who = new QHBoxLayout;
+    who->setSpacing(2);
+    m_prizeGroups = line(QStringLiteral("全体"),
         QStringLiteral("只有这些分组或部门的人可抽选中的奖项，用 ; 分隔；空着是全体"));
-    rules->addWidget(m_prizeGroups, 1);
+    who->addWidget(m_prizeGroups, 1);
     m_prizeRepeat = new QCheckBox(QStringLiteral("可重复中奖"), content);
     m_prizeRepeat->setFont(SmallFont());
     m_prizeRepeat->setToolTip(QStringLiteral("本场已中奖的人也可抽选中的奖项（例如特等奖）"));
-    rules->addWidget(m_prizeRepeat);
+    who->addWidget(m_prizeRepeat);
+    rules->addLayout(who, 0, 1, 1, 2);
+    const auto fileRow = [&](int row, const QString &text, const QString &tip, QLineEdit *&field,
+                             QAbstractButton *&choose) {
+        caption(row, text);
+        field = line(QStringLiteral("默认"), tip);
+        rules->addWidget(field, row, 1);
+        auto *button = new QToolButton(content);
+        button->setText(QStringLiteral("…"));
+        button->setFont(SmallFont());
+        button->setToolTip(QStringLiteral("选择文件"));
+        rules->addWidget(button, row, 2);
+        choose = button;
+    };
+    fileRow(1, QStringLiteral("音乐："),
+        QStringLiteral(
+            "抽选中的奖项时循环播放的 WAV 文件，例如 Sounds/一等奖.wav（相对于软件自带的 "
+            "Sounds 文件夹所在的文件夹）或完整路径；空着用默认音乐"),
+        m_prizeMusic, m_chooseMusic);
+    fileRow(2, QStringLiteral("背景："),
+        QStringLiteral("抽选中的奖项时和它的中奖者留在舞台上时的背景图片，写法同音乐；"
+                       "空着用“更换背景图片”选的背景"),
+        m_prizeBackground, m_chooseBackground);
     column->addLayout(rules);
 
     m_editNote = WarningLabel(content);
@@ -517,7 +564,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     winnerHeader->setSectionResizeMode(kWinnerTime, QHeaderView::ResizeToContents);
     winnerHeader->resizeSection(kWinnerPrize, 44);
     winnerHeader->resizeSection(kWinnerDepartment, 44);
-    m_winners->setMinimumHeight(124); // five winners
+    m_winners->setMinimumHeight(84); // three winners
     column->addWidget(m_winners, 2);
 
     auto *winnerButtons = new QGridLayout;
@@ -533,15 +580,22 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     m_void = new TRzBitBtn(QStringLiteral("作废本轮"), PanelIcon(TPanelIcon::Void), content);
     m_void->setToolTip(QStringLiteral("收回最近一轮：记为作废，名额退回奖项，中奖者重新参加抽奖"));
     AddButtonRow(winnerButtons, m_newParty, m_void);
-    m_fairness
-        = new TRzBitBtn(QStringLiteral("公平性报告…"), PanelIcon(TPanelIcon::Export), content);
+    column->addLayout(winnerButtons);
+
+    // The reports: the lists' check below, the fairness report beside its caption (a small
+    // button, so that the page still fits the default window).
+    auto *reports = new QHBoxLayout;
+    reports->setSpacing(4);
+    QLabel *check = SmallLabel(QStringLiteral("名单核对："), content);
+    reports->addWidget(check);
+    reports->addStretch(1);
+    m_fairness = new QPushButton(QStringLiteral("公平性报告…"), content);
+    m_fairness->setFont(SmallFont());
     m_fairness->setToolTip(
         QStringLiteral("把各奖项的中奖者和各部门的中奖比例（卡方检验）存为 PDF 报告"));
-    AddButtonRow(winnerButtons, m_fairness, nullptr);
-    column->addLayout(winnerButtons);
-    gap();
-
-    column->addWidget(SmallLabel(QStringLiteral("名单核对："), content));
+    m_fairness->setFixedHeight(check->sizeHint().height());
+    reports->addWidget(m_fairness);
+    column->addLayout(reports);
     m_report = new TReportBox(content);
     m_report->setReadOnly(true);
     m_report->setFont(SmallFont());
@@ -558,6 +612,12 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     connect(m_prizes, &QTableWidget::itemSelectionChanged, this, [this] { UpdatePrizeButtons(); });
     connect(m_prizeGroups, &QLineEdit::editingFinished, this, [this] { PrizeRulesEdited(); });
     connect(m_prizeRepeat, &QCheckBox::toggled, this, [this] { PrizeRulesEdited(); });
+    connect(m_prizeMusic, &QLineEdit::editingFinished, this, [this] { PrizeRulesEdited(); });
+    connect(m_prizeBackground, &QLineEdit::editingFinished, this, [this] { PrizeRulesEdited(); });
+    connect(m_chooseMusic, &QAbstractButton::clicked, this,
+        [this] { ChoosePrizeFile(TPrizeFile::Music); });
+    connect(m_chooseBackground, &QAbstractButton::clicked, this,
+        [this] { ChoosePrizeFile(TPrizeFile::Background); });
     connect(m_prizes, &QTableWidget::cellDoubleClicked, this,
         [this](int row) { emit PrizeChosen(row); });
     connect(m_addPrize, &QPushButton::clicked, this, [this] { AddPrize(); });
@@ -629,6 +689,8 @@ void TWinnersPage::SetPrizes(const QList<TPrize> &prizes, const QStringList &pro
             name->setData(kFormerNamesRole, prize.formerNames);
             name->setData(kGroupsRole, prize.groups);
             name->setData(kRepeatRole, prize.repeat);
+            name->setData(kMusicRole, prize.music);
+            name->setData(kBackgroundRole, prize.background);
             name->setData(kKnownNameRole, prize.name);
         }
     }
@@ -719,6 +781,8 @@ QList<TPrize> TWinnersPage::PrizesInTable() const
         prize.section = name->data(kSectionRole).toInt();
         prize.groups = name->data(kGroupsRole).toStringList();
         prize.repeat = name->data(kRepeatRole).toBool();
+        prize.music = name->data(kMusicRole).toString();
+        prize.background = name->data(kBackgroundRole).toString();
         // A former name no winner of the party carries counts for nothing; kept, it would only
         // keep its name from another prize.
         for (const QString &former : name->data(kFormerNamesRole).toStringList())
@@ -863,12 +927,17 @@ void TWinnersPage::UpdatePrizeButtons()
         m_prizeGroups->setText(
             name ? Prizes::GroupsText(name->data(kGroupsRole).toStringList()) : QString());
     m_prizeRepeat->setChecked(name && name->data(kRepeatRole).toBool());
-    m_prizeGroups->setEnabled(name);
-    m_prizeRepeat->setEnabled(name);
+    for (const auto &[field, role] :
+        { std::pair(m_prizeMusic, kMusicRole), std::pair(m_prizeBackground, kBackgroundRole) })
+        if (!field->hasFocus())
+            field->setText(name ? name->data(role).toString() : QString());
+    for (QWidget *control : std::initializer_list<QWidget *> { m_prizeGroups, m_prizeRepeat,
+             m_prizeMusic, m_prizeBackground, m_chooseMusic, m_chooseBackground })
+        control->setEnabled(name);
 }
 
-// The selected prize takes the groups and the repeat rule as the fields say, and the list is
-// written as any edit of the table is.
+// The selected prize takes the groups, the repeat rule, the music and the background as the
+// fields say, and the list is written as any edit of the table is.
 void TWinnersPage::PrizeRulesEdited()
 {
     const int row = SelectedPrize();
@@ -877,15 +946,43 @@ void TWinnersPage::PrizeRulesEdited()
     QTableWidgetItem *name = m_prizes->item(row, kPrizeName);
     const QStringList groups = Prizes::SplitGroups(m_prizeGroups->text());
     const bool repeat = m_prizeRepeat->isChecked();
+    const QString music = FileNameText(m_prizeMusic->text());
+    const QString background = FileNameText(m_prizeBackground->text());
     if (groups == name->data(kGroupsRole).toStringList()
-        && repeat == name->data(kRepeatRole).toBool())
+        && repeat == name->data(kRepeatRole).toBool() && music == name->data(kMusicRole).toString()
+        && background == name->data(kBackgroundRole).toString())
         return;
     {
         const QScopedValueRollback<bool> filling(m_filling, true);
         name->setData(kGroupsRole, groups);
         name->setData(kRepeatRole, repeat);
+        name->setData(kMusicRole, music);
+        name->setData(kBackgroundRole, background);
     }
     emit PrizesEdited(PrizesInTable());
+}
+
+QLineEdit *TWinnersPage::PrizeFileField(TPrizeFile kind) const
+{
+    return kind == TPrizeFile::Music ? m_prizeMusic : m_prizeBackground;
+}
+
+QAbstractButton *TWinnersPage::PrizeFileButton(TPrizeFile kind) const
+{
+    return kind == TPrizeFile::Music ? m_chooseMusic : m_chooseBackground;
+}
+
+// "…": the file chosen goes into the field, and counts as typed there.
+void TWinnersPage::ChoosePrizeFile(TPrizeFile kind)
+{
+    if (!m_chooseFile || SelectedPrize() < 0)
+        return;
+    QLineEdit *field = PrizeFileField(kind);
+    const std::optional<QString> chosen = m_chooseFile(kind, FileNameText(field->text()));
+    if (!chosen)
+        return;
+    field->setText(*chosen);
+    PrizeRulesEdited();
 }
 
 void TWinnersPage::UpdateWinnerButtons()

@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/prizes.h"
 #include "core/winnersrecord.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QLabel;
@@ -44,6 +46,9 @@ public:
     // The prize names any row of the party carries (a renamed prize keeps those as former names).
     virtual QSet<QString> PrizeNames() const = 0;
 };
+
+// The two files a prize may have of its own.
+enum class TPrizeFile { Music, Background };
 
 // The options panel's second page, "中奖名单": the current prize, the prize list editor, the box
 // that leaves winners out of later draws, the party's winners (newest first), the absent winner's
@@ -82,6 +87,12 @@ public:
     // The winner "缺席重抽" is for: the selected one, else the newest that stands; -1 when none.
     int SelectedWinner() const;
 
+    // What the "…" beside the selected prize's music or background asks for a file: the name to
+    // write in the field (given what it holds now), or nullopt when the operator chose none.
+    using TFileChooser
+        = std::function<std::optional<QString>(TPrizeFile kind, const QString &current)>;
+    void SetFileChooser(TFileChooser chooser) { m_chooseFile = std::move(chooser); }
+
     // The page's controls, for the window's key routing and for tests.
     QCheckBox *ExcludeBox() const { return m_exclude; }
     QCheckBox *ShowNamesBox() const { return m_showNames; }
@@ -89,6 +100,8 @@ public:
     QTableWidget *PrizeTable() const { return m_prizes; }
     QLineEdit *PrizeGroupsField() const { return m_prizeGroups; }
     QCheckBox *PrizeRepeatBox() const { return m_prizeRepeat; }
+    QLineEdit *PrizeFileField(TPrizeFile kind) const;
+    QAbstractButton *PrizeFileButton(TPrizeFile kind) const;
     QPushButton *RedrawButton() const { return m_redraw; }
     QPushButton *ExportButton() const { return m_export; }
     QPushButton *NewPartyButton() const { return m_newParty; }
@@ -127,6 +140,7 @@ private:
     void MovePrize(int by);
     void UpdatePrizeButtons();
     void PrizeRulesEdited();
+    void ChoosePrizeFile(TPrizeFile kind);
     void UpdateWinnerButtons();
 
     QLabel *m_currentPrize = nullptr;
@@ -138,6 +152,11 @@ private:
     QPushButton *m_choosePrize = nullptr;
     QLineEdit *m_prizeGroups = nullptr; // the selected prize's groups
     QCheckBox *m_prizeRepeat = nullptr; // the selected prize lets earlier winners win again
+    QLineEdit *m_prizeMusic = nullptr; // the selected prize's own music and background
+    QLineEdit *m_prizeBackground = nullptr;
+    QAbstractButton *m_chooseMusic = nullptr; // "…" beside them
+    QAbstractButton *m_chooseBackground = nullptr;
+    TFileChooser m_chooseFile;
     QLabel *m_editNote = nullptr; // why the last edit of a prize name was refused
     QLabel *m_problems = nullptr; // the prize file's problems
     QCheckBox *m_exclude = nullptr;

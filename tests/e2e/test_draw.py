@@ -1,10 +1,53 @@
-"""The draw as an operator runs it: Space starts it, the photos flash with music, Space stops it,
-the result sound plays to its end and the winner stays on show."""
+"""The draw as an operator runs it: Space starts it, the photos flash with music (a prize's own, when
+it has one), Space stops it, the result sound plays to its end and the winner stays on show."""
 
+import array
+import math
 import os
+import struct
+import sys
 import time
+import wave
 
 import tavel
+
+# A tone no note of the bundled music lies near (between F#6 and G6).
+PRIZE_TONE_HZ = 1510
+
+
+def write_tone(path, hz, seconds, rate=44100):
+    """A 16-bit mono WAV file of a sine tone at half of full scale."""
+    frames = b"".join(
+        struct.pack("<h", int(16384 * math.sin(2 * math.pi * hz * i / rate)))
+        for i in range(int(seconds * rate))
+    )
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frames)
+
+
+def tone_share(path, hz, block_ms=100):
+    """The share of a 16-bit recording's energy that lies at hz: the tone's energy in each block
+    (the DFT at hz, by Goertzel's recurrence), over the energy of all blocks. About 1 for a pure
+    tone at hz, whatever silence surrounds it; near 0 for music with little of it."""
+    with wave.open(path, "rb") as w:
+        channels, rate = w.getnchannels(), w.getframerate()
+        samples = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder == "big":
+        samples.byteswap()
+    mono = [sum(samples[i : i + channels]) / channels for i in range(0, len(samples), channels)]
+    n = rate * block_ms // 1000
+    coefficient = 2 * math.cos(2 * math.pi * hz / rate)
+    tone = total = 0.0
+    for start in range(0, len(mono) - n + 1, n):
+        s1 = s2 = 0.0
+        for x in mono[start : start + n]:
+            s1, s2 = x + coefficient * s1 - s2, s1
+        tone += 2 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / n
+        total += sum(x * x for x in mono[start : start + n])
+    return tone / total if total else 0.0
 
 
 def stage_point(app):
@@ -63,6 +106,37 @@ class Draw(tavel.TestCase):
         second = app.screenshot(stage)
         self.assertLess(first.differing_fraction(second), 0.0005)
         self.assertLess(time.monotonic() - stopped_at, 30)
+
+    def test_a_prize_plays_its_own_music(self):
+        """A prize with Music= loops its own file while it is drawn; the next prize, which has none,
+        the bundled music."""
+        self.require_sound()
+        install = self.install()
+        write_tone(install.path("Sounds", "prize.wav"), PRIZE_TONE_HZ, 1.5)
+        install.write_text(
+            "Setting/PRIZES.INI",
+            "[1]\nName=一等奖\nCount=1\nMusic=Sounds/prize.wav\n[2]\nName=二等奖\nCount=1\n",
+        )
+        app = self.start(install)
+        app.activate()
+        time.sleep(0.5)
+
+        def heard_while_drawing(name):
+            path = os.path.join(install.root, name)
+            with tavel.Recorder(path) as recorder:
+                app.key("space")
+                time.sleep(2.5)
+                sound = recorder.stop()
+            app.key("space")
+            time.sleep(4.0)  # the draw comes to rest and its fanfare ends
+            self.assertGreater(sound.audible_ms(0.005), 1000, "no music was heard in " + name)
+            return tone_share(path, PRIZE_TONE_HZ)
+
+        own = heard_while_drawing("first-prize.wav")
+        bundled = heard_while_drawing("second-prize.wav")
+        self.assertGreater(own, 0.8, "the first prize's own tone should be what plays")
+        self.assertLess(bundled, 0.1, "the second prize has the bundled music")
+        self.assertEqual(len(tavel.read_record(install)), 2)
 
     def test_right_click_starts_and_stops(self):
         install = self.install()
