@@ -30,6 +30,14 @@
 //
 // The pool's digest, which the record keeps beside each winner: SHA-256 of the sorted names
 // joined by "\n" (UTF-8, no line end after the last), its first 16 hex digits.
+// A verifiable draw: the party's seed, the draw's number and its pool's file names in the order
+// picks index (SortedPool).
+struct TSeal {
+    QByteArray seed;
+    int draw = 0;
+    QStringList pool;
+};
+
 namespace SealedDraw
 {
 
