@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "buildinfo.h"
+#include "core/drawverifier.h"
 #include "core/qttranslation.h"
 #include "core/versiontext.h"
 #include "unitMain.h"
@@ -15,6 +16,7 @@ namespace
 
 const char kHelp[]
     = "Usage: tavelmira [--help] [--version]\n"
+      "       tavelmira --verify RECORD --seed-file SEED\n"
       "\n"
       "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
       "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
@@ -23,7 +25,28 @@ const char kHelp[]
       "data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).\n"
       "\n"
       "  --help      show this text\n"
-      "  --version   show the version of this executable\n";
+      "  --version   show the version of this executable\n"
+      "  --verify    check the verifiable draws of a record (Records/winners.csv) against its\n"
+      "              seed (--seed-file Records/seed.txt) and the pools file beside it; one line\n"
+      "              a draw, exit status 0 only when every draw is verified. Needs no display.\n";
+
+// tavelmira --verify RECORD --seed-file SEED, checked without a window.
+int Verify(int argc, char *argv[])
+{
+    QCoreApplication core(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype record = arguments.indexOf(QStringLiteral("--verify")) + 1;
+    const qsizetype seed = arguments.indexOf(QStringLiteral("--seed-file")) + 1;
+    if (record <= 0 || record >= arguments.size() || seed <= 0 || seed >= arguments.size()) {
+        std::fputs("Usage: tavelmira --verify RECORD --seed-file SEED\n", stderr);
+        return 2;
+    }
+    QStringList lines;
+    const int status = DrawVerifier::Run(arguments.at(record), arguments.at(seed), &lines);
+    for (const QString &line : std::as_const(lines))
+        std::puts(line.toUtf8().constData());
+    return status;
+}
 
 } // namespace
 
@@ -35,6 +58,8 @@ int main(int argc, char *argv[])
             std::fputs(kHelp, stdout);
             return 0;
         }
+        if (arg == "--verify")
+            return Verify(argc, argv);
         if (arg == "--version") {
             QCoreApplication core(argc, argv);
             const QString version = VersionTextOf(QCoreApplication::applicationFilePath());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "core/winnersrecord.h"
 #include "platform/durablefile.h"
@@ -62,6 +63,9 @@ TParsed Parse(const QByteArray &bytes)
         runDraw = 0;
         run.clear();
     };
+    // Keeps a U+FEFF at a line's start, as the record's reader does: a name may begin with one.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringList fields;
     for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
         const qsizetype lf = rest.indexOf('\n');
@@ -73,7 +77,7 @@ TParsed Parse(const QByteArray &bytes)
         rest = rest.sliced(lf + 1);
         while (line.endsWith('\r'))
             line.chop(1);
-        const QString text = QString::fromUtf8(line);
+        const QString text = decoder.decode(line);
         if (lineNumber == 1 && text == QStringLiteral("轮次,照片"))
             continue;
         const bool split = WinnersCsv::CsvFields(text, &fields);
