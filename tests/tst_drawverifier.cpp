@@ -214,6 +214,7 @@ void TestDrawVerifier::unusableInputsSayWhy_data()
     QTest::newRow("record missing") << "record gone" << 2 << QStringLiteral("中奖记录无法读取");
     QTest::newRow("record is a folder")
         << "record folder" << 2 << QStringLiteral("中奖记录无法读取");
+    QTest::newRow("record larger than any party's") << "huge" << 2 << QStringLiteral("文件过大");
     QTest::newRow("record is noise") << "noise" << 1 << QStringLiteral("没有可验证的抽奖");
     // Cut inside the digest of its last row, which still reads as a row (as a cut count does).
     QTest::newRow("record torn in draw 3") << "torn" << 1 << QStringLiteral("第 3 轮：本轮各行");
@@ -235,7 +236,11 @@ void TestDrawVerifier::unusableInputsSayWhy()
         QVERIFY(QFile::remove(party.Record()));
     else if (damage == "record folder")
         QVERIFY(QFile::remove(party.Record()) && QDir().mkpath(party.Record()));
-    else if (damage == "noise") {
+    else if (damage == "huge") {
+        // Sparse: no disk taken, and never read whole.
+        QFile file(party.Record());
+        QVERIFY(file.resize(qint64(600) << 20));
+    } else if (damage == "noise") {
         QByteArray noise;
         for (int i = 0; i < 5000; ++i)
             noise += char((i * 7919) % 251) + QByteArray(i % 13 == 0 ? "\",\r\n" : "");
