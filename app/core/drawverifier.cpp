@@ -35,27 +35,22 @@ struct TDrawCheck {
     QStringList notes;
 };
 
-TDrawCheck CheckDraw(const DrawVerifier::TAudit &audit, int draw, const QList<qsizetype> &rows)
+// What a draw's checks share: its first row (the others must agree with it), its pool sorted, and
+// the keys (DrawPool::PhotoKey) of the pool's photos and of the party's winners before it.
+struct TDrawFacts {
+    const TWinnerRow &first;
+    QStringList sorted;
+    QSet<QString> pooled;
+    QSet<QString> earlier;
+};
+
+// The pool as written against the rows: sorted, its digest, its size, no photo twice.
+void CheckPool(const QStringList &pool, TDrawFacts &facts, TDrawCheck &check)
 {
-    TDrawCheck check;
-    const TWinnerRow &first = audit.rows.at(rows.first());
-    for (qsizetype index : rows) {
-        const TWinnerRow &row = audit.rows.at(index);
-        if (row.poolDigest != first.poolDigest || row.folder != first.folder
-            || row.prize != first.prize || row.poolSize != first.poolSize) {
-            check.differs << QStringLiteral("本轮各行的奖项、照片目录、参与人数或候选摘要不一致");
-            break;
-        }
-    }
-    if (!audit.pools.contains(draw)) {
-        check.differs << QStringLiteral("候选名单文件中没有这一轮");
-        return check;
-    }
-    const QStringList &pool = audit.pools.value(draw);
-    const QStringList sorted = SealedDraw::SortedPool(pool);
-    if (sorted != pool)
+    const TWinnerRow &first = facts.first;
+    if (facts.sorted != pool)
         check.differs << QStringLiteral("候选名单没有按文件名排序");
-    const QString digest = SealedDraw::PoolDigest(sorted);
+    const QString digest = SealedDraw::PoolDigest(facts.sorted);
     if (digest != first.poolDigest)
         check.differs << QStringLiteral("候选摘要不符（记录为“%1”，候选名单算得 %2）")
                              .arg(first.poolDigest, digest);
@@ -63,69 +58,99 @@ TDrawCheck CheckDraw(const DrawVerifier::TAudit &audit, int draw, const QList<qs
         check.differs << QStringLiteral("参与人数 %1 与候选名单的 %2 张照片不符")
                              .arg(first.poolSize)
                              .arg(pool.size());
-    QSet<QString> pooled;
     QStringList repeated;
-    for (const QString &name : sorted) {
+    for (const QString &name : std::as_const(facts.sorted)) {
         const QString key = DrawPool::PhotoKey(first.folder, name);
-        if (pooled.contains(key))
+        if (facts.pooled.contains(key))
             repeated << name;
-        pooled.insert(key);
+        facts.pooled.insert(key);
     }
     if (!repeated.isEmpty())
         check.differs << QStringLiteral("候选名单中有重复的照片：") + Listed(repeated);
+}
 
-    // The winners before this draw: left out of its pool when winners were, unless its prize lets
-    // them win again.
-    QSet<QString> earlier;
-    for (qsizetype i = 0; i < rows.first(); ++i)
-        if (audit.rows.at(i).status == kWon)
-            earlier.insert(DrawPool::PhotoKey(audit.rows.at(i).folder, audit.rows.at(i).photo));
+// The winners before the draw are left out of its pool when winners were, unless its prize lets
+// them win again.
+void CheckExclusions(const DrawVerifier::TAudit &audit, const TDrawFacts &facts, TDrawCheck &check)
+{
     if (!audit.prizes || !audit.excludeWinners) {
         check.notes << QStringLiteral("不知道中奖者是否不再参加抽奖（记录旁没有 Setting/ 的"
                                       "OPTIONS.INI），没有核对候选名单是否排除了已中奖者");
-    } else {
-        const std::optional<int> prize = Prizes::PrizeOf(*audit.prizes, first.prize);
-        const bool repeat = prize && audit.prizes->at(*prize).repeat;
-        if (*audit.excludeWinners && !repeat) {
-            QStringList again;
-            for (const QString &name : sorted)
-                if (earlier.contains(DrawPool::PhotoKey(first.folder, name)))
-                    again << name;
-            if (!again.isEmpty())
-                check.differs << QStringLiteral("已中奖的照片仍在候选名单中：") + Listed(again);
-        }
+        return;
     }
+    const std::optional<int> prize = Prizes::PrizeOf(*audit.prizes, facts.first.prize);
+    if (!*audit.excludeWinners || (prize && audit.prizes->at(*prize).repeat))
+        return;
+    QStringList again;
+    for (const QString &name : facts.sorted)
+        if (facts.earlier.contains(DrawPool::PhotoKey(facts.first.folder, name)))
+            again << name;
+    if (!again.isEmpty())
+        check.differs << QStringLiteral("已中奖的照片仍在候选名单中：") + Listed(again);
+}
 
+// Every pooled photo is in the folder; photos of the folder that are in no pool and won nothing
+// before are noted.
+void CheckFolder(const DrawVerifier::TAudit &audit, const TDrawFacts &facts, TDrawCheck &check)
+{
+    const QString &folder = facts.first.folder;
     const std::optional<QStringList> listed
-        = audit.listFolder ? audit.listFolder(first.folder) : std::nullopt;
+        = audit.listFolder ? audit.listFolder(folder) : std::nullopt;
     if (!listed) {
-        check.differs << QStringLiteral("照片目录无法读取：") + first.folder;
-    } else {
-        QSet<QString> present;
-        for (const QString &name : *listed)
-            present.insert(DrawPool::PhotoKey(first.folder, name));
-        QStringList missing, outside;
-        for (const QString &name : sorted)
-            if (!present.contains(DrawPool::PhotoKey(first.folder, name)))
-                missing << name;
-        for (const QString &name : *listed) {
-            const QString key = DrawPool::PhotoKey(first.folder, name);
-            if (!pooled.contains(key) && !earlier.contains(key))
-                outside << name;
-        }
-        if (!missing.isEmpty())
-            check.differs << QStringLiteral("照片目录中没有这些照片：") + Listed(missing);
-        if (!outside.isEmpty())
-            check.notes << QStringLiteral("照片目录中这些照片不在候选名单里（不是此前的中奖者；"
-                                          "可能属于奖项分组以外，或在抽奖后才放入）：")
-                    + Listed(outside);
+        check.differs << QStringLiteral("照片目录无法读取：") + folder;
+        return;
     }
+    QSet<QString> present;
+    QStringList missing, outside;
+    for (const QString &name : *listed) {
+        const QString key = DrawPool::PhotoKey(folder, name);
+        present.insert(key);
+        if (!facts.pooled.contains(key) && !facts.earlier.contains(key))
+            outside << name;
+    }
+    for (const QString &name : facts.sorted)
+        if (!present.contains(DrawPool::PhotoKey(folder, name)))
+            missing << name;
+    if (!missing.isEmpty())
+        check.differs << QStringLiteral("照片目录中没有这些照片：") + Listed(missing);
+    if (!outside.isEmpty())
+        check.notes << QStringLiteral("照片目录中这些照片不在候选名单里（不是此前的中奖者；"
+                                      "可能属于奖项分组以外，或在抽奖后才放入）：")
+                + Listed(outside);
+}
 
-    QStringList recorded, expected;
-    for (qsizetype index : rows)
-        recorded << audit.rows.at(index).photo;
-    for (int position : SealedDraw::Winners(audit.seed, draw, int(sorted.size()), int(rows.size())))
-        expected << sorted.at(position);
+TDrawCheck CheckDraw(const DrawVerifier::TAudit &audit, int draw, const QList<qsizetype> &rows)
+{
+    TDrawCheck check;
+    const TWinnerRow &first = audit.rows.at(rows.first());
+    QStringList recorded;
+    bool agree = true;
+    for (qsizetype index : rows) {
+        const TWinnerRow &row = audit.rows.at(index);
+        recorded << row.photo;
+        agree = agree && row.poolDigest == first.poolDigest && row.folder == first.folder
+            && row.prize == first.prize && row.poolSize == first.poolSize;
+    }
+    if (!agree)
+        check.differs << QStringLiteral("本轮各行的奖项、照片目录、参与人数或候选摘要不一致");
+    if (!audit.pools.contains(draw)) {
+        check.differs << QStringLiteral("候选名单文件中没有这一轮");
+        return check;
+    }
+    const QStringList &pool = audit.pools.value(draw);
+    TDrawFacts facts { first, SealedDraw::SortedPool(pool), {}, {} };
+    for (qsizetype i = 0; i < rows.first(); ++i)
+        if (audit.rows.at(i).status == kWon)
+            facts.earlier.insert(
+                DrawPool::PhotoKey(audit.rows.at(i).folder, audit.rows.at(i).photo));
+    CheckPool(pool, facts, check);
+    CheckExclusions(audit, facts, check);
+    CheckFolder(audit, facts, check);
+
+    QStringList expected;
+    for (int position :
+        SealedDraw::Winners(audit.seed, draw, int(facts.sorted.size()), int(rows.size())))
+        expected << facts.sorted.at(position);
     if (recorded != expected)
         check.differs << QStringLiteral("中奖者不符（记录为 %1，按种子应为 %2）")
                              .arg(recorded.join(u'、'),
