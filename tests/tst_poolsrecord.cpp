@@ -86,6 +86,9 @@ void TestPoolsRecord::appendAfterTornLine()
     const QByteArray one = PoolsCsv::Appended({}, 1, { "a.jpg", "b.jpg" });
     const QByteArray two = PoolsCsv::Appended(one, 2, { "c.jpg", "d.jpg" });
     const QByteArray whole = one + two;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pools.csv"));
     for (qsizetype cut = 0; cut < whole.size(); ++cut) {
         const QByteArray torn = whole.left(cut);
         const PoolsCsv::TParsed read = PoolsCsv::Parse(torn);
@@ -93,8 +96,12 @@ void TestPoolsRecord::appendAfterTornLine()
             QVERIFY2(!read.pools.contains(1) || read.pools.value(1) == QStringList { "a.jpg" },
                 qPrintable(QString::number(cut)));
         QVERIFY(!read.pools.contains(2) || read.pools.value(2) == QStringList { "c.jpg" });
-        // The draw started again after the crash.
-        const QByteArray again = torn + PoolsCsv::Appended(torn, 3, { "e.jpg", "f.jpg" });
+        // The draw started again after the crash, by the party's append, which looks at the
+        // file's end only.
+        TestFiles::Write(path, torn);
+        QVERIFY(PoolsCsv::Append(path, 3, { "e.jpg", "f.jpg" }));
+        const QByteArray again = TestFiles::Read(path);
+        QCOMPARE(again, torn + PoolsCsv::Appended(torn, 3, { "e.jpg", "f.jpg" }));
         QCOMPARE(PoolsCsv::Parse(again).pools.value(3), (QStringList { "e.jpg", "f.jpg" }));
     }
 }

@@ -121,7 +121,12 @@ bool Append(const QString &fileName, int draw, const QStringList &pool, QString 
                 *error = QStringLiteral("Unable to write to %1").arg(fileName);
             return false;
         }
-        bytes = file.readAll();
+        // Appended looks at the file's start only while it is shorter than the header, else at
+        // its end: as many bytes as the header has tell it all, however long the file.
+        const qint64 tail = Header().size();
+        if (file.size() > tail)
+            file.seek(file.size() - tail);
+        bytes = file.read(tail);
     }
     return DurableFile::Append(fileName, Appended(bytes, draw, pool), error);
 }

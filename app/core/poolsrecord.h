@@ -29,8 +29,8 @@ TParsed Parse(const QByteArray &bytes);
 // (the rest of it after a first write cut inside it), the closer of a torn last line, the rows.
 QByteArray Appended(const QByteArray &bytes, int draw, const QStringList &pool);
 
-// Reads fileName and appends draw's pool to it in one durable write. false with error ("Unable to
-// write to <fileName>") when it could not; the file is then as it was.
+// Looks at fileName's end and appends draw's pool to it in one durable write. false with error
+// ("Unable to write to <fileName>") when it could not; the file is then as it was.
 bool Append(const QString &fileName, int draw, const QStringList &pool, QString *error = nullptr);
 
 } // namespace PoolsCsv
