@@ -293,14 +293,14 @@ void TDrawController::End(bool folderGone)
     m_endAtNextTick = false;
     m_timer.SetInterval(uint32_t(std::max<int32_t>(0, m_baseInterval)));
     m_state = TDrawState::Idle;
-    // Only photos this draw showed have won it: the stage keeps the last draw's winner until the
-    // draw shows one of its own (a folder gone, or every photo failing, before the first).
     QStringList winners;
     if (m_seal) {
         // Decided at the stop, whether or not their pictures could be shown.
         for (const QString &name : std::as_const(m_decided))
             winners.append(m_photos.folder + Files::PathDelim() + name);
     } else {
+        // Only photos this draw showed have won it: the stage keeps the last draw's winner until
+        // the draw shows one of its own (a folder gone, or every photo failing, before the first).
         for (const QString &photo : std::as_const(m_onShow))
             if (!photo.isEmpty() && !winners.contains(photo))
                 winners.append(photo);

@@ -146,7 +146,7 @@ std::optional<QByteArray> TParty::ReadSeed(QString *error) const
     if (!seed && error)
         *error = QStringLiteral("可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
                                 "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
-                                "程序不会另造种子，这一轮抽奖没有开始。请找回原来的种子文件，"
+                                "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
                                 "或在选项中关闭“可验证抽奖”。")
                      .arg(fileName);
     return seed;
