@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "buildinfo.h"
+#include "core/drawverifier.h"
 #include "core/qttranslation.h"
 #include "core/versiontext.h"
 #include "draw/fairnessreport.h"
@@ -17,7 +18,9 @@ namespace
 {
 
 const char kHelp[]
-    = "Usage: tavelmira [--help] [--version] [--report RECORD -o REPORT.pdf]\n"
+    = "Usage: tavelmira [--help] [--version]\n"
+      "       tavelmira --verify RECORD --seed-file SEED\n"
+      "       tavelmira --report RECORD -o REPORT.pdf\n"
       "\n"
       "Photo lottery draw for a big screen. Photos of the folder chosen in the options panel\n"
       "flash in random order; Space, the right mouse button or the toolbar button stops the draw.\n"
@@ -27,6 +30,9 @@ const char kHelp[]
       "\n"
       "  --help      show this text\n"
       "  --version   show the version of this executable\n"
+      "  --verify    check the verifiable draws of a record (Records/winners.csv) against its\n"
+      "              seed (--seed-file Records/seed.txt) and the pools file beside it; one line\n"
+      "              a draw, exit status 0 only when every draw is verified. Needs no display.\n"
       "  --report RECORD -o REPORT.pdf\n"
       "              write the fairness report of a party's record (Records/winners.csv) as a\n"
       "              PDF: the winners by prize, the wins by department against the headcount,\n"
@@ -64,6 +70,24 @@ int Report(int argc, char *argv[], int at)
     return 0;
 }
 
+// tavelmira --verify RECORD --seed-file SEED, checked without a window.
+int Verify(int argc, char *argv[])
+{
+    QCoreApplication core(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype record = arguments.indexOf(QStringLiteral("--verify")) + 1;
+    const qsizetype seed = arguments.indexOf(QStringLiteral("--seed-file")) + 1;
+    if (record <= 0 || record >= arguments.size() || seed <= 0 || seed >= arguments.size()) {
+        std::fputs("Usage: tavelmira --verify RECORD --seed-file SEED\n", stderr);
+        return 2;
+    }
+    QStringList lines;
+    const int status = DrawVerifier::Run(arguments.at(record), arguments.at(seed), &lines);
+    for (const QString &line : std::as_const(lines))
+        std::puts(line.toUtf8().constData());
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,6 +100,8 @@ int main(int argc, char *argv[])
         }
         if (arg == "--report")
             return Report(argc, argv, i);
+        if (arg == "--verify")
+            return Verify(argc, argv);
         if (arg == "--version") {
             QCoreApplication core(argc, argv);
             const QString version = VersionTextOf(QCoreApplication::applicationFilePath());

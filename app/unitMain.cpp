@@ -154,6 +154,12 @@ void TfrmMain::FormCreate()
     m_party->Read();
     m_party->ReadPrizes();
     RefreshWinners();
+    {
+        // Set as the file says, without writing it back.
+        const QSignalBlocker quiet(chkVerifiableDraw);
+        chkVerifiableDraw->setChecked(m_options->Bool(TOption::VerifiableDraw));
+    }
+    ShowCommitment();
 
     const QString photoFolder = ConfiguredPhotoFolder();
     const QString backgroundPath = m_options->Text(TOption::BackgroundPath);

@@ -142,6 +142,7 @@ public:
     QCheckBox *chkPhotoDefaultSize = nullptr;
     QCheckBox *chkAutoSaveFeature = nullptr;
     QCheckBox *chkStageWindow = nullptr;
+    QCheckBox *chkVerifiableDraw = nullptr;
     QWidget *pnlRight = nullptr;
     TRzBackground *bgMain = nullptr;
     TPhotoFrame *pnlPhoto = nullptr;
@@ -312,6 +313,11 @@ private:
     bool MayStartDraw(); // false, with the reason shown, when nothing may be drawn
     bool MayCloseWithUnsaved(); // asks what to do with winners still waiting for the record
     void RecordWinners(const QStringList &photos);
+    // A verifiable draw's seal for the draw about to start (its pool written); false, with the
+    // reason shown, when it may not start. Without the option the draw goes unsealed.
+    bool SealDraw();
+    void VerifiableDrawToggled(bool on);
+    void ShowCommitment(); // the seed's commitment in the box's tooltip
     void WriteRecord(const QList<TWinnerRow> &rows);
     void RecordFailed(const QString &error); // the box, once until a write succeeds again
     bool ExcludesWinners() const;
@@ -382,6 +388,7 @@ private:
     bool m_recordFailureShown = false;
     bool m_recordInUse = false;
     QList<int> m_pool;
+    std::optional<TSeal> m_seal; // of the draw running or last run
     QStringList m_unreadable; // photos of the library that could not be read
     TWinnersPage *m_winnersPage = nullptr;
     QLabel *m_prizeLine = nullptr;

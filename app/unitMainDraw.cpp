@@ -57,7 +57,7 @@ void TfrmMain::btnBeginClick()
             Notify(QStringLiteral("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
             return;
         }
-        if (!MayStartDraw())
+        if (!MayStartDraw() || !SealDraw())
             return;
         // The last winners leave the stage: the line names the prize this draw is for.
         m_party->SetPrizeOnStage(QString());
@@ -104,6 +104,7 @@ void TfrmMain::ShowDrawRunning(bool running)
     tbStart->setText(running ? QStringLiteral("结 束") : QStringLiteral("开 始"));
     tbStart->setChecked(running);
     cmbPhotoShowTimer->setEnabled(!running);
+    chkVerifiableDraw->setEnabled(!running);
 }
 
 void TfrmMain::tmr1Timer()

@@ -177,6 +177,7 @@ void TfrmMain::BuildLayout()
         = MakeCheckBox(tabDefault, QStringLiteral("自动保存照片位置和大小"), 18, 427, 200, 20);
     chkStageWindow
         = MakeCheckBox(tabDefault, QStringLiteral("舞台窗口（投影屏）"), 18, 465, 200, 20);
+    chkVerifiableDraw = MakeCheckBox(tabDefault, QStringLiteral("可验证抽奖"), 18, 502, 200, 20);
     // The two-line caption of the slow-down box wraps inside its width.
     chkSlowResultPhoto->setText(QStringLiteral("抽奖确认时是否逐渐减慢\n照片显示速度"));
     // Tab order as designed: slow-down, folder, background, interval, design, centre, music,
@@ -191,6 +192,7 @@ void TfrmMain::BuildLayout()
     QWidget::setTabOrder(chkEndMusic, chkPhotoDefaultSize);
     QWidget::setTabOrder(chkPhotoDefaultSize, chkAutoSaveFeature);
     QWidget::setTabOrder(chkAutoSaveFeature, chkStageWindow);
+    QWidget::setTabOrder(chkStageWindow, chkVerifiableDraw);
     // A window too short for the whole page scrolls it.
     pcOptions->addTab(VerticalScrollPage(tabDefault, 16), QStringLiteral("选 项"));
 

@@ -88,6 +88,7 @@ QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
     case TOption::ExcludeWinners:
     case TOption::ShowNames:
     case TOption::StageWindow:
+    case TOption::VerifiableDraw:
         break;
     }
     return nullptr;

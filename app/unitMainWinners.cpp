@@ -4,6 +4,7 @@
 
 #include "unitMain.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "core/drawpool.h"
+#include "core/sealeddraw.h"
 #include "core/winnersexport.h"
 #include "draw/fairnessreport.h"
 #include "platform/dialogs.h"
@@ -102,6 +104,8 @@ void TfrmMain::ConnectWinnersPage()
         Guarded([&] { chosen = ChoosePrizeFile(kind, current); });
         return chosen;
     });
+    connect(chkVerifiableDraw, &QCheckBox::toggled, this,
+        [this](bool on) { Guarded([&] { VerifiableDrawToggled(on); }); });
 }
 
 std::optional<int> TfrmMain::CurrentPrize() const
@@ -331,6 +335,11 @@ void TfrmMain::RecordWinners(const QStringList &photos)
         row.folder = strPicturesPath;
         row.status = kWon;
         row.poolSize = int(m_pool.size());
+        if (m_seal) {
+            row.draw = m_seal->draw;
+            row.poolDigest = SealedDraw::PoolDigest(m_seal->pool);
+            row.poolSize = int(m_seal->pool.size());
+        }
         rows.append(row);
     }
     if (rows.isEmpty())
@@ -342,6 +351,47 @@ void TfrmMain::RecordWinners(const QStringList &photos)
     m_party->ChoosePrize(std::nullopt);
     RebuildPool();
     RefreshWinners();
+}
+
+bool TfrmMain::SealDraw()
+{
+    m_seal.reset();
+    if (m_options->Bool(Options::TOption::VerifiableDraw)) {
+        QStringList names;
+        for (int index : std::as_const(m_pool))
+            names << tlstPictures.value(index);
+        TSeal seal;
+        QString error;
+        if (!m_party->SealNextDraw(names, &seal, &error)) {
+            m_services.dialogs->ShowError(this, error);
+            ShowCommitment();
+            return false;
+        }
+        m_seal = seal;
+        ShowCommitment();
+    }
+    m_draw->SetSeal(m_seal);
+    return true;
+}
+
+// Switched on, the party gets its seed at once, so that its commitment can be shown before the
+// first draw.
+void TfrmMain::VerifiableDrawToggled(bool on)
+{
+    m_options->SetBool(Options::TOption::VerifiableDraw, on);
+    QString error;
+    if (on && !m_party->EnsureSeed(&error))
+        m_services.dialogs->ShowError(this, error);
+    ShowCommitment();
+}
+
+void TfrmMain::ShowCommitment()
+{
+    const QString commitment
+        = m_options->Bool(Options::TOption::VerifiableDraw) ? m_party->Commitment() : QString();
+    chkVerifiableDraw->setToolTip(commitment.isEmpty()
+            ? QStringLiteral("每轮的中奖者由抽奖前确定的种子算出，抽奖后任何人都可以核对")
+            : QStringLiteral("种子的承诺值（请在第一轮抽奖前公布）：\n") + commitment);
 }
 
 // Writes rows, with any that waited for the record since it last failed. A failure is told once
@@ -529,8 +579,14 @@ void TfrmMain::NewParty()
     QString archived, error;
     if (!m_party->Archive(QDateTime::currentDateTime(), &archived, &error)) {
         m_services.dialogs->ShowError(this, error);
-        return;
+        // A seed that could not go with its record: the record went, the new party shows.
+        if (archived.isEmpty())
+            return;
     }
+    // A new party's verifiable draws have a seed of their own, shown before its first draw.
+    if (m_options->Bool(Options::TOption::VerifiableDraw) && !m_party->EnsureSeed(&error))
+        m_services.dialogs->ShowError(this, error);
+    ShowCommitment();
     ClearStage();
     RebuildPool();
     RefreshWinners();

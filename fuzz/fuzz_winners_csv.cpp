@@ -4,7 +4,8 @@
 // chooses, reads as a prefix of its rows (a row cut inside its count kept with the digits before
 // the cut), and still does once the record's append has closed the cut and added a row; and the
 // input itself, given its byte-order mark (re-encoded from GB18030) and appended to as the record
-// does, keeps every row it had and gains the new one, in whatever columns its header has.
+// does, keeps every row it had and gains the new one, in whatever columns its header has. The
+// rewritten file has the eight columns: a row's draw number and pool digest are not part of it.
 
 #include "core/winnersrecord.h"
 #include "fuzzcheck.h"
@@ -23,6 +24,15 @@ TWinnerRow Next()
     next.status = kWon;
     next.poolSize = 1;
     return next;
+}
+
+QList<TWinnerRow> Unnumbered(QList<TWinnerRow> rows)
+{
+    for (TWinnerRow &row : rows) {
+        row.draw = 0;
+        row.poolDigest.clear();
+    }
+    return rows;
 }
 
 // A row the append wrote into a file whose header lacks some columns: those read as empty.
@@ -61,10 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(parsed.rows.size() + lineProblems <= lines);
 
+    const QList<TWinnerRow> rows = Unnumbered(parsed.rows);
     QByteArray rewritten = WinnersCsv::Header();
     QList<qsizetype> rowEnds; // where each row's line ends in rewritten
     QList<qsizetype> countStarts; // where each row's count starts in rewritten
-    for (const TWinnerRow &row : parsed.rows) {
+    for (const TWinnerRow &row : rows) {
         FUZZ_CHECK(row.poolSize >= 0);
         const QByteArray line = WinnersCsv::Line(row);
         FUZZ_CHECK(line.endsWith("\r\n") && line.count('\n') == 1 && line.count('\r') == 1);
@@ -74,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const WinnersCsv::TParsed again = WinnersCsv::Parse(rewritten);
     FUZZ_CHECK(again.problems.isEmpty());
-    FUZZ_CHECK(again.rows == parsed.rows);
+    FUZZ_CHECK(again.rows == rows);
 
     const qsizetype cut
         = size == 0 ? 0 : qsizetype(data[0] | data[size - 1] << 8) % (rewritten.size() + 1);
@@ -82,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype whole = 0;
     while (whole < rowEnds.size() && rowEnds[whole] <= cut)
         ++whole;
-    QList<TWinnerRow> kept = parsed.rows.first(whole);
+    QList<TWinnerRow> kept = rows.first(whole);
     if (whole < rowEnds.size() && cut > countStarts[whole]) {
-        TWinnerRow cutRow = parsed.rows[whole];
+        TWinnerRow cutRow = rows[whole];
         cutRow.poolSize
             = rewritten.sliced(countStarts[whole], cut - countStarts[whole]).trimmed().toInt();
         kept << cutRow;

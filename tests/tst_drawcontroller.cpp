@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "core/framing.h"
+#include "core/sealeddraw.h"
 #include "draw/drawcontroller.h"
 #include "media/photopipeline.h"
 #include "testsupport.h"
@@ -92,6 +93,8 @@ private slots:
     void gridTicksDifferentPhotosAndRestsOnThemAll();
     void bigDrawWinsBeyondItsTiles_data();
     void bigDrawWinsBeyondItsTiles();
+    void sealedDrawRestsOnItsPicks_data();
+    void sealedDrawRestsOnItsPicks();
     void unreadablePhotoIsToldOnceAndNeverWins();
     void folderGoneStopsOnThePhotosShown_data();
     void folderGoneStopsOnThePhotosShown();
@@ -212,6 +215,64 @@ void TestDrawController::bigDrawWinsBeyondItsTiles()
     QCOMPARE(QSet<QString>(rest.cbegin(), rest.cend()).size(), won);
     for (const QString &photo : rest)
         QVERIFY2(QFileInfo::exists(photo) && photo.startsWith(bench.folder), qPrintable(photo));
+}
+
+void TestDrawController::sealedDrawRestsOnItsPicks_data()
+{
+    QTest::addColumn<int>("tiles");
+    QTest::addColumn<bool>("slowDown");
+    QTest::addColumn<int>("draw");
+    for (int draw = 1; draw <= 3; ++draw) {
+        QTest::addRow("single, at once, draw %d", draw) << 1 << false << draw;
+        QTest::addRow("single, slowing down, draw %d", draw) << 1 << true << draw;
+        QTest::addRow("grid, at once, draw %d", draw) << 3 << false << draw;
+        QTest::addRow("grid, slowing down, draw %d", draw) << 3 << true << draw;
+    }
+}
+
+// With a seal the winners are the seed's picks over the pool in its sorted order, decided at
+// the stop: the draw flashes as ever and its last tick shows exactly them.
+void TestDrawController::sealedDrawRestsOnItsPicks()
+{
+    QFETCH(int, tiles);
+    QFETCH(bool, slowDown);
+    QFETCH(int, draw);
+    TDrawBench bench(12);
+    // The pool leaves the first three photos out (earlier winners).
+    TDrawPhotos photos = bench.draw.Photos();
+    photos.pool = { 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    bench.draw.SetPhotos(photos);
+    QStringList poolNames;
+    for (int index : photos.pool)
+        poolNames << photos.files.at(index);
+    const QByteArray seed
+        = QByteArray::fromHex("1d0fea39ec33ff7543f345be85d1ccd34d6d864297d4151b737802cb294a338c");
+    const QStringList pool = SealedDraw::SortedPool(poolNames);
+    bench.draw.SetSeal(TSeal { seed, draw, pool });
+    QStringList expected;
+    for (int position : SealedDraw::Winners(seed, draw, int(pool.size()), tiles))
+        expected << bench.folder + u'/' + pool.at(position);
+
+    bench.slowDown = slowDown;
+    bench.shape.cells = { QRect(0, 0, 200, 150), QRect(200, 0, 200, 150), QRect(400, 0, 200, 150) };
+    bench.draw.Start(tiles, 50);
+    for (int tick = 0; tick < 5; ++tick)
+        QVERIFY(bench.Tick());
+    bench.draw.Stop();
+    int ticks = 0;
+    while (bench.ended.isEmpty() && ticks < 100) {
+        QVERIFY(bench.Tick());
+        ++ticks;
+    }
+    QCOMPARE(bench.ended.size(), 1);
+    QCOMPARE(bench.ended.first().first, expected);
+    QCOMPARE(bench.LastShown(), expected);
+    if (slowDown)
+        QVERIFY(ticks > 3); // the slow-down's ticks flashed before the last
+    else
+        QCOMPARE(ticks, 1);
+    if (tiles == 1)
+        QCOMPARE(bench.draw.CurrentPhoto(), expected.first());
 }
 
 void TestDrawController::unreadablePhotoIsToldOnceAndNeverWins()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/poolsrecord.h"
 #include "draw/party.h"
 #include "testsupport.h"
 
@@ -84,6 +85,11 @@ private slots:
     void prizeMediaServesOrIsNamed_data();
     void prizeMediaServesOrIsNamed();
     void prizeMediaFollowsItsFiles();
+    void sealedDrawsKeepTheirSeedAndNumbers();
+    void drawNumberAfterUnnumberedDraws();
+    void noSealWithoutSeedOrPool_data();
+    void noSealWithoutSeedOrPool();
+    void newPartyTakesSeedAndPoolsAlong();
 };
 
 void TestParty::rowsWaitForTheDiskAndGoOnce()
@@ -431,6 +437,126 @@ void TestParty::prizeMediaFollowsItsFiles()
     QVERIFY2(lines[1].startsWith("一等奖：背景图片不存在：") && lines[1].endsWith("xx")
             && lines[1].size() < 300,
         qPrintable(lines[1]));
+}
+
+// The seed is made at the first seal and kept across a restart; draws are numbered from 1,
+// their pools written sorted before they start; an absent mark names its winner's draw.
+void TestParty::sealedDrawsKeepTheirSeedAndNumbers()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    TSeal first;
+    QByteArray seedText;
+    {
+        TParty party(installation);
+        party.Read();
+        QVERIFY(party.Commitment().isEmpty());
+        QString error;
+        QVERIFY2(
+            party.SealNextDraw({ "c.jpg", "a.jpg", "b.jpg" }, &first, &error), qPrintable(error));
+        QCOMPARE(first.draw, 1);
+        QCOMPARE(first.pool, QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+        seedText = TestFiles::Read(party.SeedFile());
+        QCOMPARE(SealedDraw::SeedFromText(seedText), first.seed);
+        QCOMPARE(party.Commitment(), SealedDraw::Commitment(first.seed));
+        TWinnerRow won = Row("a");
+        won.draw = first.draw;
+        won.poolDigest = SealedDraw::PoolDigest(first.pool);
+        QVERIFY(party.Write({ won }));
+        QVERIFY(party.MarkAbsent(0, QDateTime::currentDateTime()));
+        QCOMPARE(party.Rows().Rows().last().draw, 1);
+        QCOMPARE(party.Rows().Rows().last().status, kAbsent);
+    }
+    TParty again(installation);
+    again.Read();
+    TSeal second;
+    QVERIFY(again.SealNextDraw({ "b.jpg", "c.jpg" }, &second));
+    QCOMPARE(second.seed, first.seed);
+    QCOMPARE(second.draw, 2);
+    QCOMPARE(TestFiles::Read(again.SeedFile()), seedText);
+    const PoolsCsv::TParsed pools = PoolsCsv::Parse(TestFiles::Read(again.PoolsFile()));
+    QCOMPARE(pools.pools.value(1), first.pool);
+    QCOMPARE(pools.pools.value(2), second.pool);
+    QVERIFY(pools.problems.isEmpty());
+}
+
+// Switched on mid-party: the draws before count, whether or not they were numbered.
+void TestParty::drawNumberAfterUnnumberedDraws()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    TParty party(installation);
+    TWinnerRow first = Row("a"), second = Row("b"), third = Row("c");
+    second.time = QStringLiteral("2026-12-18T20:05:00+08:00");
+    third.time = second.time; // one draw of two winners
+    QVERIFY(party.Write({ first }));
+    QVERIFY(party.Write({ second, third }));
+    QCOMPARE(party.NextDrawNumber(), 3);
+    TWinnerRow numbered = Row("d");
+    numbered.time = QStringLiteral("2026-12-18T20:10:00+08:00");
+    numbered.draw = 7;
+    QVERIFY(party.Write({ numbered }));
+    QCOMPARE(party.NextDrawNumber(), 8);
+}
+
+void TestParty::noSealWithoutSeedOrPool_data()
+{
+    QTest::addColumn<QByteArray>("seedFile"); // empty: none
+    QTest::addColumn<bool>("poolsBlocked");
+    QTest::newRow("empty seed file") << QByteArray("\n") << false;
+    QTest::newRow("seed cut short") << QByteArray(63, 'a') << false;
+    QTest::newRow("not hex") << QByteArray(64, 'x') << false;
+    QTest::newRow("huge seed file") << QByteArray(1 << 20, 'a') << false;
+    QTest::newRow("pools cannot be written") << QByteArray() << true;
+}
+
+// A damaged seed is never replaced, and a pool that cannot be written starts no draw.
+void TestParty::noSealWithoutSeedOrPool()
+{
+    QFETCH(QByteArray, seedFile);
+    QFETCH(bool, poolsBlocked);
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    TParty party(installation);
+    if (!seedFile.isEmpty())
+        TestFiles::Write(party.SeedFile(), seedFile);
+    if (poolsBlocked)
+        TestFiles::Write(party.PoolsFile() + QStringLiteral("/x"), "");
+    TSeal seal;
+    QString error;
+    QVERIFY(!party.SealNextDraw({ "a.jpg" }, &seal, &error));
+    QVERIFY(!error.isEmpty());
+    if (!seedFile.isEmpty()) {
+        QVERIFY(error.contains(party.SeedFile()));
+        QCOMPARE(TestFiles::Read(party.SeedFile()), seedFile);
+        QVERIFY(!QFile::exists(party.PoolsFile()));
+        QVERIFY(party.Commitment().isEmpty());
+    }
+    QCOMPARE(seal.draw, 0);
+}
+
+void TestParty::newPartyTakesSeedAndPoolsAlong()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    TParty party(installation);
+    TSeal seal;
+    QVERIFY(party.SealNextDraw({ "a.jpg" }, &seal));
+    TWinnerRow won = Row("a");
+    won.draw = seal.draw;
+    QVERIFY(party.Write({ won }));
+    const QByteArray seedText = TestFiles::Read(party.SeedFile());
+    QString archived, error;
+    QVERIFY2(party.Archive(QDateTime::currentDateTime(), &archived, &error), qPrintable(error));
+    QCOMPARE(TestFiles::Read(SealFiles::SeedFor(archived)), seedText);
+    QCOMPARE(PoolsCsv::Parse(TestFiles::Read(SealFiles::PoolsFor(archived))).pools.value(1),
+        QStringList { "a.jpg" });
+    QVERIFY(!QFile::exists(party.SeedFile()));
+    QVERIFY(!QFile::exists(party.PoolsFile()));
+    TSeal next;
+    QVERIFY(party.SealNextDraw({ "a.jpg" }, &next));
+    QCOMPARE(next.draw, 1);
+    QVERIFY(next.seed != seal.seed);
 }
 
 QTEST_MAIN(TestParty)

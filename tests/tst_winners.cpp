@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/poolsrecord.h"
+#include "core/sealeddraw.h"
 #include "core/winnersexport.h"
 #include "core/winnersrecord.h"
 #include "widgets/winnergrid.h"
@@ -58,6 +60,9 @@ private slots:
     void exportWritesBothFiles();
     void voidTakesTheLastDrawBack();
     void bigDrawShowsItsWinnersPageByPage();
+    void verifiableDrawsFollowTheSeed_data();
+    void verifiableDrawsFollowTheSeed();
+    void verifiableDrawSwitchedOnAndDamagedSeed();
 };
 
 void TestWinners::winnerIsOnDiskBeforeTheFanfare()
@@ -540,6 +545,93 @@ void TestWinners::bigDrawShowsItsWinnersPageByPage()
     QCOMPARE(frm->DrawState(), TDrawState::Drawing);
     QVERIFY(!frm->PrizeLine()->text().contains(QStringLiteral("页")));
     QCOMPARE(frm->Pool().size(), 10); // the next prize leaves the 150 out
+}
+
+void TestWinners::verifiableDrawsFollowTheSeed_data()
+{
+    QTest::addColumn<bool>("verifiable");
+    QTest::newRow("off: the record as ever") << false;
+    QTest::newRow("on") << true;
+}
+
+// With the option the winners are the seed's picks over the pools written before each draw, and
+// the rows carry the draw's number and the pool's digest; without it nothing of that exists.
+void TestWinners::verifiableDrawsFollowTheSeed()
+{
+    QFETCH(bool, verifiable);
+    TestInstall install;
+    install.AddDefaults(5);
+    install.WriteOptions(QByteArray("[General]\nbolExcludeWinners=True\n")
+        + (verifiable ? "bolVerifiableDraw=True\n" : ""));
+    auto frm = StartManual(install);
+    QCOMPARE(frm->chkVerifiableDraw->isChecked(), verifiable);
+    QStringList shown;
+    for (int i = 0; i < 3; ++i)
+        shown << DrawOnce(*frm);
+    const QList<TWinnerRow> rows = Recorded(install);
+    QCOMPARE(rows.size(), 3);
+    const QString seedFile = install.Path("Records/seed.txt");
+    const QString poolsFile = install.Path("Records/pools.csv");
+    if (!verifiable) {
+        QVERIFY(!QFile::exists(seedFile));
+        QVERIFY(!QFile::exists(poolsFile));
+        QVERIFY(
+            TestFiles::Read(install.Path("Records/winners.csv")).startsWith(WinnersCsv::Header()));
+        for (const TWinnerRow &row : rows)
+            QCOMPARE(row.draw, 0);
+        return;
+    }
+    const std::optional<QByteArray> seed = SealedDraw::SeedFromText(TestFiles::Read(seedFile));
+    QVERIFY(seed);
+    QVERIFY(frm->chkVerifiableDraw->toolTip().contains(SealedDraw::Commitment(*seed)));
+    QVERIFY(
+        TestFiles::Read(install.Path("Records/winners.csv")).startsWith(WinnersCsv::Header(true)));
+    const PoolsCsv::TParsed pools = PoolsCsv::Parse(TestFiles::Read(poolsFile));
+    for (int i = 0; i < 3; ++i) {
+        const TWinnerRow &row = rows.at(i);
+        const QStringList pool = pools.pools.value(i + 1);
+        QCOMPARE(row.draw, i + 1);
+        QCOMPARE(pool.size(), 5 - i); // the winners before left out
+        QCOMPARE(row.poolSize, 5 - i);
+        QCOMPARE(row.poolDigest, SealedDraw::PoolDigest(pool));
+        const QString picked
+            = pool.at(SealedDraw::Winners(*seed, i + 1, int(pool.size()), 1).first());
+        QCOMPARE(row.photo, picked);
+        QCOMPARE(QFileInfo(shown.at(i)).fileName(), picked); // the stage rested on it
+    }
+}
+
+// Ticking the box writes the option and makes the seed at once; a damaged seed starts no draw and
+// is never replaced.
+void TestWinners::verifiableDrawSwitchedOnAndDamagedSeed()
+{
+    TestInstall install;
+    install.AddDefaults(3);
+    auto frm = StartManual(install);
+    const QByteArray options = install.OptionsText();
+    QVERIFY(!options.contains("bolVerifiableDraw"));
+    frm->chkVerifiableDraw->click();
+    QVERIFY(install.OptionsText().contains("bolVerifiableDraw=True"));
+    const QString seedFile = install.Path("Records/seed.txt");
+    const std::optional<QByteArray> seed = SealedDraw::SeedFromText(TestFiles::Read(seedFile));
+    QVERIFY(seed);
+    QVERIFY(frm->chkVerifiableDraw->toolTip().contains(SealedDraw::Commitment(*seed)));
+
+    TestFiles::Write(seedFile, "not a seed\n");
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("error").size(), 1);
+    QVERIFY(install.dialogs.Texts("error").first().contains(seedFile));
+    QCOMPARE(TestFiles::Read(seedFile), QByteArray("not a seed\n"));
+    QVERIFY(!QFile::exists(install.Path("Records/pools.csv")));
+    QVERIFY(Recorded(install).isEmpty());
+
+    // Switched off, the party draws as ever.
+    frm->chkVerifiableDraw->click();
+    QVERIFY(install.OptionsText().contains("bolVerifiableDraw=False"));
+    DrawOnce(*frm);
+    QCOMPARE(Recorded(install).size(), 1);
+    QCOMPARE(Recorded(install).first().draw, 0);
 }
 
 QTEST_MAIN(TestWinners)

@@ -23,9 +23,10 @@
 // QtTest shows rows that differ with this.
 char *toString(const TWinnerRow &row)
 {
-    const QString text = QStringList { row.time, row.prize, row.name, row.department, row.photo,
-        row.folder, row.status, QString::number(row.poolSize) }
-                             .join(QStringLiteral(" | "));
+    const QString text
+        = QStringList { row.time, row.prize, row.name, row.department, row.photo, row.folder,
+              row.status, QString::number(row.poolSize), QString::number(row.draw), row.poolDigest }
+              .join(QStringLiteral(" | "));
     return qstrdup(text.toUtf8().constData());
 }
 
@@ -55,6 +56,15 @@ TWinnerRow Row(const QString &name, int poolSize = 120)
 TWinnerRow NextRow()
 {
     return { "2026-12-17T21:00:00+08:00", "二等大奖", "C", "研发", "c.jpg", "/q", kWon, 7 };
+}
+
+// A winner of the party's third verifiable draw.
+TWinnerRow DrawnRow()
+{
+    TWinnerRow row = Row(QStringLiteral("S"));
+    row.draw = 3;
+    row.poolDigest = QStringLiteral("0123456789abcdef");
+    return row;
 }
 
 QStringList Names(const QList<TWinnerRow> &rows)
@@ -121,6 +131,8 @@ private slots:
     void appendAfterTornTailAtEveryByte();
     void savedBySpreadsheet_data();
     void savedBySpreadsheet();
+    void drawColumnsAdded_data();
+    void drawColumnsAdded();
     void appendCutShortIsTakenBack_data();
     void appendCutShortIsTakenBack();
     void archive();
@@ -676,6 +688,89 @@ void TestWinnersRecord::savedBySpreadsheet()
     QVERIFY2(record.Append({ NextRow() }, &error, &said), qPrintable(error));
     QCOMPARE(said, notes);
     QCOMPARE(TestFiles::Read(path), appended);
+}
+
+void TestWinnersRecord::drawColumnsAdded_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("appended"); // the file after the row of a numbered draw
+    QTest::addColumn<QStringList>("notes"); // of that append
+    QTest::addColumn<QList<TWinnerRow>>("after"); // the rows read then
+    QTest::addColumn<QStringList>("problems"); // read then
+
+    const QByteArray header = WinnersCsv::Header();
+    const QByteArray drawHeader = WinnersCsv::Header(true);
+    const QByteArray a = WinnersCsv::Line(Row("A")), b = WinnersCsv::Line(Row("B"));
+    const QByteArray drawn = WinnersCsv::Line(DrawnRow()).chopped(2) + ",3,0123456789abcdef\r\n";
+    const QList<TWinnerRow> abs { Row("A"), Row("B"), DrawnRow() };
+    const QStringList added { WinnersCsv::kDrawColumnsAdded };
+
+    QTest::newRow("new record") << QByteArray() << drawHeader + drawn << QStringList()
+                                << QList<TWinnerRow> { DrawnRow() } << QStringList();
+    QTest::newRow("first write cut inside the header")
+        << drawHeader.left(drawHeader.size() - 6) << drawHeader + drawn << QStringList()
+        << QList<TWinnerRow> { DrawnRow() } << QStringList();
+    QTest::newRow("older record") << header + a + b << drawHeader + a + b + drawn << added << abs
+                                  << QStringList();
+    QTest::newRow("has them already") << drawHeader + a + b << drawHeader + a + b + drawn
+                                      << QStringList() << abs << QStringList();
+    QTest::newRow("without a header line")
+        << a + b << drawHeader + a + b + drawn << added << abs << QStringList();
+    const QByteArray remark
+        = QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注").toUtf8();
+    const QByteArray remarked = a.chopped(2) + ",带家属\r\n";
+    QTest::newRow("a column of the organisers")
+        << kBom + remark + "\r\n" + remarked
+        << kBom + remark + ",轮次,候选摘要\r\n" + remarked + drawn.chopped(21)
+            + ",,3,0123456789abcdef\r\n"
+        << added << QList<TWinnerRow> { Row("A"), DrawnRow() } << QStringList();
+    QTest::newRow("the header in effect gets them")
+        << header + a + header + b << header + a + drawHeader + b + drawn << added << abs
+        << QStringList();
+    QTest::newRow("in GB18030, one rewrite")
+        << Gb18030(QString::fromUtf8(kHeaderText + "\r\n" + a + b)) << drawHeader + a + b + drawn
+        << QStringList { WinnersCsv::kRewrittenAsUtf8, WinnersCsv::kDrawColumnsAdded } << abs
+        << QStringList();
+    // A torn line is closed to more fields than the header now has, never read as a row.
+    QTest::newRow("torn last line")
+        << header + a + b.left(b.lastIndexOf(','))
+        << drawHeader + a + b.left(b.lastIndexOf(',')) + ",,,,\r\n" + drawn << added
+        << QList<TWinnerRow> { Row("A"), DrawnRow() }
+        << QStringList { "第 3 行：有 11 个字段，应为 10 个" };
+}
+
+// The first row of a numbered draw gives the record the draw columns in one rewrite of its header
+// line; its older rows read as before, with no draw.
+void TestWinnersRecord::drawColumnsAdded()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, appended);
+    QFETCH(QStringList, notes);
+    QFETCH(QList<TWinnerRow>, after);
+    QFETCH(QStringList, problems);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("winners.csv");
+    if (!file.isEmpty())
+        TestFiles::Write(path, file);
+    TWinnersRecord record(path);
+    record.Read(); // known at its end, without the draw columns
+    QStringList said;
+    QString error;
+    QVERIFY2(record.Append({ DrawnRow() }, &error, &said), qPrintable(error));
+    QCOMPARE(said, notes);
+    QCOMPARE(TestFiles::Read(path), appended);
+    const WinnersCsv::TParsed read = record.Read();
+    QCOMPARE(read.rows, after);
+    QCOMPARE(read.problems, problems);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "winners.csv" });
+
+    // A row of no numbered draw after them leaves both fields empty, and reads back so.
+    QVERIFY(record.Append({ Row("E") }, &error));
+    QCOMPARE(record.Read().rows.last(), Row("E"));
+    const QByteArray bytes = TestFiles::Read(path);
+    QVERIFY(bytes.endsWith(",,\r\n"));
+    QVERIFY(bytes.contains(WinnersCsv::Line(Row("E")).chopped(2) + ",,"));
 }
 
 void TestWinnersRecord::appendCutShortIsTakenBack_data()

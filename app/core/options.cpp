@@ -31,6 +31,8 @@ constexpr TOptionInfo kTable[] = {
     { TOption::ShowNames, "bolShowNames", TDefaultFrom::Text, "True", false, false },
     // Written when the operator opens or closes the stage window with a second screen there.
     { TOption::StageWindow, "bolStageWindow", TDefaultFrom::Text, "False", false, false },
+    // Written when the operator switches verifiable draws on or off.
+    { TOption::VerifiableDraw, "bolVerifiableDraw", TDefaultFrom::Text, "False", false, false },
 };
 
 } // namespace

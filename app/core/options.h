@@ -27,6 +27,7 @@ enum class TOption {
     ExcludeWinners,
     ShowNames,
     StageWindow,
+    VerifiableDraw,
 };
 
 // Where a default comes from: a fixed text, or the installation's own folders.

@@ -41,26 +41,42 @@
 namespace
 {
 
-constexpr int kFields = 8;
+// The eight columns every record has, then the two a verifiable draw adds at the end.
+constexpr int kBaseFields = 8;
+constexpr int kFields = 10;
 constexpr int kPoolField = 7;
+constexpr int kDrawField = 8;
+constexpr int kDigestField = 9;
 // The first line is a header when it names at least this many of the eight columns: a few may
 // have been deleted, but a line of data that happens to hold a column's name is no header.
 constexpr int kHeaderMinimum = 4;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 const std::array<QString, kFields> kHeaderNames = { QStringLiteral("时间"), QStringLiteral("奖项"),
     QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("照片"),
-    QStringLiteral("照片目录"), QStringLiteral("状态"), QStringLiteral("参与人数") };
+    QStringLiteral("照片目录"), QStringLiteral("状态"), QStringLiteral("参与人数"),
+    QStringLiteral("轮次"), QStringLiteral("候选摘要") };
 
 // The file's columns: the field of TWinnerRow each holds (its index in kHeaderNames), or -1 for
 // a column the program does not know.
 using TColumns = QList<int>;
 
-TColumns DefaultColumns()
+TColumns DefaultColumns(bool draws = false)
 {
     TColumns columns;
-    for (int field = 0; field < kFields; ++field)
+    for (int field = 0; field < (draws ? kFields : kBaseFields); ++field)
         columns << field;
     return columns;
+}
+
+bool HasDrawColumns(const TColumns &columns)
+{
+    return columns.contains(kDrawField) && columns.contains(kDigestField);
+}
+
+bool CarriesDraws(const QList<TWinnerRow> &rows)
+{
+    return std::any_of(
+        rows.begin(), rows.end(), [](const TWinnerRow &row) { return row.draw > 0; });
 }
 
 bool StartsFormula(QChar c)
@@ -101,7 +117,8 @@ QString Unguarded(QString text)
 std::array<QString, kFields> Texts(const TWinnerRow &row)
 {
     return { row.time, row.prize, row.name, row.department, row.photo, row.folder, row.status,
-        QString::number(row.poolSize) };
+        QString::number(row.poolSize), row.draw > 0 ? QString::number(row.draw) : QString(),
+        row.poolDigest };
 }
 
 QByteArray LineIn(const TWinnerRow &row, const TColumns &columns)
@@ -222,16 +239,24 @@ TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QSt
         return line;
     }
     line.fields = fields->size();
-    const bool sized = fields->size() == columns.size();
+    // A row written before the draw columns were added to the header ends where they begin.
+    const bool beforeDraws = fields->size() < columns.size()
+        && std::all_of(columns.begin() + fields->size(), columns.end(),
+            [](int field) { return field >= kBaseFields; });
+    const bool sized = fields->size() == columns.size() || beforeDraws;
     const bool counted = columns.contains(kPoolField);
     bool countRead = false;
     if (sized) {
         std::array<QString, kFields> values;
-        for (qsizetype i = 0; i < columns.size(); ++i)
+        for (qsizetype i = 0; i < fields->size(); ++i)
             if (columns[i] >= 0)
                 values[size_t(columns[i])] = Unguarded(fields->at(i));
         line.row
             = { values[0], values[1], values[2], values[3], values[4], values[5], values[6], 0 };
+        // A draw number that is not one leaves the row a winner, of no numbered draw.
+        if (!ToCount(values[kDrawField], &line.row.draw))
+            line.row.draw = 0;
+        line.row.poolDigest = values[kDigestField];
         countRead = counted && ToCount(values[kPoolField], &line.row.poolSize);
         if (countRead) {
             line.kind = TLine::Row;
@@ -240,7 +265,7 @@ TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QSt
         if (counted)
             line.why = QStringLiteral("参与人数“%1”不是整数").arg(values[kPoolField]);
     }
-    if (HeaderColumns(*fields, firstLine ? kHeaderMinimum : kFields, &line.columns)) {
+    if (HeaderColumns(*fields, firstLine ? kHeaderMinimum : kBaseFields, &line.columns)) {
         line.kind = TLine::Header;
         return line;
     }
@@ -255,7 +280,7 @@ TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QSt
 QString MissingColumns(const TColumns &columns)
 {
     QStringList missing;
-    for (int field = 0; field < kFields; ++field)
+    for (int field = 0; field < kBaseFields; ++field)
         if (!columns.contains(field))
             missing << QStringLiteral("“%1”").arg(kHeaderNames[size_t(field)]);
     if (missing.isEmpty())
@@ -277,7 +302,19 @@ struct TScan {
     TColumns columns = DefaultColumns(); // in effect at the end
     enum TTail { None, Line, Torn } tail = None; // the last line when it has no line break
     qsizetype tailFields = -1; // of a torn last line, -1 when its quotes do not close
+    qsizetype headerEnd = -1; // where the line of the header in effect ends in the bytes
 };
+
+// Whether bytes are a first write cut inside a header, with or without the draw columns.
+bool TornHeader(const QByteArray &bytes)
+{
+    for (bool draws : { false, true }) {
+        const QByteArray header = WinnersCsv::Header(draws);
+        if (bytes.size() < header.size() && header.startsWith(bytes))
+            return true;
+    }
+    return false;
+}
 
 TScan Scan(const QByteArray &bytes)
 {
@@ -296,8 +333,7 @@ TScan Scan(const QByteArray &bytes)
         : QStringDecoder(QStringDecoder::Utf8,
             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     // A file cut off inside the header of its first write is a torn line, whatever its fields.
-    const QByteArray header = WinnersCsv::Header();
-    const bool tornHeader = bytes.size() < header.size() && header.startsWith(bytes);
+    const bool tornHeader = TornHeader(bytes);
     QStringList fields;
     bool firstLine = true;
     for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
@@ -333,6 +369,7 @@ TScan Scan(const QByteArray &bytes)
             if (!missing.isEmpty())
                 scan.parsed.problems << Problem(lineNumber, missing);
             scan.columns = read.columns;
+            scan.headerEnd = line.data() + line.size() - bytes.constData();
         } else {
             scan.parsed.problems << Problem(lineNumber, read.why);
         }
@@ -360,10 +397,10 @@ QString TimeText(const QDateTime &local)
               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QByteArray Header()
+QByteArray Header(bool draws)
 {
     QByteArray header = kBom;
-    for (int i = 0; i < kFields; ++i) {
+    for (int i = 0; i < (draws ? kFields : kBaseFields); ++i) {
         if (i > 0)
             header += ',';
         header += kHeaderNames[size_t(i)].toUtf8();
@@ -412,6 +449,44 @@ QByteArray ToUtf8(const QByteArray &bytes)
     return kBom + text.toUtf8();
 }
 
+QByteArray CsvField(const QString &text)
+{
+    return Field(text);
+}
+
+bool CsvFields(const QString &line, QStringList *fields)
+{
+    if (!SplitFields(line, fields))
+        return false;
+    for (QString &field : *fields)
+        field = Unguarded(field);
+    return true;
+}
+
+bool NeedsDrawColumns(const QByteArray &bytes, const QList<TWinnerRow> &rows)
+{
+    return CarriesDraws(rows) && !TornHeader(bytes) && !HasDrawColumns(Scan(bytes).columns);
+}
+
+QByteArray WithDrawColumns(const QByteArray &bytes)
+{
+    if (TornHeader(bytes))
+        return bytes;
+    const TScan scan = Scan(bytes);
+    if (HasDrawColumns(scan.columns))
+        return bytes;
+    QByteArray added;
+    for (int field : { kDrawField, kDigestField })
+        if (!scan.columns.contains(field))
+            added += ',' + kHeaderNames[size_t(field)].toUtf8();
+    if (scan.headerEnd >= 0)
+        return QByteArray(bytes).insert(scan.headerEnd, added);
+    // Rows without a header line read in the columns' first order: a header of all ten before
+    // them reads them the same.
+    const qsizetype start = bytes.startsWith(kBom) ? 3 : 0;
+    return QByteArray(bytes).insert(start, Header(true).sliced(3));
+}
+
 QByteArray LinesIn(const QList<TWinnerRow> &rows, const QList<int> &columns)
 {
     QByteArray lines;
@@ -422,13 +497,20 @@ QByteArray LinesIn(const QList<TWinnerRow> &rows, const QList<int> &columns)
 
 QByteArray Appended(const QByteArray &bytes, const QList<TWinnerRow> &rows, QList<int> *columnsOut)
 {
-    const QByteArray header = Header();
+    // A first write of a verifiable draw's rows gives the header the draw columns.
+    const bool draws = CarriesDraws(rows);
+    const QByteArray header = Header(draws);
+    const QByteArray other = Header(!draws);
     QByteArray appended;
-    TColumns columns = DefaultColumns();
+    TColumns columns = DefaultColumns(draws);
     if (bytes.size() < header.size() && header.startsWith(bytes)) {
         // Nothing yet, or a first write cut inside the header: the rest of it, so that the file
         // still opens as UTF-8 with its column names.
         appended = header.sliced(bytes.size());
+    } else if (bytes.size() < other.size() && other.startsWith(bytes)) {
+        // Cut inside the other header: that one completed, as it was begun.
+        appended = other.sliced(bytes.size());
+        columns = DefaultColumns(!draws);
     } else {
         const TScan scan = Scan(bytes);
         columns = scan.columns;
@@ -453,7 +535,9 @@ TWinnersRecord::TWinnersRecord(const QString &fileName)
 bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error, QStringList *notes)
 {
     const TFileStamp before = StampOf(m_fileName);
-    if (m_known && m_known->stamp == before && before.size > 0) {
+    const bool draws = CarriesDraws(rows);
+    if (m_known && m_known->stamp == before && before.size > 0
+        && (!draws || HasDrawColumns(m_known->columns))) {
         if (!DurableFile::Append(m_fileName, WinnersCsv::LinesIn(rows, m_known->columns), error)) {
             m_known.reset();
             return false;
@@ -473,13 +557,22 @@ bool TWinnersRecord::Append(const QList<TWinnerRow> &rows, QString *error, QStri
         bytes = file.readAll();
         file.close();
     }
-    if (WinnersCsv::LacksByteOrderMark(bytes)) {
-        const bool gb18030 = WinnersCsv::IsGb18030(bytes);
+    // The record is rewritten whole, once, when it lacks the mark or, for rows of a verifiable
+    // draw, the draw columns in its header.
+    const bool unmarked = WinnersCsv::LacksByteOrderMark(bytes);
+    const bool gb18030 = unmarked && WinnersCsv::IsGb18030(bytes);
+    if (unmarked)
         bytes = WinnersCsv::ToUtf8(bytes);
+    const bool columned = WinnersCsv::NeedsDrawColumns(bytes, rows);
+    if (columned)
+        bytes = WinnersCsv::WithDrawColumns(bytes);
+    if (unmarked || columned) {
         if (!DurableFile::Replace(m_fileName, bytes, error))
             return false;
         if (gb18030 && notes)
             *notes << WinnersCsv::kRewrittenAsUtf8;
+        if (columned && notes)
+            *notes << WinnersCsv::kDrawColumnsAdded;
     }
     QList<int> columns;
     const QByteArray appended = WinnersCsv::Appended(bytes, rows, &columns);

@@ -15,6 +15,11 @@
 // rewritten. The file opens in a spreadsheet on a Chinese Windows with a double-click: UTF-8 with
 // a byte-order mark, CRLF line ends, RFC 4180 quoting, one header line:
 //   时间,奖项,姓名,部门,照片,照片目录,状态,参与人数
+// and, once a verifiable draw (core/sealeddraw.h) has been written, two more at its end:
+//   轮次,候选摘要
+// the draw's number within the party and the digest of its pool. A record without them gets them
+// added to its header line in one rewrite before the first such row; the rows before then have
+// eight fields and read the two as empty (a row that ends where the draw columns begin is whole).
 //
 // The organisers open it in a spreadsheet, which may save it back changed; none of that loses a
 // winner:
@@ -47,6 +52,8 @@ struct TWinnerRow {
     QString folder; // the photo's folder, as the library holds it
     QString status; // kWon, kAbsent or kVoid; another status is kept and counts for nothing
     int poolSize = 0; // photos the winner was drawn from
+    int draw = 0; // the verifiable draw's number within the party, from 1; 0: none
+    QString poolDigest = {}; // of that draw's pool (SealedDraw::PoolDigest); empty: none
     bool operator==(const TWinnerRow &) const = default;
 };
 
@@ -61,8 +68,8 @@ namespace WinnersCsv
 
 // "2026-12-17T20:31:05+08:00"
 QString TimeText(const QDateTime &local);
-// The byte-order mark and the header line, CRLF-terminated.
-QByteArray Header();
+// The byte-order mark and the header line, CRLF-terminated; draws: with the draw columns.
+QByteArray Header(bool draws = false);
 // One row, RFC 4180 quoted where needed, CRLF-terminated. Line breaks inside a field are written
 // as spaces, so that every row is one line and a torn last line spoils nothing before it.
 QByteArray Line(const TWinnerRow &row);
@@ -79,6 +86,8 @@ TParsed Parse(const QByteArray &bytes);
 inline const QString kReadAsGb18030
     = QStringLiteral("中奖记录为 GB18030 编码，已照此读取；下次记下中奖者时将改存为 UTF-8");
 inline const QString kRewrittenAsUtf8 = QStringLiteral("中奖记录原为 GB18030 编码，已改存为 UTF-8");
+inline const QString kDrawColumnsAdded
+    = QStringLiteral("中奖记录的表头已添加“轮次”和“候选摘要”两列");
 
 // Whether bytes are a record in GB18030: no byte-order mark, not UTF-8, and GB18030 without a
 // fault (an incomplete character at the very end, a torn line, is no fault in either).
@@ -97,6 +106,18 @@ QByteArray ToUtf8(const QByteArray &bytes);
 // the order above, -1 for a column of another name), for LinesIn.
 QByteArray Appended(
     const QByteArray &bytes, const QList<TWinnerRow> &rows, QList<int> *columns = nullptr);
+// Whether rows carry a verifiable draw's number and the record in UTF-8 bytes has no draw columns
+// yet to take it (a first write cut inside a header is completed by the append instead).
+bool NeedsDrawColumns(const QByteArray &bytes, const QList<TWinnerRow> &rows);
+// The record with 轮次 and 候选摘要 added at the end of the header line in effect at its end (a
+// record without one gets a whole header first), every other byte kept; unchanged when it has
+// them.
+QByteArray WithDrawColumns(const QByteArray &bytes);
+// One field as the record writes it: guarded against a spreadsheet's formulas, quoted where
+// needed, line breaks as spaces; and a line split back into its fields, guards taken off (false
+// when its quotes do not close). The party's other CSV files (Records/pools.csv) use the same.
+QByteArray CsvField(const QString &text);
+bool CsvFields(const QString &line, QStringList *fields);
 // The rows as lines in those columns, as Appended writes them after a whole last line.
 QByteArray LinesIn(const QList<TWinnerRow> &rows, const QList<int> &columns);
 
@@ -111,7 +132,9 @@ public:
     // Appends rows in one write (WinnersCsv::Appended: the header first when the file is new or
     // empty, the end of a whole last row or the closer of a torn one) and flushes the file to
     // disk before returning. A record without a byte-order mark is first rewritten with one (one
-    // in GB18030 re-encoded as UTF-8, which notes gets as kRewrittenAsUtf8). false, with the reason
+    // in GB18030 re-encoded as UTF-8, which notes gets as kRewrittenAsUtf8), and one whose header
+    // lacks the draw columns that rows carry gets them in the same rewrite (kDrawColumnsAdded).
+    // false, with the reason
     // in error ("Unable to write to <path>"), when any of it failed; the file is then as it was
     // (re-encoded at most), so that a retry writes every row once.
     bool Append(

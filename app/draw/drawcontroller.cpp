@@ -88,6 +88,7 @@ void TDrawController::Start(int tiles, uint32_t interval, int winners)
     m_endAtNextTick = false;
     m_reported.clear();
     m_onShow = QStringList(m_tiles);
+    m_decided.clear();
     m_lastIndex = 0;
     m_gridAhead.clear();
     // A start while the last draw still waits for a picture starts afresh.
@@ -108,6 +109,11 @@ void TDrawController::Stop()
     // The photos flash on until the tick sees the request (and, with the slow-down, after).
     m_stopRequested = true;
     m_state = TDrawState::Stopping;
+    // The winners are fixed now; the ticks of the slow-down still flash, the last shows them.
+    if (m_seal)
+        for (int position :
+            SealedDraw::Winners(m_seal->seed, m_seal->draw, int(m_seal->pool.size()), m_winners))
+            m_decided.append(m_seal->pool.at(position));
     // A long interval would keep the operator waiting for the tick that ends the draw: when that
     // tick ends it without a slow-down, it comes after a short step instead.
     if (DrawLogic::EndsAtStopStep(m_timer.Interval(), m_baseInterval, m_slowDown && m_slowDown())) {
@@ -253,18 +259,32 @@ void TDrawController::Finish(TPendingTick tick, bool waited)
     }
 }
 
+bool TDrawController::EndsAtThisTick() const
+{
+    if (!m_stopRequested)
+        return false;
+    if (m_endAtNextTick || !(m_slowDown && m_slowDown()))
+        return true;
+    return DrawLogic::SlowDownStep(m_timer.Interval(), m_baseInterval).end;
+}
+
 void TDrawController::SlowDownOrEnd()
 {
     if (!m_stopRequested)
         return;
-    if (m_endAtNextTick || !(m_slowDown && m_slowDown())) {
+    const bool end = EndsAtThisTick();
+    if (!m_endAtNextTick && m_slowDown && m_slowDown())
+        m_timer.SetInterval(DrawLogic::SlowDownStep(m_timer.Interval(), m_baseInterval).interval);
+    if (end)
         End(false);
-        return;
-    }
-    const DrawLogic::TSlowDown step = DrawLogic::SlowDownStep(m_timer.Interval(), m_baseInterval);
-    m_timer.SetInterval(step.interval);
-    if (step.end)
-        End(false);
+}
+
+QList<int> TDrawController::DecidedIndexes() const
+{
+    QList<int> indexes;
+    for (const QString &name : m_decided)
+        indexes.append(int(m_photos.files.indexOf(name)));
+    return indexes;
 }
 
 void TDrawController::End(bool folderGone)
@@ -274,27 +294,43 @@ void TDrawController::End(bool folderGone)
     m_endAtNextTick = false;
     m_timer.SetInterval(uint32_t(std::max<int32_t>(0, m_baseInterval)));
     m_state = TDrawState::Idle;
-    // Only photos this draw showed have won it: the stage keeps the last draw's winner until the
-    // draw shows one of its own (a folder gone, or every photo failing, before the first).
     QStringList winners;
-    for (const QString &photo : std::as_const(m_onShow))
-        if (!photo.isEmpty() && !winners.contains(photo))
-            winners.append(photo);
-    if (!folderGone && !winners.isEmpty() && winners.size() < m_winners) {
-        // The rest of a big draw: distinct photos of the pool that are not on the tiles.
-        const QSet<QString> shown(winners.cbegin(), winners.cend());
-        QList<int> candidates = Candidates();
-        candidates.removeIf([&](int index) { return shown.contains(PathOf(index)); });
-        for (int position : DrawPool::DrawDistinct(int(candidates.size()),
-                 std::min(m_winners - int(winners.size()), int(candidates.size())), -1,
-                 DrawLogic::Random()))
-            winners.append(PathOf(candidates.at(position)));
+    if (m_seal) {
+        // Decided at the stop, whether or not their pictures could be shown.
+        for (const QString &name : std::as_const(m_decided))
+            winners.append(m_photos.folder + Files::PathDelim() + name);
+    } else {
+        // Only photos this draw showed have won it: the stage keeps the last draw's winner until
+        // the draw shows one of its own (a folder gone, or every photo failing, before the first).
+        for (const QString &photo : std::as_const(m_onShow))
+            if (!photo.isEmpty() && !winners.contains(photo))
+                winners.append(photo);
+        if (!folderGone && !winners.isEmpty() && winners.size() < m_winners) {
+            // The rest of a big draw: distinct photos of the pool that are not on the tiles.
+            const QSet<QString> shown(winners.cbegin(), winners.cend());
+            QList<int> candidates = Candidates();
+            candidates.removeIf([&](int index) { return shown.contains(PathOf(index)); });
+            for (int position : DrawPool::DrawDistinct(int(candidates.size()),
+                     m_winners - int(winners.size()), -1, DrawLogic::Random()))
+                winners.append(PathOf(candidates.at(position)));
+        }
     }
     emit Ended(winners, folderGone);
 }
 
 QList<int> TDrawController::NextPicks()
 {
+    // The tick that ends a verifiable draw shows its winners.
+    if (!m_decided.isEmpty() && EndsAtThisTick()) {
+        // A big draw's tiles show the first of them.
+        const QList<int> decided
+            = DecidedIndexes().first(std::min<qsizetype>(m_tiles, m_decided.size()));
+        if (m_tiles == 1 && decided.first() >= 0) {
+            m_lastIndex = decided.first();
+            m_currentPhoto = PathOf(m_lastIndex);
+        }
+        return decided;
+    }
     if (m_tiles == 1) {
         const std::optional<int> index = PickOne();
         return index ? QList<int> { *index } : QList<int>();
@@ -344,6 +380,13 @@ void TDrawController::AskAhead(const TStageShape &shape, const QList<TViewScale>
                 RequestsFor(photo, header, placeOf(header), shape.stage, views))
                 m_pipeline.Request(request, false);
     };
+    // The winners decided at a stop are prepared for the tick that ends on them (a big draw's
+    // first page).
+    const QList<int> decided = DecidedIndexes();
+    for (int i = 0; i < decided.size() && i < m_tiles; ++i)
+        ask(decided.at(i), [&](const TJpegHeader &header) {
+            return m_tiles > 1 ? shape.cells.value(i) : PlaceOf(shape, 0, header);
+        });
     if (m_tiles > 1) {
         if (m_gridAheadLibrary != m_library) {
             m_gridAhead.clear();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/drawlogic.h"
+#include "core/sealeddraw.h"
 #include "core/timer.h"
 #include "media/jpegdecoder.h"
 
@@ -88,6 +89,10 @@ public:
     void SetViews(std::function<QList<TViewScale>()> views) { m_views = std::move(views); }
     // Whether a stop slows down to rest, read when the stop needs it.
     void SetSlowDown(std::function<bool()> slowDown) { m_slowDown = std::move(slowDown); }
+    // The next draws are verifiable: their winners are decided at the stop by the seal's picks,
+    // and the draw comes to rest on them. nullopt: the photos on show at rest win, as they always
+    // have. Read at the stop.
+    void SetSeal(std::optional<TSeal> seal) { m_seal = std::move(seal); }
     // The interval a draw ends back on and slows down from.
     void SetBaseInterval(int32_t interval) { m_baseInterval = interval; }
 
@@ -119,7 +124,9 @@ signals:
     void Unreadable(const QString &photo);
     // The draw is at rest: winners are the photos it showed that rest on the stage, in tile order,
     // then those picked beyond its tiles (none at all when it showed none of its own); folderGone
-    // when its folder went away under it.
+    // when its folder went away under it. With a seal the winners are those decided at the stop,
+    // in the order drawn, the first of which the last tick showed (none when it ended before a
+    // stop).
     void Ended(const QStringList &winners, bool folderGone);
 
 private:
@@ -141,6 +148,10 @@ private:
     // waited: the tick waited for its pictures, and the stage may have changed meanwhile.
     void Finish(TPendingTick tick, bool waited);
     void SlowDownOrEnd();
+    // Whether the tick under way ends the draw (a stop asked for, and no slow-down step left).
+    bool EndsAtThisTick() const;
+    // The photos a seal makes the winners, as library indexes (-1: not in the library).
+    QList<int> DecidedIndexes() const;
     void End(bool folderGone);
     QList<int> NextPicks(); // library indexes for the tiles of a tick
     QList<int> DrawGridPicks() const;
@@ -172,4 +183,6 @@ private:
     uint64_t m_gridAheadLibrary = 0;
     QSet<QString> m_reported; // photos told unreadable in this draw
     QStringList m_onShow; // per tile, the photo of this draw it shows
+    std::optional<TSeal> m_seal;
+    QStringList m_decided; // file names of the winners a seal decided at the stop
 };

@@ -1,11 +1,15 @@
 #include "draw/party.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "platform/durablefile.h"
 #include "platform/files.h"
 
 namespace
@@ -13,6 +17,8 @@ namespace
 
 const QString kLockName = QStringLiteral("winners.lock");
 constexpr int kDefaultRetryMs = 5000;
+// A seed file is 64 hex digits and a line end; anything much longer is no seed file.
+constexpr qint64 kSeedFileLimit = 1024;
 
 } // namespace
 
@@ -106,14 +112,95 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
             *error = QStringLiteral("Unable to write to %1").arg(m_record.FileName());
         return false;
     }
-    if (!m_record.Archive(now, archivedTo, error))
+    QString archived;
+    if (!m_record.Archive(now, &archived, error))
         return false;
+    if (archivedTo)
+        *archivedTo = archived;
     m_rows.Reset({});
     m_saved = 0;
     m_problems.clear();
     m_chosenPrize.reset();
     m_prizeOnStage.clear();
+    // The seed and the pools go with the record they prove; a new party makes its own seed.
+    for (const auto &[from, to] : { std::pair { SeedFile(), SealFiles::SeedFor(archived) },
+             std::pair { PoolsFile(), SealFiles::PoolsFor(archived) } }) {
+        if (archived.isEmpty() || !QFileInfo::exists(from) || Files::RenameToNewName(from, to))
+            continue;
+        if (error)
+            *error = QStringLiteral("Unable to rename %1 to %2").arg(from, to);
+        return false;
+    }
     return true;
+}
+
+std::optional<QByteArray> TParty::ReadSeed(QString *error) const
+{
+    const QString fileName = SeedFile();
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
+        return std::nullopt;
+    QFile file;
+    QString why;
+    std::optional<QByteArray> seed;
+    if (Files::OpenPlainFile(file, fileName, &why))
+        seed = SealedDraw::SeedFromText(file.read(kSeedFileLimit));
+    if (!seed && error)
+        *error = QStringLiteral("可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
+                                "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
+                                "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
+                                "或在选项中关闭“可验证抽奖”。")
+                     .arg(fileName);
+    return seed;
+}
+
+std::optional<QByteArray> TParty::EnsureSeed(QString *error)
+{
+    QString damaged;
+    std::optional<QByteArray> seed = ReadSeed(&damaged);
+    if (!damaged.isEmpty()) {
+        if (error)
+            *error = damaged;
+        return std::nullopt;
+    }
+    if (seed)
+        return seed;
+    seed = SealedDraw::NewSeed();
+    QDir().mkpath(QFileInfo(SeedFile()).path());
+    if (!DurableFile::Replace(
+            SeedFile(), SealedDraw::SeedText(*seed).toLatin1() + Files::NewLine(), error))
+        return std::nullopt;
+    return seed;
+}
+
+bool TParty::SealNextDraw(const QStringList &poolNames, TSeal *seal, QString *error)
+{
+    const std::optional<QByteArray> seed = EnsureSeed(error);
+    if (!seed)
+        return false;
+    const int draw = NextDrawNumber();
+    const QStringList pool = SealedDraw::SortedPool(poolNames);
+    if (!PoolsCsv::Append(PoolsFile(), draw, pool, error))
+        return false;
+    *seal = TSeal { *seed, draw, pool };
+    return true;
+}
+
+int TParty::NextDrawNumber() const
+{
+    int highest = 0;
+    QSet<std::pair<QString, QString>> draws; // the winners of one draw share time and prize
+    for (const TWinnerRow &row : m_rows.Rows()) {
+        highest = std::max(highest, row.draw);
+        if (row.status == kWon)
+            draws.insert({ row.time, row.prize });
+    }
+    return std::max(highest, int(draws.size())) + 1;
+}
+
+QString TParty::Commitment() const
+{
+    const std::optional<QByteArray> seed = ReadSeed(nullptr);
+    return seed ? SealedDraw::Commitment(*seed) : QString();
 }
 
 void TParty::ReadPrizes()

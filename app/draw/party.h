@@ -10,7 +10,9 @@
 
 #include "core/installation.h"
 #include "core/partyrows.h"
+#include "core/poolsrecord.h"
 #include "core/prizes.h"
+#include "core/sealeddraw.h"
 #include "core/winnersrecord.h"
 #include "draw/prizemedia.h"
 #include "platform/filestamp.h"
@@ -53,8 +55,11 @@ public:
     bool RetryUnsaved();
     // The rows that wait, appended to another file of the operator's choice (they still wait).
     bool SaveUnsavedTo(const QString &fileName, QString *error = nullptr) const;
-    // Renames the record for a new party and starts from an empty one. Rows that wait must have
-    // been written first: false with error when they have not.
+    // Renames the record for a new party and starts from an empty one, the seed and the pools of
+    // its verifiable draws with it (SealFiles beside the archive): the next party gets a seed of
+    // its own. Rows that wait must have been written first: false with error when they have not.
+    // A seed or pools file that could not follow also gives false with error, the record archived
+    // (archivedTo set) all the same.
     bool Archive(const QDateTime &now, QString *archivedTo, QString *error = nullptr);
 
     // The prize list (Setting/PRIZES.INI) as read last; a chosen prize it no longer has goes. The
@@ -114,6 +119,24 @@ public:
     // The winning row at index of the winners newest first; index must be valid.
     const TWinnerRow &Winner(qsizetype index) const;
 
+    // Verifiable draws. The seal of the next draw: the party's seed (Records/seed.txt, made now
+    // when the party has none: at its first verifiable draw), the draw's number (NextDrawNumber)
+    // and its pool sorted, which is appended to Records/pools.csv before this returns, so that a
+    // draw's pool is on disk before anyone can win it. false with error, and the draw must not
+    // start, when the seed file is damaged (never replaced: a new seed would break the commitment
+    // shown before the first draw), cannot be made, or the pool cannot be written.
+    bool SealNextDraw(const QStringList &poolNames, TSeal *seal, QString *error = nullptr);
+    // The party's seed, made when it has none yet (the operator switched verifiable draws on, so
+    // that its commitment can be shown before the first draw); nullopt with error as above.
+    std::optional<QByteArray> EnsureSeed(QString *error);
+    // One more than the draws of the record: its highest draw number, or its draws of winners
+    // when more (draws before verifiable ones were switched on count too).
+    int NextDrawNumber() const;
+    // The commitment of the party's seed, empty when it has none yet or it is damaged.
+    QString Commitment() const;
+    QString SeedFile() const { return SealFiles::SeedFor(m_record.FileName()); }
+    QString PoolsFile() const { return SealFiles::PoolsFor(m_record.FileName()); }
+
     // How often waiting rows are tried again, and whether a try may happen now (the window holds
     // them back during a draw, whose ticks a write would delay; its end writes anyway).
     void SetRetry(int intervalMs, std::function<bool()> mayTry);
@@ -124,6 +147,9 @@ signals:
 
 private:
     bool AppendUnsaved(QString *error);
+    // The seed on disk: nullopt with error when there is none (missing: error empty) or it is
+    // damaged.
+    std::optional<QByteArray> ReadSeed(QString *error) const;
     // Absent rows at the record's end, after its last winning row, of the prize at index.
     int Replacements(int prize) const;
 

@@ -1,0 +1,73 @@
+"""A verifiable party with the real program: draws of one winner and of two, a kill -9 and a
+restart that keeps the seed, then the check run as an auditor would, without a display; a row
+changed by hand fails its draw."""
+
+import os
+import subprocess
+import time
+
+import tavel
+
+PHOTOS = ["participant_01.jpg", "participant_02.jpg", "participant_03.jpg", "participant_04.jpg",
+          "participant_05.jpg", "participant_06.jpg"]
+
+
+def verify(install):
+    """Runs the check with no display at all; returns (exit status, lines)."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    done = subprocess.run(
+        [install.exe, "--verify", install.path("Records", "winners.csv"),
+         "--seed-file", install.path("Records", "seed.txt")],
+        env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    return done.returncode, done.stdout.decode("utf-8").splitlines()
+
+
+class Verify(tavel.TestCase):
+    def draw(self, app, install, rows):
+        app.key("space")
+        time.sleep(0.6)
+        app.key("space")
+        tavel.wait_until(lambda: len(tavel.read_record(install)) == rows, 15, "row %d of the record" % rows)
+
+    def test_party_verifies_and_a_changed_row_does_not(self):
+        install = self.install(photos=[tavel.dist_path("photos", name) for name in PHOTOS])
+        install.write_text("Setting/PRIZES.INI", "[1]\nName=二等奖\nCount=1\n[2]\nName=一等奖\nCount=2\nPerDraw=2\n")
+        install.write_text("Setting/OPTIONS.INI",
+                           "[General]\nbolExcludeWinners=True\nbolBkMusic=False\nbolVerifiableDraw=True\n")
+
+        app = self.start(install)
+        self.draw(app, install, 1)
+        with open(install.path("Records", "seed.txt"), "rb") as f:
+            seed = f.read()
+        app.kill()  # no chance to save anything: the seed and the pool are on disk already
+
+        app = self.start(install)
+        self.draw(app, install, 3)  # the grid of two
+        self.assertEqual(app.close(), 0)
+        with open(install.path("Records", "seed.txt"), "rb") as f:
+            self.assertEqual(f.read(), seed)
+        rows = tavel.read_record(install)
+        self.assertEqual([r["轮次"] for r in rows], ["1", "2", "2"])
+        self.assertEqual([r["参与人数"] for r in rows], ["6", "5", "5"])
+
+        status, lines = verify(install)
+        self.assertEqual(status, 0, "\n".join(lines))
+        self.assertIn("第 1 轮：OK", lines)
+        self.assertIn("第 2 轮：OK", lines)
+
+        # The first winner swapped for another photo by hand.
+        path = install.path("Records", "winners.csv")
+        with open(path, "rb") as f:
+            data = f.read()
+        first = rows[0]["照片"]
+        other = next(p for p in PHOTOS if p not in (r["照片"] for r in rows))
+        with open(path, "wb") as f:
+            f.write(data.replace((",%s," % first).encode(), (",%s," % other).encode()))
+        status, lines = verify(install)
+        self.assertEqual(status, 1, "\n".join(lines))
+        self.assertTrue(any(line.startswith("第 1 轮：") and "中奖者不符" in line for line in lines),
+                        "\n".join(lines))
+
+
+if __name__ == "__main__":
+    tavel.main()
