@@ -2,6 +2,7 @@
 // changed by hand, a photo taken out of the folder, another seed, a pool changed or an earlier
 // winner put back in a pool fail on the draws they touch; inputs that cannot be used say so.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +25,8 @@ struct TParty3 {
     QString photos = dir.filePath(QStringLiteral("photos"));
     QList<QStringList> winners; // per draw
 
-    TParty3()
+    // voidFirst: the first draw is taken back ("作废本轮") before the second.
+    explicit TParty3(bool voidFirst = false)
     {
         QStringList names;
         for (int i = 1; i <= 6; ++i) {
@@ -60,6 +62,11 @@ struct TParty3 {
             if (!party.Write(rows, &error))
                 qFatal("%s", qPrintable(error));
             winners << won;
+            if (voidFirst && seal.draw == 1) {
+                if (!party.VoidLastDraw(QDateTime::currentDateTime(), &error))
+                    qFatal("void: %s", qPrintable(error));
+                left << won; // back in the draw
+            }
         }
     }
     QString Record() const { return installation.WinnersFile(); }
@@ -97,6 +104,7 @@ class TestDrawVerifier : public QObject
     Q_OBJECT
 private slots:
     void genuinePartyPasses();
+    void voidedWinnersDrawAgain();
     void tamperingFailsTheDrawsItTouches_data();
     void tamperingFailsTheDrawsItTouches();
     void anotherSeedFailsItsDraws();
@@ -114,6 +122,16 @@ void TestDrawVerifier::genuinePartyPasses()
         QStringLiteral("种子的承诺值：") + SealedDraw::Commitment(party.SeedBytes()));
     QCOMPARE(party.Verify().first, QStringList({ "第 1 轮：OK", "第 2 轮：OK", "第 3 轮：OK" }));
     QCOMPARE(lines.last(), QStringLiteral("全部 3 轮核对无误。"));
+}
+
+// A draw taken back gives its winner back to the draws: in the next pool, and no fault there.
+void TestDrawVerifier::voidedWinnersDrawAgain()
+{
+    TParty3 party(true);
+    QCOMPARE(party.Verify(),
+        std::make_pair(QStringList({ "第 1 轮：OK", "第 2 轮：OK", "第 3 轮：OK" }), 0));
+    const QString pools = QString::fromUtf8(TestFiles::Read(party.Pools()));
+    QVERIFY(pools.contains(QStringLiteral("2,") + party.winners.first().first()));
 }
 
 void TestDrawVerifier::tamperingFailsTheDrawsItTouches_data()

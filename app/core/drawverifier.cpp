@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/inifile.h"
 #include "core/options.h"
+#include "core/partyrows.h"
 #include "core/poolsrecord.h"
 #include "core/sealeddraw.h"
 #include "platform/files.h"
@@ -139,10 +140,10 @@ TDrawCheck CheckDraw(const DrawVerifier::TAudit &audit, int draw, const QList<qs
     }
     const QStringList &pool = audit.pools.value(draw);
     TDrawFacts facts { first, SealedDraw::SortedPool(pool), {}, {} };
-    for (qsizetype i = 0; i < rows.first(); ++i)
-        if (audit.rows.at(i).status == kWon)
-            facts.earlier.insert(
-                DrawPool::PhotoKey(audit.rows.at(i).folder, audit.rows.at(i).photo));
+    // The winners before it as the program counts them: absent ones stay out, voided ones are back.
+    TPartyRows before;
+    before.Reset(audit.rows.first(rows.first()));
+    facts.earlier = before.WinnerKeys();
     CheckPool(pool, facts, check);
     CheckExclusions(audit, facts, check);
     CheckFolder(audit, facts, check);
