@@ -143,6 +143,8 @@ public:
     QCheckBox *chkAutoSaveFeature = nullptr;
     QCheckBox *chkStageWindow = nullptr;
     QCheckBox *chkVerifiableDraw = nullptr;
+    QPushButton *btnShowCommitment = nullptr; // with verifiable draws on
+    QPushButton *btnRevealSeed = nullptr;
     QWidget *pnlRight = nullptr;
     TRzBackground *bgMain = nullptr;
     TPhotoFrame *pnlPhoto = nullptr;
@@ -318,6 +320,8 @@ private:
     bool SealDraw();
     void VerifiableDrawToggled(bool on);
     void ShowCommitment(); // the seed's commitment in the box's tooltip
+    void ShowCommitmentOnStage();
+    void RevealSeed();
     void WriteRecord(const QList<TWinnerRow> &rows);
     void RecordFailed(const QString &error); // the box, once until a write succeeds again
     bool ExcludesWinners() const;
@@ -361,7 +365,7 @@ private:
     void ToggleBlank();
     void ClearStage();
     void Notify(const QString &text); // a box, or a line on the stage the hall sees
-    void ShowNotice(const QString &text);
+    void ShowNotice(const QString &text, int ms = 0); // 0: a notice's usual time
     void HideNotice();
     void PlaceNotice();
     void AbsentKey();

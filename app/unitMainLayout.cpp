@@ -178,6 +178,19 @@ void TfrmMain::BuildLayout()
     chkStageWindow
         = MakeCheckBox(tabDefault, QStringLiteral("舞台窗口（投影屏）"), 18, 465, 200, 20);
     chkVerifiableDraw = MakeCheckBox(tabDefault, QStringLiteral("可验证抽奖"), 18, 502, 200, 20);
+    // Under the box, while it is ticked: the commitment large on the stage for the hall to
+    // photograph before the first draw, and the seed revealed after the last.
+    btnShowCommitment = new QPushButton(QStringLiteral("显示承诺"), tabDefault);
+    btnShowCommitment->setGeometry(36, 526, 72, 22);
+    btnShowCommitment->setToolTip(
+        QStringLiteral("在舞台上大字显示种子的承诺值，请在第一轮前公布；再按一次收起"));
+    btnRevealSeed = new QPushButton(QStringLiteral("公布种子"), tabDefault);
+    btnRevealSeed->setGeometry(112, 526, 72, 22);
+    btnRevealSeed->setToolTip(QStringLiteral("全部抽完后公布种子，任何人都可以核对每一轮"));
+    for (QPushButton *button : { btnShowCommitment, btnRevealSeed }) {
+        button->setFont(SmallFont());
+        button->hide();
+    }
     // The two-line caption of the slow-down box wraps inside its width.
     chkSlowResultPhoto->setText(QStringLiteral("抽奖确认时是否逐渐减慢\n照片显示速度"));
     // Tab order as designed: slow-down, folder, background, interval, design, centre, music,
@@ -193,6 +206,8 @@ void TfrmMain::BuildLayout()
     QWidget::setTabOrder(chkPhotoDefaultSize, chkAutoSaveFeature);
     QWidget::setTabOrder(chkAutoSaveFeature, chkStageWindow);
     QWidget::setTabOrder(chkStageWindow, chkVerifiableDraw);
+    QWidget::setTabOrder(chkVerifiableDraw, btnShowCommitment);
+    QWidget::setTabOrder(btnShowCommitment, btnRevealSeed);
     // A window too short for the whole page scrolls it.
     pcOptions->addTab(VerticalScrollPage(tabDefault, 16), QStringLiteral("选 项"));
 

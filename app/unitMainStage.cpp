@@ -125,12 +125,12 @@ void TfrmMain::Notify(const QString &text)
         m_services.dialogs->ShowMessage(this, text);
 }
 
-void TfrmMain::ShowNotice(const QString &text)
+void TfrmMain::ShowNotice(const QString &text, int ms)
 {
     m_notice->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_notice->show();
     PlaceNotice();
-    m_noticeTimer->start();
+    m_noticeTimer->start(ms > 0 ? ms : kNoticeMs);
     MirrorStage();
 }
 

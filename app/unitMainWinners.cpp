@@ -106,6 +106,9 @@ void TfrmMain::ConnectWinnersPage()
     });
     connect(chkVerifiableDraw, &QCheckBox::toggled, this,
         [this](bool on) { Guarded([&] { VerifiableDrawToggled(on); }); });
+    connect(btnShowCommitment, &QPushButton::clicked, this,
+        [this] { Guarded([&] { ShowCommitmentOnStage(); }); });
+    connect(btnRevealSeed, &QPushButton::clicked, this, [this] { Guarded([&] { RevealSeed(); }); });
 }
 
 std::optional<int> TfrmMain::CurrentPrize() const
@@ -251,6 +254,10 @@ void TfrmMain::ShowProblemReport()
         report << QStringLiteral("未参加的文件：") + file;
     for (const QString &photo : m_unreadable)
         report << QStringLiteral("无法读取的照片：") + photo;
+    if (m_options->Bool(Options::TOption::VerifiableDraw) || m_party->SeedRevealed()) {
+        if (const QString commitment = m_party->Commitment(); !commitment.isEmpty())
+            report.prepend(QStringLiteral("可验证抽奖的承诺值：") + commitment);
+    }
     // A line of the record that is no row still shows in a spreadsheet, as a row of its own.
     m_winnersPage->SetReport(report,
         recordLines
@@ -392,6 +399,64 @@ void TfrmMain::ShowCommitment()
     chkVerifiableDraw->setToolTip(commitment.isEmpty()
             ? QStringLiteral("每轮的中奖者由抽奖前确定的种子算出，抽奖后任何人都可以核对")
             : QStringLiteral("种子的承诺值（请在第一轮抽奖前公布）：\n") + commitment);
+    const bool on = m_options->Bool(Options::TOption::VerifiableDraw);
+    btnShowCommitment->setVisible(on);
+    btnRevealSeed->setVisible(on);
+    btnRevealSeed->setEnabled(!m_party->SeedRevealed());
+}
+
+namespace
+{
+// The stage's notice that shows the commitment stays long enough to be photographed.
+constexpr int kCommitmentMs = 120000;
+
+// 64 hex digits in groups of 4, as two lines of 8 groups.
+QString CommitmentLines(const QString &commitment)
+{
+    QStringList groups = commitment.split(u' ', Qt::SkipEmptyParts);
+    const qsizetype half = (groups.size() + 1) / 2;
+    return groups.mid(0, half).join(u' ') + u'\n' + groups.mid(half).join(u' ');
+}
+} // namespace
+
+// "显示承诺": the commitment large on the stage (and the projector's), so that the hall can
+// photograph it before the first draw; pressed again, it goes.
+void TfrmMain::ShowCommitmentOnStage()
+{
+    const QString commitment = m_party->Commitment();
+    if (commitment.isEmpty()) {
+        Notify(QStringLiteral("本场还没有可验证抽奖的种子"));
+        return;
+    }
+    const QString text = QStringLiteral("承诺值（种子的 SHA-256）\n") + CommitmentLines(commitment);
+    if (!m_notice->isHidden() && m_notice->text() == text) {
+        HideNotice();
+        return;
+    }
+    ShowNotice(text, kCommitmentMs);
+}
+
+// "公布种子": after the last draw, the seed for everyone to check the draws with.
+void TfrmMain::RevealSeed()
+{
+    if (DrawState() != TDrawState::Idle || m_party->SeedRevealed())
+        return;
+    if (!m_services.dialogs->Confirm(this,
+            QStringLiteral("公布本场的种子？\r\n公布后任何人都可以核对每一轮，"
+                           "但本场不能再进行可验证抽奖。")))
+        return;
+    QString error;
+    const std::optional<QString> seed = m_party->RevealSeed(&error);
+    if (!seed) {
+        m_services.dialogs->ShowError(this, error);
+        return;
+    }
+    ShowCommitment();
+    RefreshWinners();
+    m_services.dialogs->ShowMessage(this,
+        QStringLiteral(
+            "种子：%1\r\n已写入：%2\r\n核对：tavelmira --verify \"%3\" --seed-file \"%2\"")
+            .arg(*seed, m_party->RevealedFile(), m_party->FileName()));
 }
 
 // Writes rows, with any that waited for the record since it last failed. A failure is told once
@@ -642,6 +707,7 @@ void TfrmMain::SaveFairnessReport()
     input.prizes = m_party->PrizeList().prizes;
     input.rows = m_party->Rows().Rows();
     input.headcount = FairnessReport::Headcount(strPicturesPath);
+    FairnessReport::AddSeal(m_party->FileName(), &input);
     QString error;
     if (!FairnessReport::Write(fileName, input, &error)) {
         m_services.dialogs->ShowError(this, error);

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "core/fairness.h"
+#include "core/sealeddraw.h"
 #include "draw/fairnessreport.h"
+#include "draw/party.h"
 #include "testsupport.h"
 
 using Counts = QHash<QString, int>;
@@ -25,6 +27,7 @@ private slots:
     void reportFromARecord_data();
     void reportFromARecord();
     void reportRefusesWhatIsNoRecord();
+    void reportCarriesTheSeal();
 };
 
 void TestFairness::chiSquareTail_data()
@@ -198,6 +201,42 @@ void TestFairness::reportRefusesWhatIsNoRecord()
     QVERIFY(!FairnessReport::Write(
         dir.filePath(QStringLiteral("missing/folder/r.pdf")), input, &error));
     QVERIFY(error.startsWith(QStringLiteral("Unable to write to")));
+}
+
+// A sealed party's report: the commitment always, the seed only once revealed, the check of every
+// draw.
+void TestFairness::reportCarriesTheSeal()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    const QString photos = dir.filePath(QStringLiteral("photos"));
+    for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
+        TestFiles::WriteJpeg(photos + u'/' + QLatin1String(name), 8, 8, Qt::red);
+    TParty party(installation);
+    party.Read();
+    TSeal seal;
+    QString error;
+    QVERIFY2(party.SealNextDraw({ "a.jpg", "b.jpg", "c.jpg" }, &seal, &error), qPrintable(error));
+    TWinnerRow row;
+    row.time = QStringLiteral("2026-12-18T20:00:00+08:00");
+    row.photo = row.name
+        = seal.pool.at(SealedDraw::Winners(seal.seed, seal.draw, int(seal.pool.size()), 1).first());
+    row.folder = photos;
+    row.status = kWon;
+    row.poolSize = 3;
+    row.draw = seal.draw;
+    row.poolDigest = SealedDraw::PoolDigest(seal.pool);
+    QVERIFY(party.Write({ row }));
+
+    FairnessReport::TInput input;
+    QVERIFY(FairnessReport::FromRecord(party.FileName(), &input, &error));
+    QCOMPARE(input.commitment, SealedDraw::Commitment(seal.seed));
+    QVERIFY(input.seed.isEmpty());
+    QVERIFY2(input.checked.contains(QStringLiteral("第 1 轮：OK")),
+        qPrintable(input.checked.join('\n')));
+    QVERIFY(party.RevealSeed(&error));
+    QVERIFY(FairnessReport::FromRecord(party.FileName(), &input, &error));
+    QCOMPARE(input.seed, SealedDraw::SeedText(seal.seed));
 }
 
 QTEST_MAIN(TestFairness)

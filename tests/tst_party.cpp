@@ -478,6 +478,23 @@ void TestParty::sealedDrawsKeepTheirSeedAndNumbers()
     QCOMPARE(pools.pools.value(1), first.pool);
     QCOMPARE(pools.pools.value(2), second.pool);
     QVERIFY(pools.problems.isEmpty());
+
+    // Revealed after the last draw: written beside the record, and no draw is sealed with it any
+    // more; a new party takes it along to the archive and starts with a seed of its own.
+    QString error;
+    QCOMPARE(again.RevealSeed(&error), SealedDraw::SeedText(first.seed));
+    QCOMPARE(SealedDraw::SeedFromText(TestFiles::Read(again.RevealedFile())), first.seed);
+    QVERIFY(again.SeedRevealed());
+    TSeal third;
+    QVERIFY(!again.SealNextDraw({ "c.jpg" }, &third, &error));
+    QVERIFY2(error.contains(QStringLiteral("种子已经公布")), qPrintable(error));
+    QString archived;
+    QVERIFY2(again.Archive(QDateTime::currentDateTime(), &archived, &error), qPrintable(error));
+    QVERIFY(!again.SeedRevealed());
+    QVERIFY(QFileInfo::exists(SealFiles::RevealedFor(archived)));
+    QVERIFY2(again.SealNextDraw({ "c.jpg" }, &third, &error), qPrintable(error));
+    QVERIFY(third.seed != first.seed);
+    QCOMPARE(third.draw, 1);
 }
 
 // Switched on mid-party: the draws before count, whether or not they were numbered.

@@ -146,4 +146,10 @@ QString SeedFor(const QString &record)
     return Beside(record, QStringLiteral("-seed.txt"), QStringLiteral("seed.txt"));
 }
 
+QString RevealedFor(const QString &record)
+{
+    return Beside(
+        record, QStringLiteral("-seed-revealed.txt"), QStringLiteral("seed-revealed.txt"));
+}
+
 } // namespace SealFiles

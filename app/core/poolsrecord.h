@@ -43,5 +43,7 @@ namespace SealFiles
 
 QString PoolsFor(const QString &record);
 QString SeedFor(const QString &record);
+// The seed as revealed after the party: its presence closes the party to verifiable draws.
+QString RevealedFor(const QString &record);
 
 } // namespace SealFiles

@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/drawverifier.h"
 #include "core/fairness.h"
 #include "core/nameslist.h"
+#include "core/poolsrecord.h"
+#include "core/sealeddraw.h"
 #include "core/winnersexport.h"
 #include "platform/files.h"
 
@@ -250,7 +253,30 @@ bool FromRecord(const QString &record, TInput *input, QString *error)
               .prizes;
     if (!parsed.rows.isEmpty())
         input->headcount = Headcount(parsed.rows.last().folder);
+    AddSeal(record, input);
     return true;
+}
+
+void AddSeal(const QString &record, TInput *input)
+{
+    // A seed file is 64 hex digits; anything much longer is none.
+    auto seedIn = [](const QString &fileName) -> std::optional<QByteArray> {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return SealedDraw::SeedFromText(file.read(256));
+    };
+    const QString seedFile = SealFiles::SeedFor(record);
+    const std::optional<QByteArray> seed = seedIn(seedFile);
+    if (!seed)
+        return;
+    input->commitment = SealedDraw::Commitment(*seed);
+    if (const std::optional<QByteArray> revealed = seedIn(SealFiles::RevealedFor(record));
+        revealed && *revealed == *seed)
+        input->seed = SealedDraw::SeedText(*seed);
+    QStringList lines;
+    DrawVerifier::Run(record, seedFile, &lines);
+    input->checked = lines;
 }
 
 bool Write(const QString &fileName, const TInput &input, QString *error)

@@ -30,11 +30,15 @@ struct TInput {
 };
 
 // The report's input from a record on disk: the record itself (at most kMaxRecordBytes), the prize
-// list of its installation (Setting/PRIZES.INI beside Records/), and the people of the photo folder
-// its newest row names with that folder's names list. false with error when the record cannot be
-// read; a folder or prize list that is gone only leaves that part out.
+// list of its installation (Setting/PRIZES.INI beside Records/), the people of the photo folder
+// its newest row names with that folder's names list, and its seal (AddSeal). false with error
+// when the record cannot be read; a folder or prize list that is gone only leaves that part out.
 bool FromRecord(const QString &record, TInput *input, QString *error);
 constexpr qint64 kMaxRecordBytes = 256LL * 1024 * 1024;
+
+// The seal of the record's party, when it has one: the commitment of the seed beside the record,
+// the seed itself once revealed, and the verifier's lines.
+void AddSeal(const QString &record, TInput *input);
 
 // Headcount by department of a folder's photos under its names list.
 QHash<QString, int> Headcount(const QString &folder);

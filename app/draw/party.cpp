@@ -124,7 +124,8 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
     m_prizeOnStage.clear();
     // The seed and the pools go with the record they prove; a new party makes its own seed.
     for (const auto &[from, to] : { std::pair { SeedFile(), SealFiles::SeedFor(archived) },
-             std::pair { PoolsFile(), SealFiles::PoolsFor(archived) } }) {
+             std::pair { PoolsFile(), SealFiles::PoolsFor(archived) },
+             std::pair { RevealedFile(), SealFiles::RevealedFor(archived) } }) {
         if (archived.isEmpty() || !QFileInfo::exists(from) || Files::RenameToNewName(from, to))
             continue;
         if (error)
@@ -174,6 +175,13 @@ std::optional<QByteArray> TParty::EnsureSeed(QString *error)
 
 bool TParty::SealNextDraw(const QStringList &poolNames, TSeal *seal, QString *error)
 {
+    if (SeedRevealed()) {
+        if (error)
+            *error = QStringLiteral("本场的种子已经公布，任何人都能预先算出中奖者，"
+                                    "不能再进行可验证抽奖。请开始新的一场，"
+                                    "或在选项中关闭“可验证抽奖”。");
+        return false;
+    }
     const std::optional<QByteArray> seed = EnsureSeed(error);
     if (!seed)
         return false;
@@ -195,6 +203,26 @@ int TParty::NextDrawNumber() const
             draws.insert({ row.time, row.prize });
     }
     return std::max(highest, int(draws.size())) + 1;
+}
+
+std::optional<QString> TParty::RevealSeed(QString *error)
+{
+    QString damaged;
+    const std::optional<QByteArray> seed = ReadSeed(&damaged);
+    if (!seed) {
+        if (error)
+            *error = damaged.isEmpty() ? QStringLiteral("本场没有可验证抽奖的种子") : damaged;
+        return std::nullopt;
+    }
+    const QString text = SealedDraw::SeedText(*seed);
+    if (!DurableFile::Replace(RevealedFile(), text.toLatin1() + Files::NewLine(), error))
+        return std::nullopt;
+    return text;
+}
+
+bool TParty::SeedRevealed() const
+{
+    return QFileInfo::exists(RevealedFile());
 }
 
 QString TParty::Commitment() const

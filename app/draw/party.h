@@ -135,6 +135,13 @@ public:
     // The commitment of the party's seed, empty when it has none yet or it is damaged.
     QString Commitment() const;
     QString SeedFile() const { return SealFiles::SeedFor(m_record.FileName()); }
+    QString RevealedFile() const { return SealFiles::RevealedFor(m_record.FileName()); }
+    // "公布种子", after the party's draws: the seed's text, written beside the record
+    // (RevealedFile) so that auditors have it with the record, and from then on the party takes no
+    // verifiable draw (its picks could be computed ahead). nullopt with error when the party has
+    // no usable seed or the file could not be written.
+    std::optional<QString> RevealSeed(QString *error);
+    bool SeedRevealed() const;
     QString PoolsFile() const { return SealFiles::PoolsFor(m_record.FileName()); }
 
     // How often waiting rows are tried again, and whether a try may happen now (the window holds
