@@ -38,7 +38,9 @@ const char kHelp[]
       "              PDF: the winners by prize, the wins by department against the headcount,\n"
       "              the chi-square test; no display needed\n";
 
-// --report RECORD -o REPORT.pdf: 0 when written, 1 with the reason on stderr, 2 for a wrong call.
+// --report RECORD -o REPORT.pdf: 0 when written from a clean record; 1 with the reason on stderr
+// when it could not be written, or was written from a record with lines that are no rows or with
+// no row at all; 2 for a wrong call.
 int Report(int argc, char *argv[], int at)
 {
     QString record, output;
@@ -67,7 +69,11 @@ int Report(int argc, char *argv[], int at)
         return 1;
     }
     std::printf("%s\n", qPrintable(output));
-    return 0;
+    for (const QString &problem : std::as_const(input.problems))
+        std::fprintf(stderr, "tavelmira: 中奖记录中不能使用的行：%s\n", qPrintable(problem));
+    if (input.rows.isEmpty())
+        std::fprintf(stderr, "tavelmira: 中奖记录中没有一行可用：%s\n", qPrintable(record));
+    return input.problems.isEmpty() && !input.rows.isEmpty() ? 0 : 1;
 }
 
 // tavelmira --verify RECORD --seed-file SEED, checked without a window.

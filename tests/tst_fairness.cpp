@@ -16,6 +16,27 @@
 
 using Counts = QHash<QString, int>;
 
+namespace
+{
+
+// The program run as an auditor runs it, with no display: its exit status and what it said on
+// stderr.
+std::pair<int, QString> RunReport(const QStringList &arguments)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TAVEL_DIST_DIR "/tavelmira"), arguments);
+    if (!program.waitForFinished(60000))
+        return { -1, QStringLiteral("did not finish") };
+    return { program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+        QString::fromUtf8(program.readAllStandardError()) };
+}
+
+} // namespace
+
 class TestFairness : public QObject
 {
     Q_OBJECT
@@ -28,6 +49,8 @@ private slots:
     void reportFromARecord();
     void reportRefusesWhatIsNoRecord();
     void reportCarriesTheSeal();
+    void commandLineSaysWhatIsWrong_data();
+    void commandLineSaysWhatIsWrong();
 };
 
 void TestFairness::chiSquareTail_data()
@@ -147,15 +170,9 @@ void TestFairness::reportFromARecord()
 
     // From the command line, with no display, as an auditor runs it.
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(TAVEL_DIST_DIR "/tavelmira"),
-        { QStringLiteral("--report"), recordFile, QStringLiteral("-o"), pdf });
-    QVERIFY(program.waitForFinished(60000));
-    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    const auto [status, said]
+        = RunReport({ QStringLiteral("--report"), recordFile, QStringLiteral("-o"), pdf });
+    QVERIFY2(status == 0, qPrintable(said));
 
     QProcess text;
     text.start(pdftotext, { pdf, QStringLiteral("-") });
@@ -237,6 +254,43 @@ void TestFairness::reportCarriesTheSeal()
     QVERIFY(party.RevealSeed(&error));
     QVERIFY(FairnessReport::FromRecord(party.FileName(), &input, &error));
     QCOMPARE(input.seed, SealedDraw::SeedText(seal.seed));
+}
+
+void TestFairness::commandLineSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QByteArray>("record"); // "-": no record file at all
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("written"); // the report is there all the same
+    const QByteArray row = WinnersCsv::Line({ QStringLiteral("2026-12-18T20:00:00+08:00"),
+        QStringLiteral("三等奖"), QStringLiteral("张三"), QStringLiteral("研发部"),
+        QStringLiteral("p1.jpg"), QStringLiteral("/nowhere"), kWon, 3 });
+    QTest::newRow("clean") << WinnersCsv::Header() + row << 0 << QString() << true;
+    QTest::newRow("a torn last line") << WinnersCsv::Header() + row + row.first(20) << 1
+                                      << QStringLiteral("不能使用的行") << true;
+    QTest::newRow("noise") << QByteArray(4096, '\x01') << 1 << QStringLiteral("没有一行可用")
+                           << true;
+    QTest::newRow("no record") << QByteArray("-") << 1 << QStringLiteral("无法读取") << false;
+}
+
+// Whatever the record, a clear line and a status that says whether the report can be trusted.
+void TestFairness::commandLineSaysWhatIsWrong()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString recordFile = dir.filePath(QStringLiteral("Records/winners.csv"));
+    if (record != "-")
+        TestFiles::Write(recordFile, record);
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const auto [exit, stderrText]
+        = RunReport({ QStringLiteral("--report"), recordFile, QStringLiteral("-o"), pdf });
+    QCOMPARE(exit, status);
+    QVERIFY2(stderrText.contains(said), qPrintable(stderrText));
+    QCOMPARE(QFileInfo::exists(pdf), written);
+    QCOMPARE(RunReport({ QStringLiteral("--report"), recordFile }).first, 2); // no -o
 }
 
 QTEST_MAIN(TestFairness)

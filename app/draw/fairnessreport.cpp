@@ -246,6 +246,7 @@ bool FromRecord(const QString &record, TInput *input, QString *error)
     const WinnersCsv::TParsed parsed = WinnersCsv::Parse(file.readAll());
     input->record = record;
     input->rows = parsed.rows;
+    input->problems = parsed.problems;
     // Records/ sits beside Setting/ in the installation's data folder.
     const QDir records = QFileInfo(record).absoluteDir();
     input->prizes
@@ -317,6 +318,8 @@ bool Write(const QString &fileName, const TInput &input, QString *error)
     pages.Gap(8);
 
     pages.Text(QStringLiteral("记录核查"), 20, true);
+    for (const QString &problem : input.problems)
+        pages.Text(QStringLiteral("中奖记录中不能使用的行：") + problem, 12);
     if (input.checked.isEmpty())
         pages.Text(QStringLiteral("未核查"), 13);
     for (const QString &line : input.checked)

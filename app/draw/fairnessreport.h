@@ -27,6 +27,7 @@ struct TInput {
     QString commitment; // empty: the party has none
     QString seed; // empty: not revealed yet
     QStringList checked; // the record's check, a line per draw; empty: not checked
+    QStringList problems; // lines of the record that are no rows ("第 N 行：why")
 };
 
 // The report's input from a record on disk: the record itself (at most kMaxRecordBytes), the prize

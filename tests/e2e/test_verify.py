@@ -1,15 +1,37 @@
 """A verifiable party with the real program: draws of one winner and of two, a kill -9 and a
 restart that keeps the seed, then the check run as an auditor would, without a display; a row
-changed by hand fails its draw."""
+changed by hand fails its draw. A party of five draws, a grid of four among them, whose stage comes
+to rest on exactly the photos the record names."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 import tavel
 
 PHOTOS = ["participant_01.jpg", "participant_02.jpg", "participant_03.jpg", "participant_04.jpg",
           "participant_05.jpg", "participant_06.jpg"]
+
+# Photos of one colour each, far from each other and from the stage's background.
+COLOURS = {
+    "blue.jpg": (0, 0, 255), "green.jpg": (0, 190, 0), "magenta.jpg": (255, 0, 255),
+    "cyan.jpg": (0, 255, 255), "violet.jpg": (120, 0, 255), "lime.jpg": (150, 255, 0),
+    "navy.jpg": (0, 0, 110), "teal.jpg": (0, 120, 120), "grey.jpg": (128, 128, 128),
+}
+
+
+def solid_photos(folder):
+    """The coloured photos as JPEG files in folder; their paths."""
+    os.makedirs(folder, exist_ok=True)
+    paths = []
+    for name, (r, g, b) in COLOURS.items():
+        path = os.path.join(folder, name)
+        subprocess.run(["convert", "-size", "400x300", "xc:rgb(%d,%d,%d)" % (r, g, b), "-quality", "95", path],
+                       check=True)
+        paths.append(path)
+    return paths
 
 
 def verify(install):
@@ -67,6 +89,41 @@ class Verify(tavel.TestCase):
         self.assertEqual(status, 1, "\n".join(lines))
         self.assertTrue(any(line.startswith("第 1 轮：") and "中奖者不符" in line for line in lines),
                         "\n".join(lines))
+
+    def test_five_draws_rest_on_the_decided_photos(self):
+        folder = tempfile.mkdtemp(prefix="tavel-colours-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        install = self.install(photos=solid_photos(folder))
+        install.write_text("Setting/PRIZES.INI", "[1]\nName=三等奖\nCount=4\nPerDraw=4\n"
+                                                 "[2]\nName=二等奖\nCount=2\n[3]\nName=一等奖\nCount=2\n")
+        install.write_text("Setting/OPTIONS.INI",
+                           "[General]\nbolExcludeWinners=True\nbolBkMusic=False\nbolEndMusic=False\n"
+                           "bolVerifiableDraw=True\n")
+        app = self.start(install)
+        rows = 0
+        for draw, size in enumerate((4, 1, 1, 1, 1), start=1):
+            if draw == 3:
+                app.kill()  # between two draws: the seed and the record are on disk already
+                app = self.start(install)
+            app.activate()
+            rows += size
+            self.draw(app, install, rows)
+            time.sleep(1.0)  # the pictures at rest, prepared for their places
+            shot = app.screenshot()
+            won = [row["照片"] for row in tavel.read_record(install)[rows - size:]]
+            for name, rgb in COLOURS.items():
+                share = tavel.colour_share(shot, rgb, tolerance=24)
+                if name in won:
+                    self.assertGreater(share, 0.01, "draw %d: %s won but is not on the stage" % (draw, name))
+                else:
+                    self.assertLess(share, 0.005, "draw %d: %s is on the stage but did not win" % (draw, name))
+        self.assertEqual(app.close(), 0)
+        record = tavel.read_record(install)
+        self.assertEqual([r["轮次"] for r in record], ["1"] * 4 + ["2", "3", "4", "5"])
+        status, lines = verify(install)
+        self.assertEqual(status, 0, "\n".join(lines))
+        self.assertEqual([line for line in lines if line.startswith("第")],
+                         ["第 %d 轮：OK" % k for k in range(1, 6)])
 
 
 if __name__ == "__main__":
