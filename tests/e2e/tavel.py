@@ -333,6 +333,14 @@ def read_record(install):
     return list(csv.DictReader(io.StringIO(text, newline="")))
 
 
+def draw_to_rest(app, install, rows):
+    """Space starts a draw and stops it; returns once the record holds rows rows."""
+    app.key("space")
+    time.sleep(0.6)
+    app.key("space")
+    wait_until(lambda: len(read_record(install)) == rows, 15, "row %d of the record" % rows)
+
+
 # --- private X servers -----------------------------------------------------------------------
 
 

@@ -14,12 +14,6 @@ PEOPLE = {
 
 
 class Record(tavel.TestCase):
-    def draw(self, app, install, rows):
-        app.key("space")
-        time.sleep(0.6)
-        app.key("space")
-        tavel.wait_until(lambda: len(tavel.read_record(install)) == rows, 15, "row %d of the record" % rows)
-
     def test_names_exclusion_kill_and_restart(self):
         install = self.install(photos=[tavel.dist_path("photos", name) for name in PEOPLE])
         names = "照片,姓名,部门\r\n" + "".join("%s,%s,%s\r\n" % (f, *p) for f, p in PEOPLE.items())
@@ -28,8 +22,8 @@ class Record(tavel.TestCase):
         install.write_text("Setting/OPTIONS.INI", "[General]\nbolExcludeWinners=True\nbolBkMusic=False\n")
 
         app = self.start(install)
-        self.draw(app, install, 1)
-        self.draw(app, install, 2)
+        tavel.draw_to_rest(app, install, 1)
+        tavel.draw_to_rest(app, install, 2)
         # Killed without a chance to save anything: both winners are on disk.
         app.kill()
         rows = tavel.read_record(install)
@@ -43,7 +37,7 @@ class Record(tavel.TestCase):
 
         # After the restart the two stay out: the third draw can only be the third person.
         app = self.start(install)
-        self.draw(app, install, 3)
+        tavel.draw_to_rest(app, install, 3)
         rows = tavel.read_record(install)
         self.assertEqual(sorted(r["照片"] for r in rows), sorted(PEOPLE))
         self.assertEqual(rows[2]["参与人数"], "1")
@@ -71,7 +65,7 @@ class Record(tavel.TestCase):
         install.write_text("Setting/OPTIONS.INI", "[General]\nbolExcludeWinners=True\nbolBkMusic=False\n")
         first = self.start(install)
         first.activate()
-        self.draw(first, install, 1)
+        tavel.draw_to_rest(first, install, 1)
 
         # A second start on the same installation says the record is in use, and ends.
         second = self.start(install, wait=False)
@@ -93,7 +87,7 @@ class Record(tavel.TestCase):
         os.rename(pulled, install.photos_dir)
         third = self.start(install)
         third.activate()
-        self.draw(third, install, 2)
+        tavel.draw_to_rest(third, install, 2)
         rows = tavel.read_record(install)
         self.assertNotEqual(rows[0]["照片"], rows[1]["照片"])
         self.assertEqual(third.close(), 0)

@@ -45,12 +45,6 @@ def verify(install):
 
 
 class Verify(tavel.TestCase):
-    def draw(self, app, install, rows):
-        app.key("space")
-        time.sleep(0.6)
-        app.key("space")
-        tavel.wait_until(lambda: len(tavel.read_record(install)) == rows, 15, "row %d of the record" % rows)
-
     def test_party_verifies_and_a_changed_row_does_not(self):
         install = self.install(photos=[tavel.dist_path("photos", name) for name in PHOTOS])
         install.write_text("Setting/PRIZES.INI", "[1]\nName=二等奖\nCount=1\n[2]\nName=一等奖\nCount=2\nPerDraw=2\n")
@@ -58,13 +52,13 @@ class Verify(tavel.TestCase):
                            "[General]\nbolExcludeWinners=True\nbolBkMusic=False\nbolVerifiableDraw=True\n")
 
         app = self.start(install)
-        self.draw(app, install, 1)
+        tavel.draw_to_rest(app, install, 1)
         with open(install.path("Records", "seed.txt"), "rb") as f:
             seed = f.read()
         app.kill()  # no chance to save anything: the seed and the pool are on disk already
 
         app = self.start(install)
-        self.draw(app, install, 3)  # the grid of two
+        tavel.draw_to_rest(app, install, 3)  # the grid of two
         self.assertEqual(app.close(), 0)
         with open(install.path("Records", "seed.txt"), "rb") as f:
             self.assertEqual(f.read(), seed)
@@ -107,7 +101,7 @@ class Verify(tavel.TestCase):
                 app = self.start(install)
             app.activate()
             rows += size
-            self.draw(app, install, rows)
+            tavel.draw_to_rest(app, install, rows)
             time.sleep(1.0)  # the pictures at rest, prepared for their places
             shot = app.screenshot()
             won = [row["照片"] for row in tavel.read_record(install)[rows - size:]]
