@@ -376,6 +376,7 @@ private:
     // The tiles a draw of this many winners flashes: all of them, or a page of legible ones.
     int PageTiles(int winners) const;
     void ShowNextWinnersPage();
+    void ShowDecidedWinners(const QStringList &winners);
     void GridPhotoReady(const QString &key, const TDecodedPicture &picture);
     void RefreshGridPictures();
 

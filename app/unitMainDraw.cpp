@@ -200,6 +200,8 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
         StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
     // The winner is on disk before the fanfare, before anyone can lose it.
     RecordWinners(winners);
+    if (m_seal && !folderGone)
+        ShowDecidedWinners(winners);
     if (m_gridTiles > 0 && winners.size() > m_gridTiles) {
         m_pages = { winners, m_gridTiles, 0 };
         ShowPrizeLine(); // with the page on show
@@ -236,4 +238,26 @@ std::optional<TfrmMain::TAsked> TfrmMain::AskAtRest(
         return std::nullopt; // already prepared for this place
     asked.prepared = m_photos->Prepared(asked.request);
     return asked;
+}
+
+// A verifiable draw's winners are decided at the stop, whether or not their pictures can be read:
+// the stage names each of them, an empty frame for a photo that could not be shown rather than
+// the photo shown before it.
+void TfrmMain::ShowDecidedWinners(const QStringList &winners)
+{
+    if (m_gridTiles > 0) {
+        for (int i = 0; i < winners.size() && i < m_grid->Count(); ++i) {
+            if (m_grid->Tile(i).photo == winners.at(i))
+                continue;
+            m_grid->SetTile(i, winners.at(i), TDecodedPicture());
+            m_grid->SetPlate(i, PlateText(winners.at(i)));
+        }
+    } else if (!winners.isEmpty() && m_photoOnShow != winners.first()) {
+        imgBMP->SetPicture(TDecodedPicture());
+        m_photoOnShow = winners.first();
+        G_strCurrentPhoto = winners.first();
+        StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + winners.first());
+        PlaceNamePlate();
+    }
+    MirrorStage();
 }

@@ -423,11 +423,16 @@ QString CommitmentLines(const QString &commitment)
 // photograph it before the first draw; pressed again, it goes.
 void TfrmMain::ShowCommitmentOnStage()
 {
-    const QString commitment = m_party->Commitment();
-    if (commitment.isEmpty()) {
-        Notify(QStringLiteral("本场还没有可验证抽奖的种子"));
+    // A party of verifiable draws that has no seed yet gets it now: its commitment is what the
+    // hall is to see before the first draw.
+    QString error;
+    if (!m_party->EnsureSeed(&error)) {
+        m_services.dialogs->ShowError(this, error);
         return;
     }
+    ShowCommitment();
+    RefreshWinners(); // the commitment heads the page's report
+    const QString commitment = m_party->Commitment();
     const QString text = QStringLiteral("承诺值（种子的 SHA-256）\n") + CommitmentLines(commitment);
     if (!m_notice->isHidden() && m_notice->text() == text) {
         HideNotice();

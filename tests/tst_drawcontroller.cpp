@@ -95,6 +95,8 @@ private slots:
     void bigDrawWinsBeyondItsTiles();
     void sealedDrawRestsOnItsPicks_data();
     void sealedDrawRestsOnItsPicks();
+    void sealedDrawStoppedWhileATickWaits_data();
+    void sealedDrawStoppedWhileATickWaits();
     void unreadablePhotoIsToldOnceAndNeverWins();
     void folderGoneStopsOnThePhotosShown_data();
     void folderGoneStopsOnThePhotosShown();
@@ -273,6 +275,39 @@ void TestDrawController::sealedDrawRestsOnItsPicks()
         QCOMPARE(ticks, 1);
     if (tiles == 1)
         QCOMPARE(bench.draw.CurrentPhoto(), expected.first());
+}
+
+void TestDrawController::sealedDrawStoppedWhileATickWaits_data()
+{
+    QTest::addColumn<int>("tiles");
+    QTest::newRow("single") << 1;
+    QTest::newRow("grid") << 3;
+}
+
+// On a slow machine the stop comes while a tick picked before it still waits for its pictures:
+// that tick shows other photos, and the draw rests only on the decided ones after it.
+void TestDrawController::sealedDrawStoppedWhileATickWaits()
+{
+    QFETCH(int, tiles);
+    TDrawBench bench(9);
+    const TDrawPhotos photos = bench.draw.Photos();
+    const QByteArray seed(32, '\x5a');
+    const QStringList pool = SealedDraw::SortedPool(photos.files);
+    bench.draw.SetSeal(TSeal { seed, 1, pool });
+    QStringList expected;
+    for (int position : SealedDraw::Winners(seed, 1, int(pool.size()), tiles))
+        expected << bench.folder + u'/' + pool.at(position);
+    bench.shape.cells = { QRect(0, 0, 200, 150), QRect(200, 0, 200, 150), QRect(400, 0, 200, 150) };
+    bench.draw.Start(tiles, 50);
+    bench.draw.Timer()->Fire(); // photos never decoded yet: the tick waits for them
+    QVERIFY(bench.draw.TickWaiting());
+    bench.draw.Stop();
+    QVERIFY(QTest::qWaitFor([&] { return !bench.draw.TickWaiting(); }, 10000));
+    for (int ticks = 0; bench.ended.isEmpty() && ticks < 10; ++ticks)
+        QVERIFY(bench.Tick());
+    QCOMPARE(bench.ended.size(), 1);
+    QCOMPARE(bench.ended.first().first, expected);
+    QCOMPARE(bench.LastShown(), expected);
 }
 
 void TestDrawController::unreadablePhotoIsToldOnceAndNeverWins()

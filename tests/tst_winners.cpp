@@ -63,6 +63,7 @@ private slots:
     void verifiableDrawsFollowTheSeed_data();
     void verifiableDrawsFollowTheSeed();
     void verifiableDrawSwitchedOnAndDamagedSeed();
+    void verifiableStageNamesTheDecidedAndTheSeed();
 };
 
 void TestWinners::winnerIsOnDiskBeforeTheFanfare()
@@ -632,6 +633,54 @@ void TestWinners::verifiableDrawSwitchedOnAndDamagedSeed()
     DrawOnce(*frm);
     QCOMPARE(Recorded(install).size(), 1);
     QCOMPARE(Recorded(install).first().draw, 0);
+}
+
+// The commitment large on the stage before the draws; a decided photo that cannot be read still
+// is what the stage names (an empty frame, not the photo shown before); the seed revealed at the
+// end, after which the party takes no verifiable draw.
+void TestWinners::verifiableStageNamesTheDecidedAndTheSeed()
+{
+    TestInstall install;
+    install.AddBackground();
+    TestFiles::Write(install.Path("photos/bad.jpg"), "no JPEG at all");
+    install.WriteOptions("[General]\nbolVerifiableDraw=True\n");
+    auto frm = StartManual(install);
+    QVERIFY(!frm->btnShowCommitment->isHidden());
+    frm->btnShowCommitment->click(); // the party's seed made now, if it has none yet
+    const std::optional<QByteArray> made
+        = SealedDraw::SeedFromText(TestFiles::Read(install.Path("Records/seed.txt")));
+    QVERIFY(made);
+    const QByteArray seed = *made;
+    const QStringList groups = SealedDraw::Commitment(seed).split(u' ');
+    QVERIFY2(frm->Notice()->isVisibleTo(frm.get())
+            && frm->Notice()->text().contains(groups.first(8).join(u' '))
+            && frm->Notice()->text().contains(groups.mid(8).join(u' ')),
+        qPrintable(frm->Notice()->text()));
+    frm->btnShowCommitment->click(); // pressed again, it goes
+    QVERIFY(!frm->Notice()->isVisibleTo(frm.get()));
+
+    frm->btnBeginClick();
+    Tick(*frm);
+    frm->btnBeginClick();
+    Tick(*frm);
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(Recorded(install).size(), 1);
+    QCOMPARE(Recorded(install).first().photo, QStringLiteral("bad.jpg"));
+    QCOMPARE(QFileInfo(frm->PhotoOnShow()).fileName(), QStringLiteral("bad.jpg"));
+    QVERIFY(!frm->imgBMP->HasPicture());
+    QVERIFY(frm->StatusBar->PanelText(2).endsWith(QStringLiteral("bad.jpg")));
+
+    install.dialogs.confirmAnswer = true;
+    frm->btnRevealSeed->click();
+    QCOMPARE(
+        SealedDraw::SeedFromText(TestFiles::Read(install.Path("Records/seed-revealed.txt"))), seed);
+    QVERIFY(install.dialogs.Texts("message").last().contains(SealedDraw::SeedText(seed)));
+    QVERIFY(!frm->btnRevealSeed->isEnabled());
+    const qsizetype errors = install.dialogs.Texts("error").size();
+    frm->btnBeginClick();
+    QCOMPARE(frm->DrawState(), TDrawState::Idle);
+    QCOMPARE(install.dialogs.Texts("error").size(), errors + 1);
+    QVERIFY(install.dialogs.Texts("error").last().contains(QStringLiteral("种子已经公布")));
 }
 
 QTEST_MAIN(TestWinners)

@@ -248,7 +248,7 @@ void TDrawController::Finish(TPendingTick tick, bool waited)
             emit Unreadable(tile.photo);
         }
     }
-    SlowDownOrEnd();
+    SlowDownOrEnd(m_decided.isEmpty() || ShowsDecided(tick.tiles));
     if (m_timer.Enabled()) {
         // The stage as the tick found it, with the frame where the tick has just put it: no
         // second look at the window and its options on the way.
@@ -268,15 +268,31 @@ bool TDrawController::EndsAtThisTick() const
     return DrawLogic::SlowDownStep(m_timer.Interval(), m_baseInterval).end;
 }
 
-void TDrawController::SlowDownOrEnd()
+void TDrawController::SlowDownOrEnd(bool showedDecided)
 {
     if (!m_stopRequested)
         return;
     const bool end = EndsAtThisTick();
+    // A tick picked before the stop and still waiting for its pictures when it came (a slow
+    // machine) shows other photos: a sealed draw never rests on them, the next tick shows the
+    // decided ones and ends it.
+    if (end && !showedDecided)
+        return;
     if (!m_endAtNextTick && m_slowDown && m_slowDown())
         m_timer.SetInterval(DrawLogic::SlowDownStep(m_timer.Interval(), m_baseInterval).interval);
     if (end)
         End(false);
+}
+
+bool TDrawController::ShowsDecided(const QList<TShownTile> &tiles) const
+{
+    const qsizetype shown = std::min<qsizetype>(m_tiles, m_decided.size());
+    if (tiles.size() < shown)
+        return false;
+    for (qsizetype i = 0; i < shown; ++i)
+        if (tiles.at(i).photo != m_photos.folder + Files::PathDelim() + m_decided.at(i))
+            return false;
+    return true;
 }
 
 QList<int> TDrawController::DecidedIndexes() const

@@ -147,7 +147,11 @@ private:
     void PhotoReady(const QString &key, const TDecodedPicture &picture);
     // waited: the tick waited for its pictures, and the stage may have changed meanwhile.
     void Finish(TPendingTick tick, bool waited);
-    void SlowDownOrEnd();
+    // showedDecided: the tick just shown carried a sealed draw's decided photos (always true for
+    // a draw without a seal).
+    void SlowDownOrEnd(bool showedDecided = true);
+    // Whether the tiles are the decided photos, in their order.
+    bool ShowsDecided(const QList<TShownTile> &tiles) const;
     // Whether the tick under way ends the draw (a stop asked for, and no slow-down step left).
     bool EndsAtThisTick() const;
     // The photos a seal makes the winners, as library indexes (-1: not in the library).

@@ -102,15 +102,26 @@ class Verify(tavel.TestCase):
             app.activate()
             rows += size
             tavel.draw_to_rest(app, install, rows)
-            time.sleep(1.0)  # the pictures at rest, prepared for their places
-            shot = app.screenshot()
             won = [row["照片"] for row in tavel.read_record(install)[rows - size:]]
-            for name, rgb in COLOURS.items():
-                share = tavel.colour_share(shot, rgb, tolerance=24)
-                if name in won:
-                    self.assertGreater(share, 0.01, "draw %d: %s won but is not on the stage" % (draw, name))
-                else:
-                    self.assertLess(share, 0.005, "draw %d: %s is on the stage but did not win" % (draw, name))
+            wrong = []
+
+            def stage_shows_the_winners():
+                # The pictures at rest may still be on their way on a slow machine (a sanitized
+                # build): the stage is looked at until it settles.
+                shot = app.screenshot()
+                wrong.clear()
+                for name, rgb in COLOURS.items():
+                    share = tavel.colour_share(shot, rgb, tolerance=24)
+                    if name in won and share <= 0.01:
+                        wrong.append("%s won but is not on the stage" % name)
+                    elif name not in won and share >= 0.005:
+                        wrong.append("%s is on the stage but did not win" % name)
+                return not wrong
+
+            try:
+                tavel.wait_until(stage_shows_the_winners, 15, "draw %d's winners on the stage" % draw, interval=0.5)
+            except AssertionError:
+                self.fail("draw %d: %s" % (draw, "; ".join(wrong)))
         self.assertEqual(app.close(), 0)
         record = tavel.read_record(install)
         self.assertEqual([r["轮次"] for r in record], ["1"] * 4 + ["2", "3", "4", "5"])
