@@ -604,6 +604,14 @@ void TestWinnersRecord::savedBySpreadsheet_data()
         << kBom + (text.chopped(1) + QChar::ReplacementCharacter).toUtf8() + ",\r\n" + c
         << QStringList { WinnersCsv::kRewrittenAsUtf8 }
         << QList<TWinnerRow> { Row("A"), NextRow() };
+    // Ending inside a character right after the last row's count, it reads as it will after its
+    // rewrite: a torn line, not a row that the rewrite would then lose.
+    QTest::newRow("GB18030, torn inside a character after the last row's count")
+        << Gb18030(text).chopped(2) + "\xD5" << QList<TWinnerRow> { Row("A") }
+        << QStringList { WinnersCsv::kReadAsGb18030, "第 3 行：没有写完，已略过" }
+        << kBom + (text.chopped(2) + QChar::ReplacementCharacter).toUtf8() + ",\r\n" + c
+        << QStringList { WinnersCsv::kRewrittenAsUtf8 }
+        << QList<TWinnerRow> { Row("A"), NextRow() };
     QTest::newRow("a column added at the end")
         << QStringLiteral("时间,奖项,姓名,部门,照片,照片目录,状态,参与人数,备注\r\n"
                           "t1,一等奖,张三,市场部,a.jpg,/p,中奖,12,\"到场, 已领\"\r\n")

@@ -352,7 +352,16 @@ TScan Scan(const QByteArray &bytes)
             scan.parsed.problems << Problem(lineNumber, QStringLiteral("空行"));
             continue;
         }
-        const TLine read = Classify(decoder.decode(line), scan.columns, firstLine, &fields);
+        QString text = decoder.decode(line);
+        // A GB18030 file may end inside a character, which the decoder drops. It is kept as
+        // ToUtf8 keeps it (a replacement character), so that the record reads the same before
+        // and after its rewrite as UTF-8: a last line "…,12" and a lead byte is a torn line.
+        if (gb18030 && lf < 0) {
+            const QByteArray back = QStringEncoder("GB18030").encode(text);
+            if (back.size() < line.size() && line.startsWith(back))
+                text += QChar::ReplacementCharacter;
+        }
+        const TLine read = Classify(text, scan.columns, firstLine, &fields);
         firstLine = false;
         if (lf < 0 && read.kind == TLine::Bad) {
             scan.tail = TScan::Torn;
