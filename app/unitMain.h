@@ -372,6 +372,11 @@ private:
     void StartGrid(int tiles);
     void HideGrid();
     void LayoutGrid();
+    struct TGridShape {
+        QSize tile; // its aspect
+        int plate = 0; // 0: no plates
+    };
+    TGridShape GridShape() const;
     QList<Framing::TGridCell> GridCellsFor(int tiles) const;
     // The tiles a draw of this many winners flashes: all of them, or a page of legible ones.
     int PageTiles(int winners) const;

@@ -245,14 +245,20 @@ void TfrmMain::LayoutGrid()
     m_grid->SetPlatesVisible(NamesShown());
 }
 
+// The shape of a grid's tiles and the height of their plates on the stage as it is.
+TfrmMain::TGridShape TfrmMain::GridShape() const
+{
+    const QSize stage = bgMain->size();
+    return { Framing::GridTileShape(
+                 m_designedFrame.size(), ReadBool(Options::TOption::PhotoDefaultSize)),
+        NamesShown() ? Framing::NamePlateHeight(stage) : 0 };
+}
+
 // The grid's cells for this many tiles on the stage as it is.
 QList<Framing::TGridCell> TfrmMain::GridCellsFor(int tiles) const
 {
-    const QSize stage = bgMain->size();
-    const QSize tile = Framing::GridTileShape(
-        m_designedFrame.size(), ReadBool(Options::TOption::PhotoDefaultSize));
-    const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
-    return Framing::GridCells(stage, StageTop(), tiles, tile, plate);
+    const TGridShape shape = GridShape();
+    return Framing::GridCells(bgMain->size(), StageTop(), tiles, shape.tile, shape.plate);
 }
 
 // Up to a grid's most tiles a draw shows all its winners at once, as it always has; a bigger one
@@ -262,11 +268,8 @@ int TfrmMain::PageTiles(int winners) const
     constexpr int kAllAtOnce = 50;
     if (winners <= kAllAtOnce)
         return winners;
-    const QSize stage = bgMain->size();
-    const QSize tile = Framing::GridTileShape(
-        m_designedFrame.size(), ReadBool(Options::TOption::PhotoDefaultSize));
-    const int plate = NamesShown() ? Framing::NamePlateHeight(stage) : 0;
-    return Framing::LegibleTiles(stage, StageTop(), kAllAtOnce, tile, plate);
+    const TGridShape shape = GridShape();
+    return Framing::LegibleTiles(bgMain->size(), StageTop(), kAllAtOnce, shape.tile, shape.plate);
 }
 
 // The next page of a big draw's winners: their tiles laid out afresh (a short last page has

@@ -711,7 +711,7 @@ void TfrmMain::SaveFairnessReport()
     input.made = QDateTime::currentDateTime();
     input.prizes = m_party->PrizeList().prizes;
     input.rows = m_party->Rows().Rows();
-    input.headcount = FairnessReport::Headcount(strPicturesPath);
+    input.headcount = FairnessReport::Headcount(tlstPictures, Names()); // the library as listed
     FairnessReport::AddSeal(m_party->FileName(), &input);
     QString error;
     if (!FairnessReport::Write(fileName, input, &error)) {

@@ -213,21 +213,25 @@ void WriteDepartments(TPages &pages, const TInput &input, const QList<TWinnerRow
 
 } // namespace
 
-QHash<QString, int> Headcount(const QString &folder)
+QHash<QString, int> Headcount(const QStringList &photos, const TNamesList &names)
 {
     QHash<QString, int> headcount;
+    for (const QString &photo : photos)
+        ++headcount[NamesList::PersonFor(names, photo).department];
+    return headcount;
+}
+
+QHash<QString, int> Headcount(const QString &folder)
+{
     if (folder.isEmpty() || !Files::DirectoryExists(folder))
-        return headcount;
+        return {};
     Files::TFolderListing listing;
     try {
         listing = Files::ListPhotoFolder(folder);
     } catch (...) {
-        return headcount; // a folder that cannot be listed has no people to count
+        return {}; // a folder that cannot be listed has no people to count
     }
-    const TNamesList names = NamesList::Read(folder);
-    for (const QString &photo : std::as_const(listing.photos))
-        ++headcount[NamesList::PersonFor(names, photo).department];
-    return headcount;
+    return Headcount(listing.photos, NamesList::Read(folder));
 }
 
 bool FromRecord(const QString &record, TInput *input, QString *error)

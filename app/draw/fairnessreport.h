@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/nameslist.h"
 #include "core/prizes.h"
 #include "core/winnersrecord.h"
 
@@ -41,7 +42,9 @@ constexpr qint64 kMaxRecordBytes = 256LL * 1024 * 1024;
 // the seed itself once revealed, and the verifier's lines.
 void AddSeal(const QString &record, TInput *input);
 
-// Headcount by department of a folder's photos under its names list.
+// Headcount by department of a folder's photos under its names list: of photos the caller has
+// listed already, or of the folder listed now.
+QHash<QString, int> Headcount(const QStringList &photos, const TNamesList &names);
 QHash<QString, int> Headcount(const QString &folder);
 
 // Writes the report. false with error when the file could not be written.
