@@ -99,8 +99,8 @@ void TestInstallation::layoutFollowsTheExecutablesFolder_data()
     const QString programs = "Local/Programs/tavelmira";
     const QString marker = programs + '/' + TInstallation::MarkerName();
     QTest::newRow("Windows: installed")
-        << QStringList { programs, "Roaming" } << QStringList { marker, programs + "/uninstall.exe" }
-        << programs + "/tavelmira.exe"
+        << QStringList { programs, "Roaming" }
+        << QStringList { marker, programs + "/uninstall.exe" } << programs + "/tavelmira.exe"
         << "Roaming" << true << programs + '/' << "Roaming/tavelmira/";
     QTest::newRow("Windows: installed, data home not made yet")
         << QStringList { programs } << QStringList { marker } << programs + "/tavelmira.exe"
@@ -237,8 +237,8 @@ void TestInstallation::installedDefaultsPointAtTheBundledFiles()
     QByteArray written = TestFiles::Read(root.filePath("home/tavelmira/Setting/OPTIONS.INI"));
     written.replace("\r\n", "\n");
     QCOMPARE(written, expected);
-    QCOMPARE(
-        QDir(root.filePath(assets)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+    QCOMPARE(QDir(root.filePath(assets))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
         installed);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+
 #include "platform/datahome.h"
 #include "platform/files.h"
 

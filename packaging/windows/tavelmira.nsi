@@ -196,6 +196,7 @@ Section "un.$(UnSecProgramName)" UnSecProgram
   ClearErrors
   ${GetOptions} $0 "/upgrade" $1
   ${If} ${Errors}
+  ${AndIf} "$LOCALAPPDATA" != ""
     RMDir /r "${CACHE_FOLDER}"
   ${EndIf}
 SectionEnd
