@@ -201,8 +201,10 @@ class WindowsSetup(tavel.TestCase):
         lines = text.decode("utf-8").splitlines()
         self.assertEqual(len(lines), 9, lines)
         self.assertEqual(lines[0], "[General]")
-        self.assertIn("strPhotosPath=" + location + "\\photos\\", lines)
-        self.assertIn("strBackgroundPath=" + location + "\\Background\\bg.bmp", lines)
+        # Windows compares paths without case: the program's own path is the loader's spelling.
+        lowered = [line.lower() for line in lines]
+        self.assertIn(("strPhotosPath=" + location + "\\photos\\").lower(), lowered)
+        self.assertIn(("strBackgroundPath=" + location + "\\Background\\bg.bmp").lower(), lowered)
         self.assertFalse(os.path.exists(folder.path("Setting")), "nothing written beside the executable")
 
         # A draw, recorded in the user's data folder. Wine takes the keyboard only as the X server
@@ -214,7 +216,7 @@ class WindowsSetup(tavel.TestCase):
         rows = tavel.wait_until(lambda: tavel.read_record(data) or None, 30, "the winner in Records/winners.csv")
         self.assertEqual(len(rows), 1, rows)
         self.assertTrue(
-            any(str(v).startswith(location + "\\photos\\") for v in rows[0].values()),
+            any(str(v).lower().startswith((location + "\\photos\\").lower()) for v in rows[0].values()),
             "the winner is one of the installed photos: %r" % rows[0],
         )
         self.assertFalse(os.path.exists(folder.path("Records")), "no record beside the executable")
