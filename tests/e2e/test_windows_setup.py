@@ -199,8 +199,9 @@ class WindowsSetup(tavel.TestCase):
             text = f.read()
         self.assertIn(b"\r\n", text, "a Windows settings file has CR LF line ends")
         lines = text.decode("utf-8").splitlines()
-        self.assertEqual(len(lines), 9, lines)
+        # The nine settings of a first start under [General], as the Linux package's test reads them.
         self.assertEqual(lines[0], "[General]")
+        self.assertEqual(len(lines[1:]), 9, lines)
         # Windows compares paths without case: the program's own path is the loader's spelling.
         lowered = [line.lower() for line in lines]
         self.assertIn(("strPhotosPath=" + location + "\\photos\\").lower(), lowered)
@@ -215,10 +216,8 @@ class WindowsSetup(tavel.TestCase):
         app.press("space")
         rows = tavel.wait_until(lambda: tavel.read_record(data) or None, 30, "the winner in Records/winners.csv")
         self.assertEqual(len(rows), 1, rows)
-        self.assertTrue(
-            any(str(v).lower().startswith((location + "\\photos\\").lower()) for v in rows[0].values()),
-            "the winner is one of the installed photos: %r" % rows[0],
-        )
+        self.assertEqual(rows[0]["照片目录"].lower(), (location + "\\photos").lower(), rows[0])
+        self.assertIn(rows[0]["照片"], photos, "the winner is one of the installed photos")
         self.assertFalse(os.path.exists(folder.path("Records")), "no record beside the executable")
         time.sleep(1.5)  # the slow-down to the winner
         self.assertEqual(app.close(timeout=60), 0)
