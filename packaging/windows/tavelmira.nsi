@@ -74,7 +74,6 @@ VIAddVersionKey /LANG=0 "FileDescription" "${NAME} ${VERSION} Setup"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
-!define MUI_COMPONENTSPAGE_SMALLDESC
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
