@@ -105,7 +105,7 @@ void TfrmMain::OptionBoxClick(Options::TOption option)
         PlacePhotoOnShow();
     }
     // The grid's tiles take their shape from this option too.
-    if (option == Options::TOption::PhotoDefaultSize && m_gridTiles > 0)
+    if (option == Options::TOption::PhotoDefaultSize && m_stage->Tiles() > 0)
         PlaceStage();
     SchedulePreparation(); // the frame rule may have changed
 }

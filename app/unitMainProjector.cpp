@@ -122,6 +122,7 @@ void TfrmMain::OpenStageWindow(QScreen *projector)
         chkStageWindow->setChecked(true);
     }
     MirrorStage();
+    RefreshGridPictures(); // a grid at rest at the window's own size
     SchedulePreparation(); // the pictures for its size too
     activateWindow(); // the controls keep the keyboard
 }
@@ -170,7 +171,7 @@ void TfrmMain::MirrorStage()
         return;
     TStageView &view = *m_stageWindow;
     view.SetStageSize(bgMain->size());
-    if (m_gridTiles > 0 && !m_grid->isHidden()) {
+    if (m_stage->Tiles() > 0 && !m_grid->isHidden()) {
         view.HideFrame();
         view.HidePlate();
         const bool reset = view.Grid()->Count() != m_grid->Count();
@@ -187,9 +188,9 @@ void TfrmMain::MirrorStage()
             view.HideFrame();
         } else {
             view.ShowFrame(pnlPhoto->geometry());
-            if (m_stageViewPhoto != m_photoOnShow) {
+            if (m_stageViewPhoto != m_stage->PhotoOnShow()) {
                 view.SetFramePicture(imgBMP->Picture());
-                m_stageViewPhoto = m_photoOnShow;
+                m_stageViewPhoto = m_stage->PhotoOnShow();
             }
         }
         if (m_namePlate->isHidden())
@@ -209,13 +210,15 @@ void TfrmMain::MirrorStage()
     view.SetBlank(!m_blank->isHidden());
 }
 
-// A tick's pictures prepared for the stage window, as the stage shows its own.
+// A tick's pictures prepared for the stage window, as the stage shows its own; the rest of the
+// stage follows the stage model's change.
 void TfrmMain::MirrorTick(const QList<TShownTile> &tiles)
 {
     if (!m_stageWindow)
         return;
-    if (m_gridTiles > 0) {
-        MirrorStage();
+    if (m_stage->Tiles() > 0) {
+        if (m_stageWindow->Grid()->Count() != m_grid->Count())
+            MirrorStage();
         for (int i = 0; i < tiles.size(); ++i)
             if (tiles.at(i).picture.ok && !tiles.at(i).views.isEmpty()
                 && tiles.at(i).views.first().ok)
@@ -228,5 +231,4 @@ void TfrmMain::MirrorTick(const QList<TShownTile> &tiles)
         m_stageWindow->SetFramePicture(own ? tile.views.first() : tile.picture);
         m_stageViewPhoto = tile.photo;
     }
-    MirrorStage();
 }

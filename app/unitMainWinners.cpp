@@ -193,9 +193,8 @@ QString TfrmMain::ShowCurrentPrize()
 // The line over the stage names the prize of the winners on show, or of the next draw.
 void TfrmMain::ShowPrizeLine()
 {
-    QString text = m_party->PrizeLineText();
-    if (const QString page = m_pages.Text(); !page.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("  ")) + page;
+    m_stage->SetPrizeText(m_party->PrizeLineText());
+    const QString text = m_stage->Line();
     const int bandBefore = StageTop();
     m_prizeLine->setText(text);
     m_prizeLine->setVisible(!text.isEmpty());
@@ -434,11 +433,11 @@ void TfrmMain::ShowCommitmentOnStage()
     RefreshWinners(); // the commitment heads the page's report
     const QString commitment = m_party->Commitment();
     const QString text = QStringLiteral("承诺值（种子的 SHA-256）\n") + CommitmentLines(commitment);
-    if (!m_notice->isHidden() && m_notice->text() == text) {
-        HideNotice();
+    if (m_stage->Notice() == text) {
+        m_stage->HideNotice();
         return;
     }
-    ShowNotice(text, kCommitmentMs);
+    m_stage->ShowNotice(text, kCommitmentMs);
 }
 
 // "公布种子": after the last draw, the seed for everyone to check the draws with.
