@@ -399,7 +399,6 @@ private:
     bool m_recordInUse = false;
     QList<int> m_pool;
     std::optional<TSeal> m_seal; // of the draw running or last run
-    QStringList m_unreadable; // photos of the library that could not be read
     TWinnersPage *m_winnersPage = nullptr;
     QLabel *m_prizeLine = nullptr;
 

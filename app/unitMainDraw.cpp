@@ -183,10 +183,8 @@ void TfrmMain::ShowGridStatus(int tiles)
 // never pile up; later picks of it keep the picture shown before.
 void TfrmMain::TickUnreadable(const QString &photo)
 {
-    if (!m_unreadable.contains(photo)) {
-        m_unreadable.append(photo);
+    if (m_library.MarkUnreadable(photo))
         RefreshWinners();
-    }
     const QString text = QStringLiteral("照片") + photo + QStringLiteral("格式不正确！");
     // In full screen the hall reads it on the stage, and the draw goes on.
     if (isFullScreen()) {

@@ -40,7 +40,6 @@ void TfrmMain::LibraryChanged()
     strPicturesPath = m_library.Folder();
     StatusBar->SetPanelToolTip(1, m_library.Skipped().join(u'\n'));
     m_photos->DropQueued();
-    m_unreadable.clear();
     RebuildPool();
     GiveDrawThePhotos(); // the pool may be the same, the photos are not
     RefreshWinners();

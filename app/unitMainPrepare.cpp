@@ -68,10 +68,8 @@ TPassRule TfrmMain::PassRule() const
 // Told on the winners page, once; the draw still says so when it picks the photo.
 void TfrmMain::PreparationUnreadable(const QString &photo)
 {
-    if (m_unreadable.contains(photo))
-        return;
-    m_unreadable.append(photo);
-    RefreshWinners();
+    if (m_library.MarkUnreadable(photo))
+        RefreshWinners();
 }
 
 void TfrmMain::ShowCountPanel()

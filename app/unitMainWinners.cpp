@@ -251,7 +251,7 @@ void TfrmMain::ShowProblemReport()
     }
     for (const QString &file : m_library.Skipped())
         report << QStringLiteral("未参加的文件：") + file;
-    for (const QString &photo : m_unreadable)
+    for (const QString &photo : m_library.Unreadable())
         report << QStringLiteral("无法读取的照片：") + photo;
     if (m_options->Bool(Options::TOption::VerifiableDraw) || m_party->SeedRevealed()) {
         if (const QString commitment = m_party->Commitment(); !commitment.isEmpty())
