@@ -218,7 +218,7 @@ public:
     QLabel *PrizeLine() const { return m_prizeLine; }
     // The library indexes a draw picks from: every photo, less the record's winners when they
     // are left out.
-    const QList<int> &Pool() const { return m_pool; }
+    const QList<int> &Pool() const { return m_party->Pool(); }
     const TNamesList &Names() const { return m_library.Names(); }
     const TPrizeList &PrizeList() const { return m_party->PrizeList(); }
     std::optional<int> CurrentPrize() const;
@@ -397,8 +397,6 @@ private:
     std::unique_ptr<IListedWinners> m_listedWinners; // what the winners page reads the rows by
     bool m_recordFailureShown = false;
     bool m_recordInUse = false;
-    QList<int> m_pool;
-    std::optional<TSeal> m_seal; // of the draw running or last run
     TWinnersPage *m_winnersPage = nullptr;
     QLabel *m_prizeLine = nullptr;
 

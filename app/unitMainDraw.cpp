@@ -133,7 +133,7 @@ TStageShape TfrmMain::StageShape()
 // The draw picks from the library as it is now.
 void TfrmMain::GiveDrawThePhotos()
 {
-    m_draw->SetPhotos({ strPicturesPath, tlstPictures, m_pool });
+    m_draw->SetPhotos({ strPicturesPath, tlstPictures, m_party->Pool() });
 }
 
 void TfrmMain::TickShown(const QList<TShownTile> &tiles)
@@ -208,7 +208,7 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
         StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_stage->PhotoOnShow());
     // The winner is on disk before the fanfare, before anyone can lose it.
     RecordWinners(winners);
-    if (m_seal && !folderGone)
+    if (m_party->DrawSeal() && !folderGone)
         ShowDecidedWinners(winners);
     if (m_stage->Tiles() > 0 && winners.size() > m_stage->Tiles()) {
         m_stage->SetPages(winners, m_stage->Tiles());

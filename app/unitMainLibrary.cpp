@@ -49,7 +49,7 @@ void TfrmMain::LibraryChanged()
 void TfrmMain::PickRandomPicture()
 {
     strLoadedImage.clear();
-    if (m_pool.isEmpty() || tlstPictures.isEmpty())
+    if (m_party->Pool().isEmpty() || tlstPictures.isEmpty())
         return;
     // By the draw's own rule: never the photo picked last, unless it is the only one.
     m_draw->SetLastIndex(G_intLastIndex);

@@ -42,8 +42,8 @@ void TfrmMain::PausePreparation()
 QStringList TfrmMain::PassFiles() const
 {
     QStringList files;
-    files.reserve(m_pool.size());
-    for (int index : m_pool)
+    files.reserve(m_party->Pool().size());
+    for (int index : m_party->Pool())
         if (index < tlstPictures.size())
             files.append(m_library.PathOf(tlstPictures.at(index)));
     return files;

@@ -118,7 +118,7 @@ std::optional<int> TfrmMain::CurrentPrize() const
 
 int TfrmMain::NextDrawSize() const
 {
-    return m_party->NextDrawSize(int(m_pool.size()));
+    return m_party->NextDrawSize(int(m_party->Pool().size()));
 }
 
 // Winners are left out of later draws when the box says so. Until the operator first sets it, they
@@ -137,15 +137,8 @@ bool TfrmMain::ExcludesWinners() const
 // prize's groups when it names some.
 void TfrmMain::RebuildPool()
 {
-    const TPrize *prize = m_party->NextPrize();
-    const QList<int> pool = DrawPool::ForPrize(strPicturesPath, tlstPictures,
-        m_party->Rows().WinnerKeys(), ExcludesWinners(), prize, Names());
-    // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
-    // empty list that never held anything.
-    if (!std::ranges::equal(pool, m_pool)) {
-        m_pool = pool;
+    if (m_party->RebuildPool(strPicturesPath, tlstPictures, Names(), ExcludesWinners()))
         GiveDrawThePhotos(); // picks drawn ahead from the old pool are not shown
-    }
 }
 
 // The page, the stage's prize line and the status bar say what the record holds now.
@@ -184,7 +177,7 @@ QString TfrmMain::ShowCurrentPrize()
     // How many people the next draw picks from: a prize's groups may hold far fewer than the
     // folder.
     m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? QStringLiteral("没有奖项")
-            : current ? prizeText + QStringLiteral("  可抽 %1 人").arg(m_pool.size())
+            : current ? prizeText + QStringLiteral("  可抽 %1 人").arg(m_party->Pool().size())
                       : prizeText);
     ShowPrizeLine();
     return prizeText;
@@ -222,7 +215,7 @@ void TfrmMain::ShowStageBackground()
 // The photos the next draw picks from, and the prize it is for.
 void TfrmMain::ShowPoolCount(const QString &prizeText)
 {
-    QString count = DrawLogic::PhotoCountText(m_pool.size(), m_library.Skipped().size());
+    QString count = DrawLogic::PhotoCountText(m_party->Pool().size(), m_library.Skipped().size());
     if (!prizeText.isEmpty())
         count += QStringLiteral("  ") + prizeText;
     m_countText = count;
@@ -309,7 +302,7 @@ bool TfrmMain::MayStartDraw()
         Notify(QStringLiteral("所有奖项已抽完"));
         return false;
     }
-    if (m_pool.isEmpty() && !tlstPictures.isEmpty()) {
+    if (m_party->Pool().isEmpty() && !tlstPictures.isEmpty()) {
         const TPrize *prize = m_party->NextPrize();
         Notify(prize && !prize->groups.isEmpty()
                 ? QStringLiteral("%1：没有可抽的人").arg(prize->name)
@@ -324,30 +317,8 @@ bool TfrmMain::MayStartDraw()
 // photos: the draw's, as it came to rest (only those it showed itself).
 void TfrmMain::RecordWinners(const QStringList &photos)
 {
-    const std::optional<int> prize = CurrentPrize();
-    const QString time = WinnersCsv::TimeText(QDateTime::currentDateTime());
-    QList<TWinnerRow> rows;
-    for (const QString &photo : photos) {
-        if (photo.isEmpty())
-            continue;
-        const QString fileName = QFileInfo(photo).fileName();
-        const TPerson person = NamesList::PersonFor(Names(), fileName);
-        TWinnerRow row;
-        row.time = time;
-        row.prize = prize ? m_party->PrizeList().prizes.at(*prize).name : QString();
-        row.name = person.name;
-        row.department = person.department;
-        row.photo = fileName;
-        row.folder = strPicturesPath;
-        row.status = kWon;
-        row.poolSize = int(m_pool.size());
-        if (m_seal) {
-            row.draw = m_seal->draw;
-            row.poolDigest = SealedDraw::PoolDigest(m_seal->pool);
-            row.poolSize = int(m_seal->pool.size());
-        }
-        rows.append(row);
-    }
+    const QList<TWinnerRow> rows
+        = m_party->WinnerRows(photos, strPicturesPath, Names(), QDateTime::currentDateTime());
     if (rows.isEmpty())
         return;
     WriteRecord(rows);
@@ -361,10 +332,10 @@ void TfrmMain::RecordWinners(const QStringList &photos)
 
 bool TfrmMain::SealDraw()
 {
-    m_seal.reset();
+    m_party->SetDrawSeal(std::nullopt);
     if (m_options->Bool(Options::TOption::VerifiableDraw)) {
         QStringList names;
-        for (int index : std::as_const(m_pool))
+        for (int index : m_party->Pool())
             names << tlstPictures.value(index);
         TSeal seal;
         QString error;
@@ -373,10 +344,10 @@ bool TfrmMain::SealDraw()
             ShowCommitment();
             return false;
         }
-        m_seal = seal;
+        m_party->SetDrawSeal(seal);
         ShowCommitment();
     }
-    m_draw->SetSeal(m_seal);
+    m_draw->SetSeal(m_party->DrawSeal());
     return true;
 }
 

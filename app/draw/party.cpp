@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/drawpool.h"
 #include "platform/durablefile.h"
 #include "platform/files.h"
 
@@ -280,6 +281,49 @@ void TParty::ChoosePrize(std::optional<int> index)
 QHash<QString, int> TParty::Filled() const
 {
     return Prizes::FilledFromCounts(m_prizes.prizes, m_rows.PrizeCounts());
+}
+
+bool TParty::RebuildPool(
+    const QString &folder, const QStringList &photos, const TNamesList &names, bool excludeWinners)
+{
+    const QList<int> pool = DrawPool::ForPrize(
+        folder, photos, m_rows.WinnerKeys(), excludeWinners, NextPrize(), names);
+    // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
+    // empty list that never held anything.
+    if (std::ranges::equal(pool, m_pool))
+        return false;
+    m_pool = pool;
+    return true;
+}
+
+QList<TWinnerRow> TParty::WinnerRows(const QStringList &photos, const QString &folder,
+    const TNamesList &names, const QDateTime &now) const
+{
+    const std::optional<int> prize = CurrentPrize();
+    const QString time = WinnersCsv::TimeText(now);
+    QList<TWinnerRow> rows;
+    for (const QString &photo : photos) {
+        if (photo.isEmpty())
+            continue;
+        const QString fileName = QFileInfo(photo).fileName();
+        const TPerson person = NamesList::PersonFor(names, fileName);
+        TWinnerRow row;
+        row.time = time;
+        row.prize = prize ? m_prizes.prizes.at(*prize).name : QString();
+        row.name = person.name;
+        row.department = person.department;
+        row.photo = fileName;
+        row.folder = folder;
+        row.status = kWon;
+        row.poolSize = int(m_pool.size());
+        if (m_seal) {
+            row.draw = m_seal->draw;
+            row.poolDigest = SealedDraw::PoolDigest(m_seal->pool);
+            row.poolSize = int(m_seal->pool.size());
+        }
+        rows.append(row);
+    }
+    return rows;
 }
 
 QString TParty::PrizeLineText() const
