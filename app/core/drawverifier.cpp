@@ -219,12 +219,10 @@ TReport Check(const TAudit &audit)
 int Run(const QString &recordFile, const QString &seedFile, QStringList *lines)
 {
     QString why;
-    const std::optional<QByteArray> seedText = ReadFile(seedFile, &why);
-    const std::optional<QByteArray> seed
-        = seedText ? SealedDraw::SeedFromText(*seedText) : std::nullopt;
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(seedFile, &why);
     if (!seed) {
         *lines << QStringLiteral("种子文件无法使用：%1（%2）")
-                      .arg(seedFile, seedText ? QStringLiteral("应当只有 64 位十六进制数字") : why);
+                      .arg(seedFile, why.isEmpty() ? QStringLiteral("没有这个文件") : why);
         return 2;
     }
     const std::optional<QByteArray> record = ReadFile(recordFile, &why);

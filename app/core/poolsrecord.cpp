@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "core/sealeddraw.h"
 #include "core/winnersrecord.h"
 #include "platform/durablefile.h"
 #include "platform/files.h"
@@ -150,6 +151,27 @@ QString RevealedFor(const QString &record)
 {
     return Beside(
         record, QStringLiteral("-seed-revealed.txt"), QStringLiteral("seed-revealed.txt"));
+}
+
+std::optional<QByteArray> ReadSeed(const QString &fileName, QString *why)
+{
+    // 64 digits and a line break or two; a file much longer than that holds no seed.
+    constexpr qint64 kLimit = 1024;
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
+        return std::nullopt;
+    QFile file;
+    QString reason;
+    std::optional<QByteArray> seed;
+    if (Files::OpenPlainFile(file, fileName, &reason)) {
+        const QByteArray text = file.read(kLimit + 1);
+        if (text.size() <= kLimit)
+            seed = SealedDraw::SeedFromText(text);
+        if (!seed)
+            reason = QStringLiteral("应当只有 64 位十六进制数字");
+    }
+    if (!seed && why)
+        *why = reason;
+    return seed;
 }
 
 } // namespace SealFiles

@@ -264,19 +264,13 @@ bool FromRecord(const QString &record, TInput *input, QString *error)
 
 void AddSeal(const QString &record, TInput *input)
 {
-    // A seed file is 64 hex digits; anything much longer is none.
-    auto seedIn = [](const QString &fileName) -> std::optional<QByteArray> {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return SealedDraw::SeedFromText(file.read(256));
-    };
     const QString seedFile = SealFiles::SeedFor(record);
-    const std::optional<QByteArray> seed = seedIn(seedFile);
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(seedFile);
     if (!seed)
         return;
     input->commitment = SealedDraw::Commitment(*seed);
-    if (const std::optional<QByteArray> revealed = seedIn(SealFiles::RevealedFor(record));
+    if (const std::optional<QByteArray> revealed
+        = SealFiles::ReadSeed(SealFiles::RevealedFor(record));
         revealed && *revealed == *seed)
         input->seed = SealedDraw::SeedText(*seed);
     QStringList lines;

@@ -18,8 +18,6 @@ namespace
 
 const QString kLockName = QStringLiteral("winners.lock");
 constexpr int kDefaultRetryMs = 5000;
-// A seed file is 64 hex digits and a line end; anything much longer is no seed file.
-constexpr qint64 kSeedFileLimit = 1024;
 
 } // namespace
 
@@ -139,14 +137,9 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
 std::optional<QByteArray> TParty::ReadSeed(QString *error) const
 {
     const QString fileName = SeedFile();
-    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
-        return std::nullopt;
-    QFile file;
     QString why;
-    std::optional<QByteArray> seed;
-    if (Files::OpenPlainFile(file, fileName, &why))
-        seed = SealedDraw::SeedFromText(file.read(kSeedFileLimit));
-    if (!seed && error)
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(fileName, &why);
+    if (!seed && !why.isEmpty() && error)
         *error = QStringLiteral("可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
                                 "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
                                 "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
