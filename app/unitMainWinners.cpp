@@ -573,11 +573,22 @@ bool TfrmMain::MarkAbsent(qsizetype index)
     return true;
 }
 
+namespace
+{
+// What a save dialog suggests for a file the party makes today: stem, the date, suffix, in the
+// party's Records folder.
+QString DatedInRecords(
+    const TInstallation &installation, const QString &stem, const QString &suffix)
+{
+    return installation.RecordsFolder() + Files::PathDelim() + stem
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd")) + suffix;
+}
+} // namespace
+
 void TfrmMain::ExportWinners()
 {
-    const QString suggested = m_installation.RecordsFolder() + Files::PathDelim()
-        + QStringLiteral("中奖名单-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString suggested
+        = DatedInRecords(m_installation, QStringLiteral("中奖名单-"), QString());
     const std::optional<QString> chosen = m_services.dialogs->SaveFile(
         this, suggested, QStringLiteral("Excel 工作簿与 CSV (*.xlsx *.csv)"));
     if (!chosen)
@@ -665,10 +676,8 @@ void TfrmMain::VoidLastDraw()
 // "公平性报告…": the party's record as the organisers' fairness report, a PDF where they choose.
 void TfrmMain::SaveFairnessReport()
 {
-    const QString suggested = m_installation.RecordsFolder() + Files::PathDelim()
-        + QStringLiteral("公平性报告-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))
-        + QStringLiteral(".pdf");
+    const QString suggested
+        = DatedInRecords(m_installation, QStringLiteral("公平性报告-"), QStringLiteral(".pdf"));
     const std::optional<QString> chosen
         = m_services.dialogs->SaveFile(this, suggested, QStringLiteral("PDF 文件 (*.pdf)"));
     if (!chosen)
