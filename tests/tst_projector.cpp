@@ -158,8 +158,15 @@ void TestProjector::mirrorsTheGridThePrizeAndTheBlank()
         QCOMPARE(view->Grid()->Tile(i).photo, frm->Grid()->Tile(i).photo);
         QCOMPARE(view->Grid()->Cells().at(i).photo, view->Map(frm->Grid()->Cells().at(i).photo));
     }
-    // The winners counted on the prize line, there as here.
+    // The winners counted on the prize line, there as here, and no letter of it cut there,
+    // however the stage's scale shrinks the letters against the line's border.
     QCOMPARE(view->PrizeLine()->text(), frm->PrizeLine()->text());
+    // A place too small for the letters at the view's size (the line's border and the font's
+    // hinting do not scale with the stage) grows about its centre.
+    view->ShowPrizeLine(frm->PrizeLine()->text(), QRect(600, 20, 80, 20), 56);
+    QVERIFY(view->PrizeLine()->width() >= view->PrizeLine()->sizeHint().width());
+    QCOMPARE(
+        view->PrizeLine()->geometry().center().x(), view->Map(QRect(600, 20, 80, 20)).center().x());
     frm->FormKeyDown(Qt::Key_B);
     QVERIFY(view->Blank()->isVisible());
     frm->FormKeyDown(Qt::Key_B);
