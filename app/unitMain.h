@@ -421,9 +421,11 @@ private:
     QList<TViewScale> StageViews() const;
     void MirrorStage();
     void MirrorTick(const QList<TShownTile> &tiles);
+    void RefreshStageWindowPicture();
     TStageView *m_stageWindow = nullptr;
     QPointer<QScreen> m_stageScreen;
     QString m_stageViewPhoto; // the photo whose picture the stage window's frame shows
+    QString m_stageRefreshKey; // that picture, prepared anew at the window's size
 
     // the photos prepared ahead (unitMainPrepare.cpp)
     void ConnectPreparation();

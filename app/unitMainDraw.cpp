@@ -13,6 +13,7 @@
 #include "media/sound.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "widgets/stageview.h"
 #include "widgets/winnergrid.h"
 
 void TfrmMain::ConnectDraw()
@@ -65,6 +66,10 @@ void TfrmMain::btnBeginClick()
         ShowPrizeLine();
         m_stage->HideNotice(); // a question about the last winners has no answer any more
         PausePreparation(); // the draw's photos go first
+        // Pictures asked for the photos at rest would come for photos no longer on show.
+        m_refreshKey.clear();
+        m_stageRefreshKey.clear();
+        m_gridRefresh.clear();
         // Several winners at once take the stage as a grid; one takes the single frame.
         const int winners = NextDrawSize();
         const int tiles = PageTiles(winners);
@@ -227,6 +232,11 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
 void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 {
     GridPhotoReady(key, picture);
+    if (key == m_stageRefreshKey) {
+        m_stageRefreshKey.clear();
+        if (m_stageWindow && DrawState() == TDrawState::Idle && picture.ok)
+            m_stageWindow->SetFramePicture(picture);
+    }
     if (key == m_refreshKey) {
         m_refreshKey.clear();
         if (DrawState() == TDrawState::Idle && picture.ok)

@@ -122,6 +122,7 @@ void TfrmMain::PlacePhotoOnShow()
 
 void TfrmMain::RefreshPicture()
 {
+    RefreshStageWindowPicture();
     m_refreshKey.clear();
     if (DrawState() != TDrawState::Idle || m_stage->PhotoOnShow().isEmpty())
         return;

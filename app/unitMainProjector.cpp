@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "media/photopipeline.h"
 #include "platform/dialogs.h"
 #include "widgets/controls.h"
 #include "widgets/nameplate.h"
@@ -123,6 +124,7 @@ void TfrmMain::OpenStageWindow(QScreen *projector)
     }
     MirrorStage();
     RefreshGridPictures(); // a grid at rest at the window's own size
+    RefreshStageWindowPicture(); // and the photo at rest
     SchedulePreparation(); // the pictures for its size too
     activateWindow(); // the controls keep the keyboard
 }
@@ -208,6 +210,30 @@ void TfrmMain::MirrorStage()
     else
         view.ShowNotice(m_notice->text(), m_notice->geometry(), m_notice->font().pixelSize());
     view.SetBlank(!m_blank->isHidden());
+}
+
+// At rest: the photo on show in the stage window's frame prepared at the window's own size (a
+// tick prepared it so; the window opened, or the frame moved, since).
+void TfrmMain::RefreshStageWindowPicture()
+{
+    m_stageRefreshKey.clear();
+    const QString &photo = m_stage->PhotoOnShow();
+    if (!m_stageWindow || DrawState() != TDrawState::Idle || photo.isEmpty() || m_stage->Tiles() > 0
+        || pnlPhoto->isHidden() || m_stageViewPhoto != photo)
+        return;
+    const double factor = StageViews().first().factor;
+    const std::optional<TAsked> asked
+        = AskAtRest(photo, Framing::Scaled(pnlPhoto->geometry(), factor),
+            Framing::Scaled(QRect(QPoint(), bgMain->size()), factor).size(),
+            m_stageWindow->Image()->Picture());
+    if (!asked)
+        return;
+    if (asked->prepared) {
+        m_stageWindow->SetFramePicture(*asked->prepared);
+        return;
+    }
+    m_stageRefreshKey = TPhotoPipeline::KeyOf(asked->request);
+    m_photos->Request(asked->request, true);
 }
 
 // A tick's pictures prepared for the stage window, as the stage shows its own; the rest of the

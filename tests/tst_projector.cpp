@@ -134,6 +134,18 @@ void TestProjector::followsTheDrawPictureForPicture()
     const QString winner = frm->PhotoOnShow();
     QVERIFY(
         Shows(view->Image()->Picture(), colours.at(winner.section(u'/', -1).mid(1, 1).toInt())));
+
+    // Opened again at rest, the window first shows the stage's picture scaled, then its own.
+    frm->SetStageWindow(false);
+    frm->SetStageWindow(true);
+    view = frm->StageWindow();
+    QVERIFY(view);
+    const QSize place = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale()).size();
+    QTRY_VERIFY(qAbs(view->Image()->Picture().drawSize.width() - place.width()) <= 1
+        || qAbs(view->Image()->Picture().drawSize.height() - place.height()) <= 1);
+    QVERIFY(view->Image()->Picture().drawSize.width() > frm->imgBMP->Picture().drawSize.width());
+    QVERIFY(
+        Shows(view->Image()->Picture(), colours.at(winner.section(u'/', -1).mid(1, 1).toInt())));
 }
 
 void TestProjector::mirrorsTheGridThePrizeAndTheBlank()
