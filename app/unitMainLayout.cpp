@@ -180,19 +180,21 @@ void TfrmMain::BuildLayout()
         button->setFont(SmallFont());
         button->hide();
     }
-    // The language, named in both: whoever reads either finds it. It applies at once.
+    // The language, named in both, in the row above the interval: whoever reads either finds it,
+    // and the page keeps its height. It applies at once.
     lblLanguage = new QLabel(QStringLiteral("语言 / Language"), tabDefault);
     lblLanguage->setObjectName(QStringLiteral("lblLanguage"));
     lblLanguage->setFont(SmallFont());
-    lblLanguage->setGeometry(18, 562, 200, 15);
+    lblLanguage->setGeometry(16, 4, 100, 15);
     cmbLanguage = new QComboBox(tabDefault);
     cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
+    cmbLanguage->setFont(SmallFont());
     cmbLanguage->addItem(
         QStringLiteral("中文"), Language::OptionValue(Language::TLanguage::Chinese));
     cmbLanguage->addItem(
         QStringLiteral("English"), Language::OptionValue(Language::TLanguage::English));
     cmbLanguage->setCurrentIndex(Language::Current() == Language::TLanguage::English ? 1 : 0);
-    cmbLanguage->setGeometry(18, 580, 120, 24);
+    cmbLanguage->setGeometry(120, 1, 84, 20);
     // Tab order as designed: slow-down, folder, background, interval, design, centre, music,
     // result music, natural size, auto-save.
     QWidget::setTabOrder(chkSlowResultPhoto, btnChangePath);

@@ -772,7 +772,7 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>作废本轮</source>
-        <translation>Void draw</translation>
+        <translation>Void last</translation>
     </message>
     <message>
         <source>收回最近一轮：记为作废，名额退回奖项，中奖者重新参加抽奖</source>
