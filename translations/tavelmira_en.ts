@@ -604,7 +604,7 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>部门</source>
-        <translation>Department</translation>
+        <translation>Dept.</translation>
     </message>
     <message>
         <source>时间</source>
@@ -914,7 +914,7 @@ Please use the window already open.</translation>
     </message>
     <message>
         <source>默 认</source>
-        <translation>Defaults</translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <source>关 闭</source>
