@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>候选摘要不符（记录为“%1”，候选名单算得 %2）</source>
-        <translation>pool digest differs (record: "%1", pool gives %2)</translation>
+        <translation>pool digest differs (record: &quot;%1&quot;, pool gives %2)</translation>
     </message>
     <message>
         <source>参与人数 %1 与候选名单的 %2 张照片不符</source>
@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>照片目录中这些照片不在候选名单里（不是此前的中奖者；可能属于奖项分组以外，或在抽奖后才放入）：</source>
-        <translation>photos of the folder not in the pool (no earlier winners; maybe outside the prize's groups, or added after the draw): </translation>
+        <translation>photos of the folder not in the pool (no earlier winners; maybe outside the prize&apos;s groups, or added after the draw): </translation>
     </message>
     <message>
         <source>本轮各行的奖项、照片目录、参与人数或候选摘要不一致</source>
@@ -234,7 +234,7 @@
     </message>
     <message>
         <source>中奖记录超过 %1 MB，不像是一场的记录：%2</source>
-        <translation>The record is over %1 MB, not a party's record: %2</translation>
+        <translation>The record is over %1 MB, not a party&apos;s record: %2</translation>
     </message>
     <message>
         <source>抽奖公平性报告</source>
@@ -315,7 +315,7 @@ $XDG_DATA_HOME/tavelmira（默认为 ~/.local/share/tavelmira）。
 Photo lottery draw for a big screen. Photos of the folder chosen in the options panel
 flash in random order; Space, the right mouse button or the toolbar button stops the draw.
 Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable;
-an installed program (in a bin folder beside share/tavelmira/) keeps them in the user's
+an installed program (in a bin folder beside share/tavelmira/) keeps them in the user&apos;s
 data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
 
   --help      show this text
@@ -326,7 +326,7 @@ data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
               seed (--seed-file Records/seed.txt) and the pools file beside it; one line
               a draw, exit status 0 only when every draw is verified. Needs no display.
   --report RECORD -o REPORT.pdf
-              write the fairness report of a party's record (Records/winners.csv) as a
+              write the fairness report of a party&apos;s record (Records/winners.csv) as a
               PDF: the winners by prize, the wins by department against the headcount,
               the chi-square test; no display needed
 </translation>
@@ -340,7 +340,7 @@ data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
     </message>
     <message>
         <source>不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用</source>
-        <translation>not the header "照片,姓名,部门" (or "file,name,department"); the list is not used</translation>
+        <translation>not the header &quot;照片,姓名,部门&quot; (or &quot;file,name,department&quot;); the list is not used</translation>
     </message>
     <message>
         <source>引号不成对</source>
@@ -360,7 +360,7 @@ data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
     </message>
     <message>
         <source>照片名“%1”含有文件夹，只能写文件名</source>
-        <translation>photo name "%1" has a folder: write the file name only</translation>
+        <translation>photo name &quot;%1&quot; has a folder: write the file name only</translation>
     </message>
     <message>
         <source>姓名为空</source>
@@ -368,7 +368,7 @@ data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
     </message>
     <message>
         <source>照片“%1”与第 %2 行重复，用第 %2 行</source>
-        <translation>photo "%1" repeats line %2; line %2 is used</translation>
+        <translation>photo &quot;%1&quot; repeats line %2; line %2 is used</translation>
     </message>
     <message>
         <source>%1 是空的，名单未使用</source>
@@ -384,7 +384,7 @@ data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
     </message>
     <message>
         <source>%1 是 UTF-16 编码，名单未使用：请另存为“CSV UTF-8”</source>
-        <translation>%1 is UTF-16; the list is not used: please save it as "CSV UTF-8"</translation>
+        <translation>%1 is UTF-16; the list is not used: please save it as &quot;CSV UTF-8&quot;</translation>
     </message>
     <message>
         <source>无法读取 %1：%2</source>
@@ -435,11 +435,11 @@ data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
 它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，或在选项中关闭“可验证抽奖”。</source>
         <translation>The seed file of verifiable draws is damaged or unreadable:<byte value="xd"/>
 %1<byte value="xd"/>
-It must hold just 64 hexadecimal digits. To keep the published commitment, the program makes no new seed, and verifiable draws cannot run. Please restore the original seed file, or switch "Verifiable draw" off in the options.</translation>
+It must hold just 64 hexadecimal digits. To keep the published commitment, the program makes no new seed, and verifiable draws cannot run. Please restore the original seed file, or switch &quot;Verifiable draw&quot; off in the options.</translation>
     </message>
     <message>
         <source>本场的种子已经公布，任何人都能预先算出中奖者，不能再进行可验证抽奖。请开始新的一场，或在选项中关闭“可验证抽奖”。</source>
-        <translation>This party's seed has been revealed: anyone could work out the winners in advance, so no more verifiable draws. Please start a new party, or switch "Verifiable draw" off in the options.</translation>
+        <translation>This party&apos;s seed has been revealed: anyone could work out the winners in advance, so no more verifiable draws. Please start a new party, or switch &quot;Verifiable draw&quot; off in the options.</translation>
     </message>
     <message>
         <source>本场没有可验证抽奖的种子</source>
@@ -458,7 +458,7 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>不是“轮次,照片”的一行</source>
-        <translation>not a line of "轮次,照片"</translation>
+        <translation>not a line of &quot;轮次,照片&quot;</translation>
     </message>
 </context>
 <context>
@@ -583,13 +583,6 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     <message>
         <source>关闭</source>
         <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>TStageWindow</name>
-    <message>
-        <source>舞台窗口</source>
-        <translation>Stage window</translation>
     </message>
 </context>
 <context>
@@ -720,7 +713,7 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>抽选中的奖项时和它的中奖者留在舞台上时的背景图片，写法同音乐；空着用“更换背景图片”选的背景</source>
-        <translation>Stage picture while the selected prize is drawn and its winners are on the stage, written as for music; empty: the background chosen with "Background…"</translation>
+        <translation>Stage picture while the selected prize is drawn and its winners are on the stage, written as for music; empty: the background chosen with &quot;Background…&quot;</translation>
     </message>
     <message>
         <source>选择文件</source>
@@ -744,7 +737,7 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>本场的中奖者，最新的在上</source>
-        <translation>This party's winners, newest first</translation>
+        <translation>This party&apos;s winners, newest first</translation>
     </message>
     <message>
         <source>缺席重抽</source>
@@ -768,7 +761,7 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>把本场的记录存档，从空的中奖名单开始</source>
-        <translation>Archive this party's record and start with no winners</translation>
+        <translation>Archive this party&apos;s record and start with no winners</translation>
     </message>
     <message>
         <source>作废本轮</source>
@@ -800,11 +793,11 @@ It must hold just 64 hexadecimal digits. To keep the published commitment, the p
     </message>
     <message>
         <source>已有奖项“%1”，奖项名称不能重复</source>
-        <translation>There is already a prize "%1": prize names must differ</translation>
+        <translation>There is already a prize &quot;%1&quot;: prize names must differ</translation>
     </message>
     <message>
         <source>“%1”是奖项“%2”改名前的名称，已有中奖者，不能再用</source>
-        <translation>"%1" was the name of prize "%2" before a rename and has winners: it cannot be used again</translation>
+        <translation>&quot;%1&quot; was the name of prize &quot;%2&quot; before a rename and has winners: it cannot be used again</translation>
     </message>
     <message>
         <source>新奖项</source>
@@ -980,7 +973,7 @@ when stopping</translation>
     </message>
     <message>
         <source>在舞台上大字显示种子的承诺值，请在第一轮前公布；再按一次收起</source>
-        <translation>Show the seed's commitment large on the stage; publish it before the first draw. Press again to hide it</translation>
+        <translation>Show the seed&apos;s commitment large on the stage; publish it before the first draw. Press again to hide it</translation>
     </message>
     <message>
         <source>公布种子</source>
@@ -1042,7 +1035,7 @@ Then the photo folder, the background and the photo position are the defaults; t
     </message>
     <message>
         <source>没有找到第二个屏幕：舞台窗口要在投影屏上打开，请先接上投影仪。</source>
-        <translation>No second screen found: the stage window opens on the projector's screen. Please connect the projector first.</translation>
+        <translation>No second screen found: the stage window opens on the projector&apos;s screen. Please connect the projector first.</translation>
     </message>
     <message>
         <source>缺席：%1？再按 A 确认</source>
@@ -1090,7 +1083,7 @@ Then the photo folder, the background and the photo position are the defaults; t
     </message>
     <message>
         <source>中奖记录中不能使用的行（例如断电或强行结束时没有写完的一行，之后被下一位中奖者的记录接上）在电子表格中仍显示为一行。它不算中奖者，导出的名单也不包括它。</source>
-        <translation>An unusable line of the record (say one cut short by a power failure or a forced end, then joined by the next winner's row) still shows as a row in a spreadsheet. It is no winner, and the export leaves it out.</translation>
+        <translation>An unusable line of the record (say one cut short by a power failure or a forced end, then joined by the next winner&apos;s row) still shows as a row in a spreadsheet. It is no winner, and the export leaves it out.</translation>
     </message>
     <message>
         <source>所有奖项已抽完</source>
@@ -1106,7 +1099,7 @@ Then the photo folder, the background and the photo position are the defaults; t
     </message>
     <message>
         <source>每轮的中奖者由抽奖前确定的种子算出，抽奖后任何人都可以核对</source>
-        <translation>Each draw's winners follow from a seed fixed before the draws; anyone can check them afterwards</translation>
+        <translation>Each draw&apos;s winners follow from a seed fixed before the draws; anyone can check them afterwards</translation>
     </message>
     <message>
         <source>种子的承诺值（请在第一轮抽奖前公布）：
@@ -1123,7 +1116,7 @@ Then the photo folder, the background and the photo position are the defaults; t
     <message>
         <source>公布本场的种子？<byte value="xd"/>
 公布后任何人都可以核对每一轮，但本场不能再进行可验证抽奖。</source>
-        <translation>Reveal this party's seed?<byte value="xd"/>
+        <translation>Reveal this party&apos;s seed?<byte value="xd"/>
 Then anyone can check every draw, but this party can have no more verifiable draws.</translation>
     </message>
     <message>
@@ -1132,7 +1125,7 @@ Then anyone can check every draw, but this party can have no more verifiable dra
 核对：tavelmira --verify &quot;%3&quot; --seed-file &quot;%2&quot;</source>
         <translation>Seed: %1<byte value="xd"/>
 Written to: %2<byte value="xd"/>
-Check: tavelmira --verify "%3" --seed-file "%2"</translation>
+Check: tavelmira --verify &quot;%3&quot; --seed-file &quot;%2&quot;</translation>
     </message>
     <message>
         <source>有 %1 位中奖者尚未写入中奖记录：<byte value="xd"/>
@@ -1263,7 +1256,7 @@ Mark it void: its places go back to the prize and its winners back into the draw
     </message>
     <message>
         <source>参与人数“%1”不是整数</source>
-        <translation>pool size "%1" is no whole number</translation>
+        <translation>pool size &quot;%1&quot; is no whole number</translation>
     </message>
     <message>
         <source>有 %1 个字段，应为 %2 个</source>
