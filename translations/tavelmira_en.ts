@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>：%1 人中奖</source>
-        <translation>: %1 winners</translation>
+        <translation>: %1 won</translation>
     </message>
     <message>
         <source>，各轮候选人数 </source>
