@@ -12,6 +12,7 @@
 #include "core/language.h"
 #include "core/options.h"
 #include "core/qttranslation.h"
+#include "core/winnersrecord.h"
 
 using Language::TLanguage;
 
@@ -123,11 +124,15 @@ void TestLanguage::translationAppliedAndTakenAway()
     QVERIFY(Language::Apply(TLanguage::English, kTranslations, {}));
     QCOMPARE(Language::Current(), TLanguage::English);
     QCOMPARE(Start(), QStringLiteral("Start"));
+    // a note the record keeps in Chinese is shown in English; a text of no translation as it is
+    QVERIFY(WinnersCsv::Shown(WinnersCsv::kReadAsGb18030).startsWith(QStringLiteral("The record")));
+    QCOMPARE(WinnersCsv::Shown(QStringLiteral("三等奖")), QStringLiteral("三等奖"));
     // applied twice, it is still installed once: Chinese comes back in one step
     QVERIFY(Language::Apply(TLanguage::English, kTranslations, {}));
     QVERIFY(Language::Apply(TLanguage::Chinese, kTranslations, {}));
     QCOMPARE(Language::Current(), TLanguage::Chinese);
     QCOMPARE(Start(), QStringLiteral("开 始"));
+    QCOMPARE(WinnersCsv::Shown(WinnersCsv::kReadAsGb18030), WinnersCsv::kReadAsGb18030);
 }
 
 void TestLanguage::missingTranslationStaysChinese()

@@ -1274,6 +1274,18 @@ Mark it void: its places go back to the prize and its winners back into the draw
         <source>空行</source>
         <translation>empty line</translation>
     </message>
+    <message>
+        <source>中奖记录为 GB18030 编码，已照此读取；下次记下中奖者时将改存为 UTF-8</source>
+        <translation>The record is in GB18030 and was read as such; it will be saved as UTF-8 when the next winner is written</translation>
+    </message>
+    <message>
+        <source>中奖记录原为 GB18030 编码，已改存为 UTF-8</source>
+        <translation>The record was in GB18030 and has been saved as UTF-8</translation>
+    </message>
+    <message>
+        <source>中奖记录的表头已添加“轮次”和“候选摘要”两列</source>
+        <translation>The record&apos;s header got the two columns 轮次 (draw) and 候选摘要 (pool digest)</translation>
+    </message>
 </context>
 <context>
     <name>WinnersExport</name>
