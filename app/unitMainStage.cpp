@@ -172,7 +172,7 @@ void TfrmMain::AbsentKey()
     if (m_absentAsked != newest || m_notice->isHidden()) {
         const TWinnerRow &row = m_party->Winner(*newest);
         const QString who = WinnerCalled(row);
-        ShowNotice(QStringLiteral("缺席：%1？再按 A 确认").arg(who));
+        ShowNotice(tr("缺席：%1？再按 A 确认").arg(who));
         m_absentAsked = newest;
         return;
     }
