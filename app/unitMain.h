@@ -273,6 +273,14 @@ public:
     // Runs a handler; an error escaping it is shown in the error box. false when one escaped.
     template <class F> bool Guarded(F &&handler);
 
+    // --- the language (unitMainLayout.cpp, unitMainOptions.cpp, unitMain.cpp) ---
+    QLabel *lblLanguage = nullptr;
+    QComboBox *cmbLanguage = nullptr; // 中文 / English, applied at once and written
+    void cmbLanguageChange();
+    void Retranslate(); // every text of the window again, at a LanguageChange
+    void RetranslateLayout(); // the captions of the controls
+    QString VersionPanelText() const;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

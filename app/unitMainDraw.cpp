@@ -55,7 +55,7 @@ void TfrmMain::btnBeginClick()
         // A folder gone (a drive pulled) has nothing to show: a draw started on it would stop at
         // its first tick with no photo of its own.
         if (!Files::DirectoryExists(strPicturesPath)) {
-            Notify(QStringLiteral("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
+            Notify(tr("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
             return;
         }
         if (!MayStartDraw() || !SealDraw())
@@ -106,7 +106,7 @@ void TfrmMain::ShowDrawRunning(bool running)
     btnBegin->setText(running ? QStringLiteral("End") : QStringLiteral("Begin"));
     bgMain->setToolTip(running ? QString() : StageHint());
     imgBMP->setToolTip(running ? QString() : StageHint());
-    tbStart->setText(running ? QStringLiteral("结 束") : QStringLiteral("开 始"));
+    tbStart->setText(running ? tr("结 束") : tr("开 始"));
     tbStart->setChecked(running);
     cmbPhotoShowTimer->setEnabled(!running);
     chkVerifiableDraw->setEnabled(!running);
@@ -162,7 +162,7 @@ void TfrmMain::TickShown(const QList<TShownTile> &tiles)
     G_intLastIndex = m_draw->LastIndex();
     G_strCurrentPhoto = tile.photo;
     // The status bar and the picture change in one step, so they always name the same photo.
-    StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + tile.photo);
+    StatusBar->SetPanelText(2, tr("照片位置: ") + tile.photo);
     if (tile.picture.ok)
         imgBMP->SetPicture(tile.picture);
     pnlPhoto->show();
@@ -180,8 +180,7 @@ void TfrmMain::TickShown(const QList<TShownTile> &tiles)
 // The status bar names the folder the grid's photos come from and how many it shows.
 void TfrmMain::ShowGridStatus(int tiles)
 {
-    StatusBar->SetPanelText(
-        2, QStringLiteral("照片位置: ") + strPicturesPath + QStringLiteral("（%1 张）").arg(tiles));
+    StatusBar->SetPanelText(2, tr("照片位置: ") + strPicturesPath + tr("（%1 张）").arg(tiles));
 }
 
 // Each unreadable photo is told once a draw, and the ticks wait while the box is open, so boxes
@@ -190,7 +189,7 @@ void TfrmMain::TickUnreadable(const QString &photo)
 {
     if (m_library.MarkUnreadable(photo))
         RefreshWinners();
-    const QString text = QStringLiteral("照片") + photo + QStringLiteral("格式不正确！");
+    const QString text = tr("照片") + photo + tr("格式不正确！");
     // In full screen the hall reads it on the stage, and the draw goes on.
     if (isFullScreen()) {
         m_stage->ShowNotice(text);
@@ -210,7 +209,7 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
     ShowDrawRunning(false);
     m_services.sound->Stop();
     if (folderGone)
-        StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_stage->PhotoOnShow());
+        StatusBar->SetPanelText(2, tr("照片位置: ") + m_stage->PhotoOnShow());
     // The winner is on disk before the fanfare, before anyone can lose it.
     RecordWinners(winners);
     if (m_party->DrawSeal() && !folderGone)
@@ -222,7 +221,7 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
     ShowStageBackground(); // the prize's stays with its winners; a draw that has none gives it up
     SchedulePreparation();
     if (folderGone)
-        Notify(QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
+        Notify(tr("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
     else if (ReadBool(Options::TOption::EndMusic))
         m_services.sound->PlayOnce(m_installation.SoundFile(QStringLiteral("result.wav")));
 }
@@ -266,7 +265,7 @@ void TfrmMain::ShowDecidedWinners(const QStringList &winners)
     if (m_stage->Tiles() == 0 && !winners.isEmpty() && m_stage->PhotoOnShow() != winners.first()) {
         imgBMP->SetPicture(TDecodedPicture());
         G_strCurrentPhoto = winners.first();
-        StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + winners.first());
+        StatusBar->SetPanelText(2, tr("照片位置: ") + winners.first());
     }
     m_stage->ShowDecided(winners);
 }

@@ -67,7 +67,7 @@ void TfrmMain::btnChangePathClick()
     if (!Files::DirectoryExists(configured))
         Files::CreateDir(configured); // a failure is of no consequence here
     const std::optional<QString> chosen
-        = m_services.dialogs->BrowseForFolder(this, QStringLiteral("请选择要显示的照片："),
+        = m_services.dialogs->BrowseForFolder(this, tr("请选择要显示的照片："),
             Files::DirectoryExists(strPicturesPath) ? strPicturesPath : QString());
     if (!chosen)
         return;

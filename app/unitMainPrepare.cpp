@@ -78,11 +78,10 @@ void TfrmMain::ShowCountPanel()
         return;
     QString text = m_countText;
     if (m_photos->PassRunning() && !m_photos->PassPaused())
-        text
-            = QStringLiteral("准备照片 %1/%2").arg(m_photos->PassDone()).arg(m_photos->PassTotal());
+        text = tr("准备照片 %1/%2").arg(m_photos->PassDone()).arg(m_photos->PassTotal());
     // The draw works without the cache folder; the status bar says why it is slower to warm.
     const QString problem = m_photos->Store() ? m_photos->Store()->Problem() : QString();
     if (!problem.isEmpty())
-        text += QStringLiteral("  照片缓存：") + problem;
+        text += tr("  照片缓存：") + problem;
     StatusBar->SetPanelText(1, text);
 }

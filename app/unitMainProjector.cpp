@@ -32,7 +32,7 @@ public:
         : m_startStop(std::move(startStop))
     {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setWindowTitle(QStringLiteral("舞台窗口"));
+        setWindowTitle(TfrmMain::tr("舞台窗口"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setCursor(Qt::BlankCursor);
         setFocusPolicy(Qt::NoFocus);
@@ -94,7 +94,7 @@ void TfrmMain::SetStageWindow(bool open)
         const QSignalBlocker quiet(chkStageWindow);
         chkStageWindow->setChecked(false);
         m_services.dialogs->ShowMessage(
-            this, QStringLiteral("没有找到第二个屏幕：舞台窗口要在投影屏上打开，请先接上投影仪。"));
+            this, tr("没有找到第二个屏幕：舞台窗口要在投影屏上打开，请先接上投影仪。"));
         return;
     }
     OpenStageWindow(projector);

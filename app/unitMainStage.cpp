@@ -147,7 +147,7 @@ void TfrmMain::AbsentKey()
     if (m_stage->AbsentAsked() != newest) {
         const TWinnerRow &row = m_party->Winner(*newest);
         const QString who = WinnerCalled(row);
-        m_stage->AskAbsent(*newest, QStringLiteral("缺席：%1？再按 A 确认").arg(who));
+        m_stage->AskAbsent(*newest, tr("缺席：%1？再按 A 确认").arg(who));
         return;
     }
     m_stage->HideNotice();

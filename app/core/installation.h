@@ -13,12 +13,13 @@
 //   Sounds/music.wav, Sounds/result.wav         the draw's music and the result sound
 //   Records/winners.csv                         the party's record of winners
 //   Setting/PRIZES.INI                          the optional prize list
+//   translations/tavelmira_en.qm                the program's English texts
 //
 // An installed program (a package, `cmake --install`): the executable lies in a folder named
-// bin with share/tavelmira/ beside that folder. The bundled photos/, Background/ and Sounds/ are
-// read from <prefix>/share/tavelmira/, which the user cannot write to; Setting/ and Records/,
-// everything the program writes, go to the user's data folder, <data home>/tavelmira/
-// ($XDG_DATA_HOME, by default ~/.local/share).
+// bin with share/tavelmira/ beside that folder. The bundled photos/, Background/, Sounds/ and
+// translations/ are read from <prefix>/share/tavelmira/, which the user cannot write to; Setting/
+// and Records/, everything the program writes, go to the user's data folder,
+// <data home>/tavelmira/ ($XDG_DATA_HOME, by default ~/.local/share).
 class TInstallation
 {
 public:
@@ -41,6 +42,9 @@ public:
     QString DefaultPhotosFolder() const; // with its trailing separator
     QString DefaultBackground() const;
     QString SoundFile(const QString &name) const;
+    // The program's translations (translations/tavelmira_<code>.qm), with the bundled files;
+    // without a trailing separator.
+    QString TranslationsFolder() const;
     QString RecordsFolder() const; // without a trailing separator
     QString WinnersFile() const; // Records/winners.csv
     QString PrizesFile() const; // Setting/PRIZES.INI

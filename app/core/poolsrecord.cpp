@@ -1,5 +1,6 @@
 #include "core/poolsrecord.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ int DrawNumber(const QString &text)
 
 QString Problem(qsizetype lineNumber, const QString &why)
 {
-    return QStringLiteral("第 %1 行：%2").arg(lineNumber).arg(why);
+    return QCoreApplication::translate("PoolsCsv", "第 %1 行：%2").arg(lineNumber).arg(why);
 }
 
 QString Beside(const QString &record, const QString &suffix, const QString &plain)
@@ -71,7 +72,8 @@ TParsed Parse(const QByteArray &bytes)
     for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
         const qsizetype lf = rest.indexOf('\n');
         if (lf < 0) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
+            parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("PoolsCsv", "没有写完，已略过"));
             break;
         }
         QByteArrayView line = rest.first(lf);
@@ -84,7 +86,8 @@ TParsed Parse(const QByteArray &bytes)
         const bool split = WinnersCsv::CsvFields(text, &fields);
         const int draw = split && fields.size() == 2 ? DrawNumber(fields.first()) : 0;
         if (draw <= 0 || fields.last().isEmpty()) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("不是“轮次,照片”的一行"));
+            parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("PoolsCsv", "不是“轮次,照片”的一行"));
             endRun();
             continue;
         }
@@ -167,7 +170,7 @@ std::optional<QByteArray> ReadSeed(const QString &fileName, QString *why)
         if (text.size() <= kLimit)
             seed = SealedDraw::SeedFromText(text);
         if (!seed)
-            reason = QStringLiteral("应当只有 64 位十六进制数字");
+            reason = QCoreApplication::translate("SealFiles", "应当只有 64 位十六进制数字");
     }
     if (!seed && why)
         *why = reason;

@@ -1,5 +1,6 @@
 #include "draw/party.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,10 +141,11 @@ std::optional<QByteArray> TParty::ReadSeed(QString *error) const
     QString why;
     const std::optional<QByteArray> seed = SealFiles::ReadSeed(fileName, &why);
     if (!seed && !why.isEmpty() && error)
-        *error = QStringLiteral("可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
-                                "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
-                                "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
-                                "或在选项中关闭“可验证抽奖”。")
+        *error = QCoreApplication::translate("Party",
+            "可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
+            "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
+            "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
+            "或在选项中关闭“可验证抽奖”。")
                      .arg(fileName);
     return seed;
 }
@@ -171,9 +173,10 @@ bool TParty::SealNextDraw(const QStringList &poolNames, TSeal *seal, QString *er
 {
     if (SeedRevealed()) {
         if (error)
-            *error = QStringLiteral("本场的种子已经公布，任何人都能预先算出中奖者，"
-                                    "不能再进行可验证抽奖。请开始新的一场，"
-                                    "或在选项中关闭“可验证抽奖”。");
+            *error = QCoreApplication::translate("Party",
+                "本场的种子已经公布，任何人都能预先算出中奖者，"
+                "不能再进行可验证抽奖。请开始新的一场，"
+                "或在选项中关闭“可验证抽奖”。");
         return false;
     }
     const std::optional<QByteArray> seed = EnsureSeed(error);
@@ -205,7 +208,9 @@ std::optional<QString> TParty::RevealSeed(QString *error)
     const std::optional<QByteArray> seed = ReadSeed(&damaged);
     if (!seed) {
         if (error)
-            *error = damaged.isEmpty() ? QStringLiteral("本场没有可验证抽奖的种子") : damaged;
+            *error = damaged.isEmpty()
+                ? QCoreApplication::translate("Party", "本场没有可验证抽奖的种子")
+                : damaged;
         return std::nullopt;
     }
     const QString text = SealedDraw::SeedText(*seed);
