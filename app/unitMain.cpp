@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "about/unitAbout.h"
 #include "buildinfo.h"
 #include "core/errors.h"
 #include "drag/unitDrag.h"
@@ -118,7 +119,7 @@ void TfrmMain::FormCreate()
     if (!m_party->Lock()) {
         m_recordInUse = true;
         m_services.dialogs->ShowError(this,
-            QStringLiteral("中奖记录正由另一个抽奖窗口使用：\r\n%1\r\n请使用已经打开的那个窗口。")
+            tr("中奖记录正由另一个抽奖窗口使用：\r\n%1\r\n请使用已经打开的那个窗口。")
                 .arg(m_installation.RecordsFolder()));
         return;
     }
@@ -181,8 +182,7 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormShow()
 {
     tbOptions->setChecked(true);
-    StatusBar->SetPanelText(
-        0, QStringLiteral(" 版本：v") + Trim(G_strVersion) + QStringLiteral(" [免费版]"));
+    StatusBar->SetPanelText(0, VersionPanelText());
     RestoreStageWindow();
 }
 
@@ -218,6 +218,34 @@ void TfrmMain::ShowError(const std::exception &error)
     m_services.dialogs->ShowError(this, text);
 }
 
+QString TfrmMain::VersionPanelText() const
+{
+    return tr(" 版本：v%1 [免费版]").arg(Trim(G_strVersion));
+}
+
+// Every text of the window again, in the language now in use: the controls' captions, and the
+// texts made from the state (the status bar, the prize line, the winners page's lists). Nothing
+// of the draw or the record changes.
+void TfrmMain::Retranslate()
+{
+    if (!tbStart)
+        return; // the layout is not built yet
+    G_strSoftName = SoftName();
+    if (frmAbout)
+        frmAbout->SetSoftName(G_strSoftName);
+    RetranslateLayout();
+    if (m_shown)
+        StatusBar->SetPanelText(0, VersionPanelText());
+    // The path panel names the photo of the single frame, or the folder of a grid's tiles.
+    if (m_stage->Tiles() > 0)
+        ShowGridStatus(m_stage->Tiles());
+    else if (!G_strCurrentPhoto.isEmpty())
+        StatusBar->SetPanelText(2, tr("照片位置: ") + G_strCurrentPhoto);
+    if (m_stageWindow)
+        m_stageWindow->setWindowTitle(tr("舞台窗口"));
+    RefreshWinners(); // the page, the prize line and the count panel
+}
+
 bool TfrmMain::event(QEvent *event)
 {
     switch (event->type()) {
@@ -234,6 +262,9 @@ bool TfrmMain::event(QEvent *event)
             m_otherWindowWasActive = false;
             Guarded([this] { FormActivate(); });
         }
+        break;
+    case QEvent::LanguageChange:
+        Guarded([this] { Retranslate(); });
         break;
     case QEvent::WindowStateChange:
         // The window manager has let go of full screen, having put back what it kept from before.

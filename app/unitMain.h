@@ -28,6 +28,7 @@
 #include "draw/party.h"
 #include "draw/photolibrary.h"
 #include "draw/preparation.h"
+#include "draw/stagemodel.h"
 #include "widgets/controls.h"
 
 class QCheckBox;
@@ -217,7 +218,7 @@ public:
     QLabel *PrizeLine() const { return m_prizeLine; }
     // The library indexes a draw picks from: every photo, less the record's winners when they
     // are left out.
-    const QList<int> &Pool() const { return m_pool; }
+    const QList<int> &Pool() const { return m_party->Pool(); }
     const TNamesList &Names() const { return m_library.Names(); }
     const TPrizeList &PrizeList() const { return m_party->PrizeList(); }
     std::optional<int> CurrentPrize() const;
@@ -260,15 +261,25 @@ public:
     TDrawState DrawState() const { return m_draw->State(); }
     // A tick waits for its photos.
     bool TickWaiting() const { return m_draw->TickWaiting(); }
+    // What the stage shows, here and in the stage window.
+    const TStageModel &Stage() const { return *m_stage; }
     // The pages of a big draw's winners at rest.
-    const DrawLogic::TWinnerPages &WinnerPages() const { return m_pages; }
+    const DrawLogic::TWinnerPages &WinnerPages() const { return m_stage->Pages(); }
     // The photo whose picture the frame shows: after a photo that could not be loaded the frame
     // keeps the picture before it, while G_strCurrentPhoto names the one that failed. Empty
     // before the first picture.
-    const QString &PhotoOnShow() const { return m_photoOnShow; }
+    const QString &PhotoOnShow() const { return m_stage->PhotoOnShow(); }
 
     // Runs a handler; an error escaping it is shown in the error box. false when one escaped.
     template <class F> bool Guarded(F &&handler);
+
+    // --- the language (unitMainLayout.cpp, unitMainOptions.cpp, unitMain.cpp) ---
+    QLabel *lblLanguage = nullptr;
+    QComboBox *cmbLanguage = nullptr; // 中文 / English, applied at once and written
+    void cmbLanguageChange();
+    void Retranslate(); // every text of the window again, at a LanguageChange
+    void RetranslateLayout(); // the captions of the controls
+    QString VersionPanelText() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -295,6 +306,7 @@ private:
     void GiveDrawThePhotos();
     void TickShown(const QList<TShownTile> &tiles);
     void TickUnreadable(const QString &photo);
+    void ShowGridStatus(int tiles);
     void DrawEnded(const QStringList &winners, bool folderGone);
     void PhotoReady(const QString &key, const TDecodedPicture &picture);
 
@@ -304,10 +316,10 @@ private:
         TDecodeRequest request;
         const TDecodedPicture *prepared = nullptr; // the picture, when the pipeline has it now
     };
-    // The photo on show at rest, for a new place: nothing when it is no photo or the picture
-    // shown already fits the place.
+    // The photo on show at rest, for a new place on a stage of that size: nothing when it is no
+    // photo or the picture shown already fits the place.
     std::optional<TAsked> AskAtRest(
-        const QString &photo, const QRect &place, const TDecodedPicture &shown);
+        const QString &photo, const QRect &place, const QSize &stage, const TDecodedPicture &shown);
 
     // the party's record (unitMainWinners.cpp)
     void BuildWinnersPage();
@@ -362,15 +374,12 @@ private:
     TPlateText PlateText(const QString &photo) const;
     void PlaceNamePlate();
     void PlaceStage();
-    void ToggleBlank();
+    void FollowStage(); // the stage's widgets after a change of the stage model
+    void FollowGrid();
     void ClearStage();
     void Notify(const QString &text); // a box, or a line on the stage the hall sees
-    void ShowNotice(const QString &text, int ms = 0); // 0: a notice's usual time
-    void HideNotice();
     void PlaceNotice();
     void AbsentKey();
-    void StartGrid(int tiles);
-    void HideGrid();
     void LayoutGrid();
     struct TGridShape {
         QSize tile; // its aspect
@@ -386,7 +395,6 @@ private:
     void RefreshGridPictures();
 
     bool m_imageFillsFrame = false;
-    QString m_photoOnShow;
     QString m_refreshKey; // the picture of the photo on show, prepared anew for its frame
     QRect m_designedFrame; // the placement restored at start or set with the drag handles
     bool m_featureReset = false; // the reset wrote the defaults: a close keeps them
@@ -397,22 +405,20 @@ private:
     std::unique_ptr<IListedWinners> m_listedWinners; // what the winners page reads the rows by
     bool m_recordFailureShown = false;
     bool m_recordInUse = false;
-    QList<int> m_pool;
-    std::optional<TSeal> m_seal; // of the draw running or last run
-    QStringList m_unreadable; // photos of the library that could not be read
     TWinnersPage *m_winnersPage = nullptr;
     QLabel *m_prizeLine = nullptr;
 
     // the stage for a hall
+    TStageModel *m_stage = nullptr; // what it shows; the widgets below and the stage window follow
     TNamePlate *m_namePlate = nullptr;
     TWinnerGrid *m_grid = nullptr;
     QWidget *m_blank = nullptr;
     QLabel *m_notice = nullptr;
-    QTimer *m_noticeTimer = nullptr;
-    std::optional<qsizetype> m_absentAsked; // the winner the notice asks about, newest first
-    int m_gridTiles = 0; // the tiles of the draw running or on show; 0: the single frame
-    DrawLogic::TWinnerPages m_pages; // a big draw's winners at rest
-    QHash<QString, int> m_gridRefresh; // a tile's picture prepared anew for its cell, by key
+    struct TGridRefresh {
+        int tile = 0;
+        bool stageWindow = false; // for the stage window's cell, else for this window's
+    };
+    QHash<QString, QList<TGridRefresh>> m_gridRefresh; // pictures prepared anew, by key
 
     // the stage window (unitMainProjector.cpp)
     void ConnectProjector();
@@ -423,9 +429,11 @@ private:
     QList<TViewScale> StageViews() const;
     void MirrorStage();
     void MirrorTick(const QList<TShownTile> &tiles);
+    void RefreshStageWindowPicture();
     TStageView *m_stageWindow = nullptr;
     QPointer<QScreen> m_stageScreen;
     QString m_stageViewPhoto; // the photo whose picture the stage window's frame shows
+    QString m_stageRefreshKey; // that picture, prepared anew at the window's size
 
     // the photos prepared ahead (unitMainPrepare.cpp)
     void ConnectPreparation();

@@ -12,8 +12,8 @@ void TfrmMain::chkDesignModeClick()
     if (chkDesignMode->isChecked()) {
         m_options->SetBool(Options::TOption::DesignMode, true);
         // The single frame is what design mode places: a grid of winners at rest gives way.
-        if (m_gridTiles > 0 && DrawState() == TDrawState::Idle) {
-            HideGrid();
+        if (m_stage->Tiles() > 0 && DrawState() == TDrawState::Idle) {
+            m_stage->HideGrid();
             pnlPhoto->show();
             PlaceNamePlate();
         }

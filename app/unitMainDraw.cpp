@@ -13,6 +13,7 @@
 #include "media/sound.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "widgets/stageview.h"
 #include "widgets/winnergrid.h"
 
 void TfrmMain::ConnectDraw()
@@ -35,12 +36,12 @@ void TfrmMain::btnBeginClick()
     using Options::TOption;
     // Nobody may be decided on a stage nobody sees: the first press brings the stage back, the
     // next one starts or stops.
-    if (!m_blank->isHidden()) {
-        ToggleBlank();
+    if (m_stage->Blank()) {
+        m_stage->SetBlank(false);
         return;
     }
     // A big draw's winners are shown page by page before the next draw starts.
-    if (DrawState() == TDrawState::Idle && m_pages.More()) {
+    if (DrawState() == TDrawState::Idle && m_stage->MorePages()) {
         ShowNextWinnersPage();
         return;
     }
@@ -54,24 +55,28 @@ void TfrmMain::btnBeginClick()
         // A folder gone (a drive pulled) has nothing to show: a draw started on it would stop at
         // its first tick with no photo of its own.
         if (!Files::DirectoryExists(strPicturesPath)) {
-            Notify(QStringLiteral("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
+            Notify(tr("照片目录已不存在，无法开始抽奖：\r\n") + strPicturesPath);
             return;
         }
         if (!MayStartDraw() || !SealDraw())
             return;
         // The last winners leave the stage: the line names the prize this draw is for.
         m_party->SetPrizeOnStage(QString());
-        m_pages = {};
+        m_stage->SetPages({}, 0);
         ShowPrizeLine();
-        HideNotice(); // a question about the last winners has no answer any more
+        m_stage->HideNotice(); // a question about the last winners has no answer any more
         PausePreparation(); // the draw's photos go first
+        // Pictures asked for the photos at rest would come for photos no longer on show.
+        m_refreshKey.clear();
+        m_stageRefreshKey.clear();
+        m_gridRefresh.clear();
         // Several winners at once take the stage as a grid; one takes the single frame.
         const int winners = NextDrawSize();
         const int tiles = PageTiles(winners);
         if (winners > 1)
-            StartGrid(tiles);
+            m_stage->StartGrid(tiles);
         else
-            HideGrid();
+            m_stage->HideGrid();
         // A start while the last draw is still slowing down starts afresh.
         G_bolStopRequested = false;
         m_imageFillsFrame = true;
@@ -101,7 +106,7 @@ void TfrmMain::ShowDrawRunning(bool running)
     btnBegin->setText(running ? QStringLiteral("End") : QStringLiteral("Begin"));
     bgMain->setToolTip(running ? QString() : StageHint());
     imgBMP->setToolTip(running ? QString() : StageHint());
-    tbStart->setText(running ? QStringLiteral("结 束") : QStringLiteral("开 始"));
+    tbStart->setText(running ? tr("结 束") : tr("开 始"));
     tbStart->setChecked(running);
     cmbPhotoShowTimer->setEnabled(!running);
     chkVerifiableDraw->setEnabled(!running);
@@ -122,7 +127,7 @@ TStageShape TfrmMain::StageShape()
     shape.centre = ReadBool(Options::TOption::PhotoCenter);
     shape.natural = ReadBool(Options::TOption::PhotoDefaultSize);
     shape.top = StageTop();
-    if (m_gridTiles > 0) {
+    if (m_stage->Tiles() > 0) {
         LayoutGrid();
         for (const Framing::TGridCell &cell : m_grid->Cells())
             shape.cells.append(cell.photo);
@@ -133,22 +138,23 @@ TStageShape TfrmMain::StageShape()
 // The draw picks from the library as it is now.
 void TfrmMain::GiveDrawThePhotos()
 {
-    m_draw->SetPhotos({ strPicturesPath, tlstPictures, m_pool });
+    m_draw->SetPhotos({ strPicturesPath, tlstPictures, m_party->Pool() });
 }
 
 void TfrmMain::TickShown(const QList<TShownTile> &tiles)
 {
-    if (m_gridTiles > 0) {
-        StatusBar->SetPanelText(2,
-            QStringLiteral("照片位置: ") + strPicturesPath
-                + QStringLiteral("（%1 张）").arg(tiles.size()));
+    if (m_stage->Tiles() > 0) {
+        ShowGridStatus(int(tiles.size()));
         // A tile whose photo could not be read keeps the photo it showed.
-        for (int i = 0; i < tiles.size() && i < m_grid->Count(); ++i)
-            if (tiles.at(i).picture.ok) {
+        QStringList shown;
+        for (int i = 0; i < tiles.size() && i < m_grid->Count(); ++i) {
+            shown << (tiles.at(i).picture.ok ? tiles.at(i).photo : QString());
+            if (tiles.at(i).picture.ok)
                 m_grid->SetTile(i, tiles.at(i).photo, tiles.at(i).picture);
-                m_grid->SetPlate(i, PlateText(tiles.at(i).photo));
-            }
+        }
         MirrorTick(tiles);
+        if (!m_stage->ShowTiles(shown))
+            MirrorStage();
         return;
     }
     const TShownTile &tile = tiles.first();
@@ -156,31 +162,37 @@ void TfrmMain::TickShown(const QList<TShownTile> &tiles)
     G_intLastIndex = m_draw->LastIndex();
     G_strCurrentPhoto = tile.photo;
     // The status bar and the picture change in one step, so they always name the same photo.
-    StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + tile.photo);
-    if (tile.picture.ok) {
+    StatusBar->SetPanelText(2, tr("照片位置: ") + tile.photo);
+    if (tile.picture.ok)
         imgBMP->SetPicture(tile.picture);
-        m_photoOnShow = tile.photo;
-    }
     pnlPhoto->show();
     pnlPhoto->setGeometry(tile.place);
     // The image fills the frame (a hidden window gets no resize events to follow it by).
     imgBMP->setGeometry(pnlPhoto->rect());
-    PlaceNamePlate();
     MirrorTick(tiles);
+    // The plate follows the photo shown; the stage window follows the frame in either case.
+    if (!tile.picture.ok || !m_stage->ShowPhoto(tile.photo)) {
+        PlaceNamePlate();
+        MirrorStage();
+    }
+}
+
+// The status bar names the folder the grid's photos come from and how many it shows.
+void TfrmMain::ShowGridStatus(int tiles)
+{
+    StatusBar->SetPanelText(2, tr("照片位置: ") + strPicturesPath + tr("（%1 张）").arg(tiles));
 }
 
 // Each unreadable photo is told once a draw, and the ticks wait while the box is open, so boxes
 // never pile up; later picks of it keep the picture shown before.
 void TfrmMain::TickUnreadable(const QString &photo)
 {
-    if (!m_unreadable.contains(photo)) {
-        m_unreadable.append(photo);
+    if (m_library.MarkUnreadable(photo))
         RefreshWinners();
-    }
-    const QString text = QStringLiteral("照片") + photo + QStringLiteral("格式不正确！");
+    const QString text = tr("照片") + photo + tr("格式不正确！");
     // In full screen the hall reads it on the stage, and the draw goes on.
     if (isFullScreen()) {
-        ShowNotice(text);
+        m_stage->ShowNotice(text);
         return;
     }
     const bool paused = tmr1->Paused();
@@ -197,19 +209,19 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
     ShowDrawRunning(false);
     m_services.sound->Stop();
     if (folderGone)
-        StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + m_photoOnShow);
+        StatusBar->SetPanelText(2, tr("照片位置: ") + m_stage->PhotoOnShow());
     // The winner is on disk before the fanfare, before anyone can lose it.
     RecordWinners(winners);
-    if (m_seal && !folderGone)
+    if (m_party->DrawSeal() && !folderGone)
         ShowDecidedWinners(winners);
-    if (m_gridTiles > 0 && winners.size() > m_gridTiles) {
-        m_pages = { winners, m_gridTiles, 0 };
+    if (m_stage->Tiles() > 0 && winners.size() > m_stage->Tiles()) {
+        m_stage->SetPages(winners, m_stage->Tiles());
         ShowPrizeLine(); // with the page on show
     }
     ShowStageBackground(); // the prize's stays with its winners; a draw that has none gives it up
     SchedulePreparation();
     if (folderGone)
-        Notify(QStringLiteral("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
+        Notify(tr("照片目录已不存在，抽奖已停止：\r\n") + strPicturesPath);
     else if (ReadBool(Options::TOption::EndMusic))
         m_services.sound->PlayOnce(m_installation.SoundFile(QStringLiteral("result.wav")));
 }
@@ -219,6 +231,11 @@ void TfrmMain::DrawEnded(const QStringList &winners, bool folderGone)
 void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 {
     GridPhotoReady(key, picture);
+    if (key == m_stageRefreshKey) {
+        m_stageRefreshKey.clear();
+        if (m_stageWindow && DrawState() == TDrawState::Idle && picture.ok)
+            m_stageWindow->SetFramePicture(picture);
+    }
     if (key == m_refreshKey) {
         m_refreshKey.clear();
         if (DrawState() == TDrawState::Idle && picture.ok)
@@ -227,13 +244,13 @@ void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
 }
 
 std::optional<TfrmMain::TAsked> TfrmMain::AskAtRest(
-    const QString &photo, const QRect &place, const TDecodedPicture &shown)
+    const QString &photo, const QRect &place, const QSize &stage, const TDecodedPicture &shown)
 {
     TAsked asked;
     asked.header = m_photos->Header(photo);
     if (!asked.header.ok)
         return std::nullopt;
-    asked.request = Framing::RequestFor(photo, asked.header.uprightSize, place, bgMain->size());
+    asked.request = Framing::RequestFor(photo, asked.header.uprightSize, place, stage);
     if (asked.request.drawSize == shown.drawSize && asked.request.visible == shown.area)
         return std::nullopt; // already prepared for this place
     asked.prepared = m_photos->Prepared(asked.request);
@@ -245,19 +262,10 @@ std::optional<TfrmMain::TAsked> TfrmMain::AskAtRest(
 // the photo shown before it.
 void TfrmMain::ShowDecidedWinners(const QStringList &winners)
 {
-    if (m_gridTiles > 0) {
-        for (int i = 0; i < winners.size() && i < m_grid->Count(); ++i) {
-            if (m_grid->Tile(i).photo == winners.at(i))
-                continue;
-            m_grid->SetTile(i, winners.at(i), TDecodedPicture());
-            m_grid->SetPlate(i, PlateText(winners.at(i)));
-        }
-    } else if (!winners.isEmpty() && m_photoOnShow != winners.first()) {
+    if (m_stage->Tiles() == 0 && !winners.isEmpty() && m_stage->PhotoOnShow() != winners.first()) {
         imgBMP->SetPicture(TDecodedPicture());
-        m_photoOnShow = winners.first();
         G_strCurrentPhoto = winners.first();
-        StatusBar->SetPanelText(2, QStringLiteral("照片位置: ") + winners.first());
-        PlaceNamePlate();
+        StatusBar->SetPanelText(2, tr("照片位置: ") + winners.first());
     }
-    MirrorStage();
+    m_stage->ShowDecided(winners);
 }

@@ -107,8 +107,8 @@ void TfrmMain::PlacePhotoOnShow()
     QRect frame = pnlPhoto->geometry();
     // During a draw the next tick sizes the frame; at rest the photo on show is fitted anew.
     if (DrawState() == TDrawState::Idle && ReadBool(Options::TOption::PhotoDefaultSize)
-        && !m_photoOnShow.isEmpty()) {
-        const TJpegHeader header = m_photos->Header(m_photoOnShow);
+        && !m_stage->PhotoOnShow().isEmpty()) {
+        const TJpegHeader header = m_photos->Header(m_stage->PhotoOnShow());
         if (header.ok)
             frame.setSize(Framing::NaturalFrameSize(
                 header.uprightSize, Framing::FrameArea(bgMain->size(), StageTop()).size()));
@@ -122,11 +122,12 @@ void TfrmMain::PlacePhotoOnShow()
 
 void TfrmMain::RefreshPicture()
 {
+    RefreshStageWindowPicture();
     m_refreshKey.clear();
-    if (DrawState() != TDrawState::Idle || m_photoOnShow.isEmpty())
+    if (DrawState() != TDrawState::Idle || m_stage->PhotoOnShow().isEmpty())
         return;
-    const std::optional<TAsked> asked
-        = AskAtRest(m_photoOnShow, pnlPhoto->geometry(), imgBMP->Picture());
+    const std::optional<TAsked> asked = AskAtRest(
+        m_stage->PhotoOnShow(), pnlPhoto->geometry(), bgMain->size(), imgBMP->Picture());
     if (!asked)
         return;
     if (asked->prepared) {

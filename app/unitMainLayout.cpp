@@ -12,13 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/language.h"
 #include "widgets/icons.h"
 
 namespace
 {
-
-const QString kDesignCaption
-    = QStringLiteral("【设 计 模 式】 -- 在这里单击鼠标左键后可改变照片位置和大小。");
 
 QFont SmallFont()
 {
@@ -28,10 +26,9 @@ QFont SmallFont()
     return font;
 }
 
-QCheckBox *MakeCheckBox(
-    QWidget *parent, const QString &caption, int left, int top, int width, int height)
+QCheckBox *MakeCheckBox(QWidget *parent, int left, int top, int width, int height)
 {
-    auto *box = new QCheckBox(caption, parent);
+    auto *box = new QCheckBox(parent);
     box->setGeometry(left, top, width, height);
     return box;
 }
@@ -40,12 +37,12 @@ QCheckBox *MakeCheckBox(
 
 QString TfrmMain::SoftName()
 {
-    return QStringLiteral("Corvuna照片抽奖软件");
+    return tr("Corvuna照片抽奖软件");
 }
 
 QString TfrmMain::StageHint()
 {
-    return QStringLiteral("单击鼠标右键或按空格键开始抽奖,双击鼠标左键全屏幕显示");
+    return tr("单击鼠标右键或按空格键开始抽奖,双击鼠标左键全屏幕显示");
 }
 
 void TfrmMain::BuildLayout()
@@ -82,9 +79,8 @@ void TfrmMain::BuildLayout()
     ToolBar->setMovable(false);
     coolLayout->addWidget(ToolBar);
     coolLayout->addStretch(1);
-    auto addButton = [this](const QString &caption, TToolbarIcon icon, bool checkable) {
+    auto addButton = [this](TToolbarIcon icon, bool checkable) {
         auto *button = new QToolButton(ToolBar);
-        button->setText(caption);
         button->setIcon(ToolbarIcon(icon));
         button->setIconSize(QSize(64, 64));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -98,13 +94,13 @@ void TfrmMain::BuildLayout()
         ToolBar->addWidget(separator);
         return button;
     };
-    tbStart = addButton(QStringLiteral("开 始"), TToolbarIcon::Start, true);
-    ToolButton5 = addButton(QStringLiteral("全 屏"), TToolbarIcon::FullScreen, false);
-    tbOptions = addButton(QStringLiteral("选 项"), TToolbarIcon::Options, true);
-    tbEmail = addButton(QStringLiteral("邮 箱"), TToolbarIcon::Email, false);
-    tbHomePage = addButton(QStringLiteral("主 页"), TToolbarIcon::HomePage, false);
-    tbUpdate = addButton(QStringLiteral("升 级"), TToolbarIcon::Update, false);
-    tbHelp = addButton(QStringLiteral("关 于"), TToolbarIcon::About, false);
+    tbStart = addButton(TToolbarIcon::Start, true);
+    ToolButton5 = addButton(TToolbarIcon::FullScreen, false);
+    tbOptions = addButton(TToolbarIcon::Options, true);
+    tbEmail = addButton(TToolbarIcon::Email, false);
+    tbHomePage = addButton(TToolbarIcon::HomePage, false);
+    tbUpdate = addButton(TToolbarIcon::Update, false);
+    tbHelp = addButton(TToolbarIcon::About, false);
     column->addWidget(CoolBar);
 
     auto *middle = new QHBoxLayout;
@@ -134,16 +130,16 @@ void TfrmMain::BuildLayout()
     RzPanel1->setFixedHeight(47);
     RzPanel1->setFrameShape(QFrame::Panel);
     RzPanel1->setFrameShadow(QFrame::Sunken);
-    btnDefault = new TRzBitBtn(QStringLiteral("默 认"), PanelIcon(TPanelIcon::Default), RzPanel1);
+    btnDefault = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Default), RzPanel1);
     btnDefault->setGeometry(17, 6, 80, 28);
-    btnClose = new TRzBitBtn(QStringLiteral("关 闭"), PanelIcon(TPanelIcon::Close), RzPanel1);
+    btnClose = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Close), RzPanel1);
     btnClose->setGeometry(130, 10, 80, 28);
     optionsLayout->addWidget(RzPanel1);
     middle->addWidget(pnlOptions);
 
-    lblPhotoTimer = new QLabel(QStringLiteral("每张照片显示间隔时间："), tabDefault);
+    lblPhotoTimer = new QLabel(tabDefault);
     lblPhotoTimer->setFont(SmallFont());
-    lblPhotoTimer->setGeometry(16, 23, 180, 15);
+    lblPhotoTimer->setGeometry(16, 23, 200, 15);
     cmbPhotoShowTimer = new QComboBox(tabDefault);
     cmbPhotoShowTimer->setEditable(true);
     cmbPhotoShowTimer->lineEdit()->setReadOnly(true);
@@ -154,45 +150,51 @@ void TfrmMain::BuildLayout()
     cmbPhotoShowTimer->setCurrentIndex(-1);
     cmbPhotoShowTimer->setEditText(QStringLiteral("50"));
     cmbPhotoShowTimer->setGeometry(16, 42, 84, 24);
-    lblHaoMiao = new QLabel(QStringLiteral("毫秒"), tabDefault);
+    lblHaoMiao = new QLabel(tabDefault);
     lblHaoMiao->setFont(SmallFont());
     lblHaoMiao->setGeometry(106, 47, 39, 15);
-    chkSlowResultPhoto = MakeCheckBox(
-        tabDefault, QStringLiteral("抽奖确认时是否逐渐减慢照片显示速度"), 18, 91, 190, 34);
+    chkSlowResultPhoto = MakeCheckBox(tabDefault, 18, 91, 190, 34);
     chkSlowResultPhoto->setFont(SmallFont());
     chkSlowResultPhoto->setStyleSheet(QStringLiteral("QCheckBox { }"));
-    btnChangePath = new TRzBitBtn(
-        QStringLiteral("更 换 照 片 目 录"), PanelIcon(TPanelIcon::ChangeFolder), tabDefault);
+    btnChangePath = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::ChangeFolder), tabDefault);
     btnChangePath->setGeometry(18, 144, 146, 28);
-    btnChangeBAckground = new TRzBitBtn(
-        QStringLiteral("更 换 背 景 图 片"), PanelIcon(TPanelIcon::ChangeBackground), tabDefault);
+    btnChangeBAckground
+        = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::ChangeBackground), tabDefault);
     btnChangeBAckground->setGeometry(18, 189, 146, 28);
-    chkDesignMode = MakeCheckBox(tabDefault, QStringLiteral("设计模式"), 18, 240, 120, 20);
-    chkBkMusic = MakeCheckBox(tabDefault, QStringLiteral("背景音乐"), 18, 277, 120, 20);
-    chkEndMusic = MakeCheckBox(tabDefault, QStringLiteral("中奖音乐"), 18, 314, 120, 20);
-    chkPhotoCenter = MakeCheckBox(tabDefault, QStringLiteral("照片始终居中"), 18, 352, 150, 20);
-    chkPhotoDefaultSize
-        = MakeCheckBox(tabDefault, QStringLiteral("照片始终为原始大小"), 18, 389, 190, 20);
-    chkAutoSaveFeature
-        = MakeCheckBox(tabDefault, QStringLiteral("自动保存照片位置和大小"), 18, 427, 200, 20);
-    chkStageWindow
-        = MakeCheckBox(tabDefault, QStringLiteral("舞台窗口（投影屏）"), 18, 465, 200, 20);
-    chkVerifiableDraw = MakeCheckBox(tabDefault, QStringLiteral("可验证抽奖"), 18, 502, 200, 20);
+    // The boxes reach to the page's right edge, room for captions longer than the Chinese.
+    chkDesignMode = MakeCheckBox(tabDefault, 18, 240, 200, 20);
+    chkBkMusic = MakeCheckBox(tabDefault, 18, 277, 200, 20);
+    chkEndMusic = MakeCheckBox(tabDefault, 18, 314, 200, 20);
+    chkPhotoCenter = MakeCheckBox(tabDefault, 18, 352, 200, 20);
+    chkPhotoDefaultSize = MakeCheckBox(tabDefault, 18, 389, 200, 20);
+    chkAutoSaveFeature = MakeCheckBox(tabDefault, 18, 427, 200, 20);
+    chkStageWindow = MakeCheckBox(tabDefault, 18, 465, 200, 20);
+    chkVerifiableDraw = MakeCheckBox(tabDefault, 18, 502, 200, 20);
     // Under the box, while it is ticked: the commitment large on the stage for the hall to
     // photograph before the first draw, and the seed revealed after the last.
-    btnShowCommitment = new QPushButton(QStringLiteral("显示承诺"), tabDefault);
+    btnShowCommitment = new QPushButton(tabDefault);
     btnShowCommitment->setGeometry(36, 526, 72, 22);
-    btnShowCommitment->setToolTip(
-        QStringLiteral("在舞台上大字显示种子的承诺值，请在第一轮前公布；再按一次收起"));
-    btnRevealSeed = new QPushButton(QStringLiteral("公布种子"), tabDefault);
+    btnRevealSeed = new QPushButton(tabDefault);
     btnRevealSeed->setGeometry(112, 526, 72, 22);
-    btnRevealSeed->setToolTip(QStringLiteral("全部抽完后公布种子，任何人都可以核对每一轮"));
     for (QPushButton *button : { btnShowCommitment, btnRevealSeed }) {
         button->setFont(SmallFont());
         button->hide();
     }
-    // The two-line caption of the slow-down box wraps inside its width.
-    chkSlowResultPhoto->setText(QStringLiteral("抽奖确认时是否逐渐减慢\n照片显示速度"));
+    // The language, named in both, in the row above the interval: whoever reads either finds it,
+    // and the page keeps its height. It applies at once.
+    lblLanguage = new QLabel(QStringLiteral("语言 / Language"), tabDefault);
+    lblLanguage->setObjectName(QStringLiteral("lblLanguage"));
+    lblLanguage->setFont(SmallFont());
+    lblLanguage->setGeometry(16, 4, 100, 15);
+    cmbLanguage = new QComboBox(tabDefault);
+    cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
+    cmbLanguage->setFont(SmallFont());
+    cmbLanguage->addItem(
+        QStringLiteral("中文"), Language::OptionValue(Language::TLanguage::Chinese));
+    cmbLanguage->addItem(
+        QStringLiteral("English"), Language::OptionValue(Language::TLanguage::English));
+    cmbLanguage->setCurrentIndex(Language::Current() == Language::TLanguage::English ? 1 : 0);
+    cmbLanguage->setGeometry(120, 1, 84, 20);
     // Tab order as designed: slow-down, folder, background, interval, design, centre, music,
     // result music, natural size, auto-save.
     QWidget::setTabOrder(chkSlowResultPhoto, btnChangePath);
@@ -208,8 +210,9 @@ void TfrmMain::BuildLayout()
     QWidget::setTabOrder(chkStageWindow, chkVerifiableDraw);
     QWidget::setTabOrder(chkVerifiableDraw, btnShowCommitment);
     QWidget::setTabOrder(btnShowCommitment, btnRevealSeed);
+    QWidget::setTabOrder(btnRevealSeed, cmbLanguage);
     // A window too short for the whole page scrolls it.
-    pcOptions->addTab(VerticalScrollPage(tabDefault, 16), QStringLiteral("选 项"));
+    pcOptions->addTab(VerticalScrollPage(tabDefault, 16), QString());
 
     // The stage: the background fills it; the photo frame lies on it in stage coordinates.
     pnlRight = new QWidget(client);
@@ -220,12 +223,9 @@ void TfrmMain::BuildLayout()
     btnBegin = new QPushButton(QStringLiteral("Begin"), pnlRight);
     btnBegin->hide();
     bgMain = new TRzBackground(pnlRight);
-    bgMain->setToolTip(StageHint());
     pnlPhoto = new TPhotoFrame(pnlRight);
-    pnlPhoto->SetCaption(kDesignCaption);
     pnlPhoto->setGeometry(0, 0, 800, 600);
     imgBMP = new TImage(pnlPhoto);
-    imgBMP->setToolTip(StageHint());
     imgBMP->setGeometry(76, 41, 200, 200);
     pnlRight->installEventFilter(this);
 
@@ -234,6 +234,51 @@ void TfrmMain::BuildLayout()
     column->addWidget(StatusBar);
 
     tmr1 = m_draw->Timer(); // the draw's: the window starts and stops it through the draw
+    RetranslateLayout();
+}
+
+// The texts of the controls laid out above, in the language in use: at the start and at every
+// change of the language.
+void TfrmMain::RetranslateLayout()
+{
+    setWindowTitle(SoftName());
+    const bool running = DrawState() != TDrawState::Idle;
+    tbStart->setText(running ? tr("结 束") : tr("开 始"));
+    ToolButton5->setText(tr("全 屏"));
+    tbOptions->setText(tr("选 项"));
+    tbEmail->setText(tr("邮 箱"));
+    tbHomePage->setText(tr("主 页"));
+    tbUpdate->setText(tr("升 级"));
+    tbHelp->setText(tr("关 于"));
+    btnDefault->setText(tr("默 认"));
+    btnClose->setText(tr("关 闭"));
+    lblPhotoTimer->setText(tr("每张照片显示间隔时间："));
+    lblHaoMiao->setText(tr("毫秒"));
+    // The two-line caption of the slow-down box wraps inside its width.
+    chkSlowResultPhoto->setText(tr("抽奖确认时是否逐渐减慢\n照片显示速度"));
+    btnChangePath->setText(tr("更 换 照 片 目 录"));
+    btnChangeBAckground->setText(tr("更 换 背 景 图 片"));
+    chkDesignMode->setText(tr("设计模式"));
+    chkBkMusic->setText(tr("背景音乐"));
+    chkEndMusic->setText(tr("中奖音乐"));
+    chkPhotoCenter->setText(tr("照片始终居中"));
+    chkPhotoDefaultSize->setText(tr("照片始终为原始大小"));
+    chkAutoSaveFeature->setText(tr("自动保存照片位置和大小"));
+    chkStageWindow->setText(tr("舞台窗口（投影屏）"));
+    chkVerifiableDraw->setText(tr("可验证抽奖"));
+    // Under the box, while it is ticked: the commitment large on the stage for the hall to
+    // photograph before the first draw, and the seed revealed after the last.
+    btnShowCommitment->setText(tr("显示承诺"));
+    btnShowCommitment->setToolTip(
+        tr("在舞台上大字显示种子的承诺值，请在第一轮前公布；再按一次收起"));
+    btnRevealSeed->setText(tr("公布种子"));
+    btnRevealSeed->setToolTip(tr("全部抽完后公布种子，任何人都可以核对每一轮"));
+    pcOptions->setTabText(0, tr("选 项"));
+    if (pcOptions->count() > 1)
+        pcOptions->setTabText(1, tr("中奖名单"));
+    bgMain->setToolTip(running ? QString() : StageHint());
+    imgBMP->setToolTip(running ? QString() : StageHint());
+    pnlPhoto->SetCaption(tr("【设 计 模 式】 -- 在这里单击鼠标左键后可改变照片位置和大小。"));
 }
 
 void TfrmMain::ConnectHandlers()
@@ -279,6 +324,7 @@ void TfrmMain::ConnectHandlers()
                 [this, option = info.option] { Guarded([&] { OptionBoxClick(option); }); });
     }
     connect(chkDesignMode, &QCheckBox::toggled, this, on(&TfrmMain::chkDesignModeClick));
+    connect(cmbLanguage, &QComboBox::activated, this, on(&TfrmMain::cmbLanguageChange));
 
     connect(bgMain, &TMouseWidget::Click, this, on(&TfrmMain::bgMainClick));
     connect(bgMain, &TMouseWidget::DblClick, this, on(&TfrmMain::bgMainDblClick));

@@ -40,7 +40,6 @@ void TfrmMain::LibraryChanged()
     strPicturesPath = m_library.Folder();
     StatusBar->SetPanelToolTip(1, m_library.Skipped().join(u'\n'));
     m_photos->DropQueued();
-    m_unreadable.clear();
     RebuildPool();
     GiveDrawThePhotos(); // the pool may be the same, the photos are not
     RefreshWinners();
@@ -50,7 +49,7 @@ void TfrmMain::LibraryChanged()
 void TfrmMain::PickRandomPicture()
 {
     strLoadedImage.clear();
-    if (m_pool.isEmpty() || tlstPictures.isEmpty())
+    if (m_party->Pool().isEmpty() || tlstPictures.isEmpty())
         return;
     // By the draw's own rule: never the photo picked last, unless it is the only one.
     m_draw->SetLastIndex(G_intLastIndex);
@@ -68,7 +67,7 @@ void TfrmMain::btnChangePathClick()
     if (!Files::DirectoryExists(configured))
         Files::CreateDir(configured); // a failure is of no consequence here
     const std::optional<QString> chosen
-        = m_services.dialogs->BrowseForFolder(this, QStringLiteral("请选择要显示的照片："),
+        = m_services.dialogs->BrowseForFolder(this, tr("请选择要显示的照片："),
             Files::DirectoryExists(strPicturesPath) ? strPicturesPath : QString());
     if (!chosen)
         return;

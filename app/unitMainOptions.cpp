@@ -4,9 +4,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QToolButton>
 
+#include "core/language.h"
+#include "core/qttranslation.h"
 #include "media/picture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -54,9 +57,9 @@ void TfrmMain::btnDefaultClick()
         if (info.boxOnActivate)
             OptionBox(info.option)->setChecked(ReadBool(info.option));
     m_services.dialogs->ShowMessage(this,
-        QStringLiteral("软件选项已恢复为默认值，请关闭软件后重新打开！\r\n"
-                       "重新打开后，照片目录、背景图片和照片位置都使用默认值；"
-                       "本次关闭时不再保存照片位置。"));
+        tr("软件选项已恢复为默认值，请关闭软件后重新打开！\r\n"
+           "重新打开后，照片目录、背景图片和照片位置都使用默认值；"
+           "本次关闭时不再保存照片位置。"));
 }
 
 void TfrmMain::cmbPhotoShowTimerChange()
@@ -89,6 +92,7 @@ QCheckBox *TfrmMain::OptionBox(Options::TOption option) const
     case TOption::ShowNames:
     case TOption::StageWindow:
     case TOption::VerifiableDraw:
+    case TOption::Language:
         break;
     }
     return nullptr;
@@ -105,7 +109,7 @@ void TfrmMain::OptionBoxClick(Options::TOption option)
         PlacePhotoOnShow();
     }
     // The grid's tiles take their shape from this option too.
-    if (option == Options::TOption::PhotoDefaultSize && m_gridTiles > 0)
+    if (option == Options::TOption::PhotoDefaultSize && m_stage->Tiles() > 0)
         PlaceStage();
     SchedulePreparation(); // the frame rule may have changed
 }
@@ -123,4 +127,21 @@ void TfrmMain::btnChangeBAckgroundClick()
     m_options->SetText(Options::TOption::BackgroundPath, G_strBackgroundFile);
     m_background = LoadPictureFile(G_strBackgroundFile); // a failure keeps the old picture
     ShowStageBackground();
+}
+
+// The operator's choice of language: written to the options file and applied at once; every
+// window sets its texts again at the LanguageChange that follows.
+void TfrmMain::cmbLanguageChange()
+{
+    const Language::TLanguage chosen = Language::FromOption(cmbLanguage->currentData().toString());
+    m_options->SetText(Options::TOption::Language, Language::OptionValue(chosen));
+    QString missing;
+    if (!Language::Apply(chosen, m_installation.TranslationsFolder(),
+            QtTranslation::Folders(QCoreApplication::applicationDirPath()), &missing))
+        m_services.dialogs->ShowError(this,
+            QStringLiteral("找不到英文翻译，仍使用中文：\r\n"
+                           "The English translation is missing, the texts stay in Chinese:\r\n")
+                + missing);
+    const QSignalBlocker quiet(cmbLanguage);
+    cmbLanguage->setCurrentIndex(Language::Current() == Language::TLanguage::English ? 1 : 0);
 }

@@ -42,8 +42,8 @@ void TfrmMain::PausePreparation()
 QStringList TfrmMain::PassFiles() const
 {
     QStringList files;
-    files.reserve(m_pool.size());
-    for (int index : m_pool)
+    files.reserve(m_party->Pool().size());
+    for (int index : m_party->Pool())
         if (index < tlstPictures.size())
             files.append(m_library.PathOf(tlstPictures.at(index)));
     return files;
@@ -68,10 +68,8 @@ TPassRule TfrmMain::PassRule() const
 // Told on the winners page, once; the draw still says so when it picks the photo.
 void TfrmMain::PreparationUnreadable(const QString &photo)
 {
-    if (m_unreadable.contains(photo))
-        return;
-    m_unreadable.append(photo);
-    RefreshWinners();
+    if (m_library.MarkUnreadable(photo))
+        RefreshWinners();
 }
 
 void TfrmMain::ShowCountPanel()
@@ -80,11 +78,10 @@ void TfrmMain::ShowCountPanel()
         return;
     QString text = m_countText;
     if (m_photos->PassRunning() && !m_photos->PassPaused())
-        text
-            = QStringLiteral("准备照片 %1/%2").arg(m_photos->PassDone()).arg(m_photos->PassTotal());
+        text = tr("准备照片 %1/%2").arg(m_photos->PassDone()).arg(m_photos->PassTotal());
     // The draw works without the cache folder; the status bar says why it is slower to warm.
     const QString problem = m_photos->Store() ? m_photos->Store()->Problem() : QString();
     if (!problem.isEmpty())
-        text += QStringLiteral("  照片缓存：") + problem;
+        text += tr("  照片缓存：") + problem;
     StatusBar->SetPanelText(1, text);
 }

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "media/photopipeline.h"
 #include "platform/dialogs.h"
 #include "widgets/controls.h"
 #include "widgets/nameplate.h"
@@ -31,7 +32,7 @@ public:
         : m_startStop(std::move(startStop))
     {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setWindowTitle(QStringLiteral("舞台窗口"));
+        setWindowTitle(TfrmMain::tr("舞台窗口"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setCursor(Qt::BlankCursor);
         setFocusPolicy(Qt::NoFocus);
@@ -93,7 +94,7 @@ void TfrmMain::SetStageWindow(bool open)
         const QSignalBlocker quiet(chkStageWindow);
         chkStageWindow->setChecked(false);
         m_services.dialogs->ShowMessage(
-            this, QStringLiteral("没有找到第二个屏幕：舞台窗口要在投影屏上打开，请先接上投影仪。"));
+            this, tr("没有找到第二个屏幕：舞台窗口要在投影屏上打开，请先接上投影仪。"));
         return;
     }
     OpenStageWindow(projector);
@@ -122,6 +123,8 @@ void TfrmMain::OpenStageWindow(QScreen *projector)
         chkStageWindow->setChecked(true);
     }
     MirrorStage();
+    RefreshGridPictures(); // a grid at rest at the window's own size
+    RefreshStageWindowPicture(); // and the photo at rest
     SchedulePreparation(); // the pictures for its size too
     activateWindow(); // the controls keep the keyboard
 }
@@ -170,7 +173,7 @@ void TfrmMain::MirrorStage()
         return;
     TStageView &view = *m_stageWindow;
     view.SetStageSize(bgMain->size());
-    if (m_gridTiles > 0 && !m_grid->isHidden()) {
+    if (m_stage->Tiles() > 0 && !m_grid->isHidden()) {
         view.HideFrame();
         view.HidePlate();
         const bool reset = view.Grid()->Count() != m_grid->Count();
@@ -187,9 +190,9 @@ void TfrmMain::MirrorStage()
             view.HideFrame();
         } else {
             view.ShowFrame(pnlPhoto->geometry());
-            if (m_stageViewPhoto != m_photoOnShow) {
+            if (m_stageViewPhoto != m_stage->PhotoOnShow()) {
                 view.SetFramePicture(imgBMP->Picture());
-                m_stageViewPhoto = m_photoOnShow;
+                m_stageViewPhoto = m_stage->PhotoOnShow();
             }
         }
         if (m_namePlate->isHidden())
@@ -209,13 +212,39 @@ void TfrmMain::MirrorStage()
     view.SetBlank(!m_blank->isHidden());
 }
 
-// A tick's pictures prepared for the stage window, as the stage shows its own.
+// At rest: the photo on show in the stage window's frame prepared at the window's own size (a
+// tick prepared it so; the window opened, or the frame moved, since).
+void TfrmMain::RefreshStageWindowPicture()
+{
+    m_stageRefreshKey.clear();
+    const QString &photo = m_stage->PhotoOnShow();
+    if (!m_stageWindow || DrawState() != TDrawState::Idle || photo.isEmpty() || m_stage->Tiles() > 0
+        || pnlPhoto->isHidden() || m_stageViewPhoto != photo)
+        return;
+    const double factor = StageViews().first().factor;
+    const std::optional<TAsked> asked
+        = AskAtRest(photo, Framing::Scaled(pnlPhoto->geometry(), factor),
+            Framing::Scaled(QRect(QPoint(), bgMain->size()), factor).size(),
+            m_stageWindow->Image()->Picture());
+    if (!asked)
+        return;
+    if (asked->prepared) {
+        m_stageWindow->SetFramePicture(*asked->prepared);
+        return;
+    }
+    m_stageRefreshKey = TPhotoPipeline::KeyOf(asked->request);
+    m_photos->Request(asked->request, true);
+}
+
+// A tick's pictures prepared for the stage window, as the stage shows its own; the rest of the
+// stage follows the stage model's change.
 void TfrmMain::MirrorTick(const QList<TShownTile> &tiles)
 {
     if (!m_stageWindow)
         return;
-    if (m_gridTiles > 0) {
-        MirrorStage();
+    if (m_stage->Tiles() > 0) {
+        if (m_stageWindow->Grid()->Count() != m_grid->Count())
+            MirrorStage();
         for (int i = 0; i < tiles.size(); ++i)
             if (tiles.at(i).picture.ok && !tiles.at(i).views.isEmpty()
                 && tiles.at(i).views.first().ok)
@@ -228,5 +257,4 @@ void TfrmMain::MirrorTick(const QList<TShownTile> &tiles)
         m_stageWindow->SetFramePicture(own ? tile.views.first() : tile.picture);
         m_stageViewPhoto = tile.photo;
     }
-    MirrorStage();
 }

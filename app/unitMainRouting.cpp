@@ -76,7 +76,7 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         SetFullScreen(true);
         break;
     case TKeyCommand::Blank:
-        ToggleBlank();
+        m_stage->SetBlank(!m_stage->Blank());
         break;
     case TKeyCommand::StageWindow:
         ToggleStageWindow();

@@ -22,14 +22,11 @@
 #include "widgets/winnergrid.h"
 #include "widgets/winnerspage.h"
 
-namespace
-{
-// How long a notice stays on the stage, and an absent winner's question waits for its answer.
-constexpr int kNoticeMs = 5000;
-} // namespace
-
 void TfrmMain::BuildStage()
 {
+    m_stage = new TStageModel(this);
+    m_stage->SetPlates([this](const QString &photo) { return PlateText(photo); });
+    connect(m_stage, &TStageModel::Changed, this, [this] { Guarded([&] { FollowStage(); }); });
     m_grid = new TWinnerGrid(pnlRight);
     m_namePlate = new TNamePlate(pnlRight);
     // The blank screen covers the stage, prize line and all, and lets the mouse through.
@@ -39,10 +36,6 @@ void TfrmMain::BuildStage()
     m_notice = new QLabel(pnlRight);
     StyleAsPrizeLine(m_notice);
     m_notice->hide();
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(kNoticeMs);
-    connect(m_noticeTimer, &QTimer::timeout, this, [this] { Guarded([&] { HideNotice(); }); });
     connect(m_winnersPage, &TWinnersPage::ShowNamesToggled, this,
         [this](bool on) { Guarded([&] { ShowNamesToggled(on); }); });
 }
@@ -55,6 +48,7 @@ bool TfrmMain::NamesShown() const
 void TfrmMain::ShowNamesToggled(bool on)
 {
     m_options->SetBool(Options::TOption::ShowNames, on);
+    m_stage->RefreshPlates();
     RefreshWinners();
 }
 
@@ -81,8 +75,8 @@ void TfrmMain::PlaceNamePlate()
 {
     if (!m_namePlate)
         return;
-    const TPlateText text = PlateText(m_photoOnShow);
-    if (!NamesShown() || m_gridTiles > 0 || pnlPhoto->isHidden() || text.IsEmpty()) {
+    const TPlateText text = PlateText(m_stage->PhotoOnShow());
+    if (!NamesShown() || m_stage->Tiles() > 0 || pnlPhoto->isHidden() || text.IsEmpty()) {
         m_namePlate->hide();
         return;
     }
@@ -120,28 +114,9 @@ void TfrmMain::PlaceStage()
 void TfrmMain::Notify(const QString &text)
 {
     if (isFullScreen() || m_stageWindow)
-        ShowNotice(text);
+        m_stage->ShowNotice(text);
     if (!isFullScreen())
         m_services.dialogs->ShowMessage(this, text);
-}
-
-void TfrmMain::ShowNotice(const QString &text, int ms)
-{
-    m_notice->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_notice->show();
-    PlaceNotice();
-    m_noticeTimer->start(ms > 0 ? ms : kNoticeMs);
-    MirrorStage();
-}
-
-void TfrmMain::HideNotice()
-{
-    m_noticeTimer->stop();
-    m_absentAsked.reset();
-    if (m_notice->isHidden())
-        return;
-    m_notice->hide();
-    MirrorStage();
 }
 
 // In the prize line's letters, centred low on the stage, clear of the photos' heads.
@@ -166,17 +141,16 @@ void TfrmMain::AbsentKey()
         return;
     const std::optional<qsizetype> newest = m_party->NewestPresentOfLastDraw();
     if (!newest) {
-        HideNotice();
+        m_stage->HideNotice();
         return;
     }
-    if (m_absentAsked != newest || m_notice->isHidden()) {
+    if (m_stage->AbsentAsked() != newest) {
         const TWinnerRow &row = m_party->Winner(*newest);
         const QString who = WinnerCalled(row);
-        ShowNotice(QStringLiteral("缺席：%1？再按 A 确认").arg(who));
-        m_absentAsked = newest;
+        m_stage->AskAbsent(*newest, tr("缺席：%1？再按 A 确认").arg(who));
         return;
     }
-    HideNotice();
+    m_stage->HideNotice();
     MarkAbsent(*newest);
 }
 
@@ -184,62 +158,74 @@ void TfrmMain::AbsentKey()
 // alone, as at the start (the frame stays for design mode to place).
 void TfrmMain::ClearStage()
 {
-    HideNotice();
-    HideGrid();
-    m_pages = {};
-    m_photoOnShow.clear();
     m_refreshKey.clear();
     imgBMP->SetPicture(TDecodedPicture());
     if (!chkDesignMode->isChecked())
         pnlPhoto->hide();
+    m_stage->Clear();
+    PlaceNamePlate();
+}
+
+// The stage's widgets show what the stage model says, and the stage window follows them.
+void TfrmMain::FollowStage()
+{
+    FollowGrid();
+    if (m_stage->Notice().isEmpty()) {
+        m_notice->hide();
+    } else {
+        m_notice->setText(m_stage->Notice());
+        m_notice->show();
+        PlaceNotice();
+    }
+    if (m_stage->Blank() == m_blank->isHidden()) {
+        m_blank->setGeometry(pnlRight->rect());
+        m_blank->setVisible(m_stage->Blank());
+    }
+    if (!m_blank->isHidden())
+        m_blank->raise();
     PlaceNamePlate();
     MirrorStage();
 }
 
-void TfrmMain::ToggleBlank()
+// The grid takes the stage from the single frame for a draw of several winners; a tile whose
+// photo the model changed without a picture (a page, a decided winner) drops the one it showed.
+void TfrmMain::FollowGrid()
 {
-    m_blank->setGeometry(pnlRight->rect());
-    m_blank->setVisible(m_blank->isHidden());
-    m_blank->raise();
-    MirrorStage();
-}
-
-// The grid takes the stage from the single frame for a draw of several winners.
-void TfrmMain::StartGrid(int tiles)
-{
-    m_gridTiles = tiles;
-    pnlPhoto->hide();
-    m_namePlate->hide();
-    LayoutGrid();
-    for (int i = 0; i < tiles; ++i)
-        m_grid->SetTile(i, QString(), TDecodedPicture());
-    m_grid->show();
-    m_grid->raise();
-    if (!m_prizeLine->isHidden())
-        m_prizeLine->raise();
-    if (!m_blank->isHidden())
-        m_blank->raise();
-    MirrorStage();
-}
-
-void TfrmMain::HideGrid()
-{
-    if (m_gridTiles == 0)
+    const int tiles = m_stage->Tiles();
+    if (tiles == 0) {
+        if (m_grid->isHidden() && m_grid->Count() == 0)
+            return;
+        m_gridRefresh.clear();
+        m_grid->hide();
+        m_grid->SetCells({}, 0);
         return;
-    m_gridTiles = 0;
-    m_gridRefresh.clear();
-    m_grid->hide();
-    m_grid->SetCells({}, 0);
-    MirrorStage();
+    }
+    if (m_grid->isHidden() || m_grid->Count() != tiles) {
+        pnlPhoto->hide();
+        m_namePlate->hide();
+        LayoutGrid();
+        for (int i = 0; i < tiles; ++i)
+            m_grid->SetTile(i, QString(), TDecodedPicture());
+        m_grid->show();
+        m_grid->raise();
+        if (!m_prizeLine->isHidden())
+            m_prizeLine->raise();
+    }
+    for (int i = 0; i < tiles && i < m_grid->Count(); ++i) {
+        const TStageModel::TTile &tile = m_stage->Tile(i);
+        if (m_grid->Tile(i).photo != tile.photo)
+            m_grid->SetTile(i, tile.photo, TDecodedPicture());
+        m_grid->SetPlate(i, tile.plate);
+    }
 }
 
 void TfrmMain::LayoutGrid()
 {
-    if (m_gridTiles == 0)
+    if (m_stage->Tiles() == 0)
         return;
     const QSize stage = bgMain->size();
     m_grid->setGeometry(bgMain->geometry());
-    const QList<Framing::TGridCell> cells = GridCellsFor(m_gridTiles);
+    const QList<Framing::TGridCell> cells = GridCellsFor(m_stage->Tiles());
     if (cells != m_grid->Cells())
         m_grid->SetCells(cells, Framing::NamePlateTextPixels(stage));
     m_grid->SetPlatesVisible(NamesShown());
@@ -276,53 +262,71 @@ int TfrmMain::PageTiles(int winners) const
 // larger ones), their pictures prepared for them, the prize line saying which page it is.
 void TfrmMain::ShowNextWinnersPage()
 {
-    if (!m_pages.More())
+    if (!m_stage->MorePages())
         return;
-    ++m_pages.page;
-    const QStringList winners = m_pages.OnPage();
-    StartGrid(int(winners.size()));
-    for (int i = 0; i < winners.size(); ++i) {
-        m_grid->SetTile(i, winners.at(i), TDecodedPicture());
-        m_grid->SetPlate(i, PlateText(winners.at(i)));
-    }
+    m_stage->NextPage();
+    ShowGridStatus(m_stage->Tiles());
+    MirrorStage(); // the stage window's tiles name this page's photos before they are asked for
     RefreshGridPictures();
     ShowPrizeLine();
-    MirrorStage();
 }
 
-// A picture the pipeline has prepared for a tile at rest, prepared anew for its cell.
+// A picture the pipeline has prepared for a tile at rest, prepared anew for its cell here or in
+// the stage window.
 void TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture)
 {
-    if (const auto refresh = m_gridRefresh.find(key); refresh != m_gridRefresh.end()) {
-        const int tile = refresh.value();
-        m_gridRefresh.erase(refresh);
-        if (DrawState() == TDrawState::Idle && picture.ok && tile < m_grid->Count()) {
-            m_grid->SetTile(tile, m_grid->Tile(tile).photo, picture);
-            if (m_stageWindow)
-                m_stageWindow->SetTile(tile, m_grid->Tile(tile).photo, picture);
-        }
+    const QList<TGridRefresh> refreshes = m_gridRefresh.take(key);
+    if (DrawState() != TDrawState::Idle || !picture.ok)
+        return;
+    for (const TGridRefresh &refresh : refreshes) {
+        TWinnerGrid *grid
+            = refresh.stageWindow ? (m_stageWindow ? m_stageWindow->Grid() : nullptr) : m_grid;
+        if (!grid || refresh.tile >= grid->Count())
+            continue;
+        const QString photo = grid->Tile(refresh.tile).photo;
+        if (refresh.stageWindow)
+            m_stageWindow->SetTile(refresh.tile, photo, picture);
+        else
+            grid->SetTile(refresh.tile, photo, picture);
     }
 }
 
-// At rest, after the stage changed: every tile's photo prepared anew for its cell.
+// At rest, after the stage changed: every tile's photo prepared anew for its cell, and for the
+// stage window's cell at its own size (a page of a big draw shows photos no tick prepared).
 void TfrmMain::RefreshGridPictures()
 {
     m_gridRefresh.clear();
-    if (m_gridTiles == 0 || DrawState() != TDrawState::Idle)
+    if (m_stage->Tiles() == 0 || DrawState() != TDrawState::Idle)
         return;
+    const QSize stage = bgMain->size();
+    const QList<TViewScale> views = StageViews();
+    const bool mirrored = !views.isEmpty() && m_stageWindow->Grid()->Count() == m_grid->Count();
     for (int i = 0; i < m_grid->Count(); ++i) {
         const QString &photo = m_grid->Tile(i).photo;
         if (photo.isEmpty())
             continue;
-        const std::optional<TAsked> asked
-            = AskAtRest(photo, m_grid->Cells().at(i).photo, m_grid->Tile(i).picture);
-        if (!asked)
-            continue;
-        if (asked->prepared) {
-            m_grid->SetTile(i, photo, *asked->prepared);
-            continue;
+        const QRect &cell = m_grid->Cells().at(i).photo;
+        if (const std::optional<TAsked> asked
+            = AskAtRest(photo, cell, stage, m_grid->Tile(i).picture)) {
+            if (asked->prepared) {
+                m_grid->SetTile(i, photo, *asked->prepared);
+            } else {
+                m_gridRefresh[TPhotoPipeline::KeyOf(asked->request)].append({ i, false });
+                m_photos->Request(asked->request, true);
+            }
         }
-        m_gridRefresh.insert(TPhotoPipeline::KeyOf(asked->request), i);
-        m_photos->Request(asked->request, true);
+        if (!mirrored || m_stageWindow->Grid()->Tile(i).photo != photo)
+            continue;
+        const double factor = views.first().factor;
+        if (const std::optional<TAsked> asked = AskAtRest(photo, Framing::Scaled(cell, factor),
+                Framing::Scaled(QRect(QPoint(), stage), factor).size(),
+                m_stageWindow->Grid()->Tile(i).picture)) {
+            if (asked->prepared) {
+                m_stageWindow->SetTile(i, photo, *asked->prepared);
+            } else {
+                m_gridRefresh[TPhotoPipeline::KeyOf(asked->request)].append({ i, true });
+                m_photos->Request(asked->request, true);
+            }
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "unitMain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,12 @@
 namespace
 {
 
-const QString kPageTitle = QStringLiteral("中奖名单");
+// How a problem of one of the record's lines begins ("第 " in Chinese).
+QString RecordLinePrefix()
+{
+    return QCoreApplication::translate("WinnersCsv", "第 %1 行：%2").section(u'%', 0, 0);
+}
+
 // How often winners that could not be written are tried again, while none is being drawn.
 constexpr int kRecordRetryMs = 5000;
 
@@ -64,7 +70,7 @@ private:
 void TfrmMain::BuildWinnersPage()
 {
     m_winnersPage = new TWinnersPage;
-    pcOptions->addTab(m_winnersPage, kPageTitle);
+    pcOptions->addTab(m_winnersPage, tr("中奖名单"));
 
     // The prize on the stage: large enough to read from the back of a hall, above the photo,
     // and no obstacle to the mouse that starts and stops the draw.
@@ -118,7 +124,7 @@ std::optional<int> TfrmMain::CurrentPrize() const
 
 int TfrmMain::NextDrawSize() const
 {
-    return m_party->NextDrawSize(int(m_pool.size()));
+    return m_party->NextDrawSize(int(m_party->Pool().size()));
 }
 
 // Winners are left out of later draws when the box says so. Until the operator first sets it, they
@@ -137,15 +143,8 @@ bool TfrmMain::ExcludesWinners() const
 // prize's groups when it names some.
 void TfrmMain::RebuildPool()
 {
-    const TPrize *prize = m_party->NextPrize();
-    const QList<int> pool = DrawPool::ForPrize(strPicturesPath, tlstPictures,
-        m_party->Rows().WinnerKeys(), ExcludesWinners(), prize, Names());
-    // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
-    // empty list that never held anything.
-    if (!std::ranges::equal(pool, m_pool)) {
-        m_pool = pool;
+    if (m_party->RebuildPool(strPicturesPath, tlstPictures, Names(), ExcludesWinners()))
         GiveDrawThePhotos(); // picks drawn ahead from the old pool are not shown
-    }
 }
 
 // The page, the stage's prize line and the status bar say what the record holds now.
@@ -183,8 +182,8 @@ QString TfrmMain::ShowCurrentPrize()
     const QString prizeText = Prizes::LineText(list.prizes, filled, current);
     // How many people the next draw picks from: a prize's groups may hold far fewer than the
     // folder.
-    m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? QStringLiteral("没有奖项")
-            : current ? prizeText + QStringLiteral("  可抽 %1 人").arg(m_pool.size())
+    m_winnersPage->SetCurrentPrize(list.prizes.isEmpty() ? tr("没有奖项")
+            : current ? prizeText + tr("  可抽 %1 人").arg(m_party->Pool().size())
                       : prizeText);
     ShowPrizeLine();
     return prizeText;
@@ -193,9 +192,8 @@ QString TfrmMain::ShowCurrentPrize()
 // The line over the stage names the prize of the winners on show, or of the next draw.
 void TfrmMain::ShowPrizeLine()
 {
-    QString text = m_party->PrizeLineText();
-    if (const QString page = m_pages.Text(); !page.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("  ")) + page;
+    m_stage->SetPrizeText(m_party->PrizeLineText());
+    const QString text = m_stage->Line();
     const int bandBefore = StageTop();
     m_prizeLine->setText(text);
     m_prizeLine->setVisible(!text.isEmpty());
@@ -223,7 +221,7 @@ void TfrmMain::ShowStageBackground()
 // The photos the next draw picks from, and the prize it is for.
 void TfrmMain::ShowPoolCount(const QString &prizeText)
 {
-    QString count = DrawLogic::PhotoCountText(m_pool.size(), m_library.Skipped().size());
+    QString count = DrawLogic::PhotoCountText(m_party->Pool().size(), m_library.Skipped().size());
     if (!prizeText.isEmpty())
         count += QStringLiteral("  ") + prizeText;
     m_countText = count;
@@ -235,36 +233,35 @@ void TfrmMain::ShowProblemReport()
     QStringList report;
     bool recordLines = false;
     for (const QString &problem : m_party->Problems()) {
-        const bool line = problem.startsWith(u'第');
+        const bool line = problem.startsWith(RecordLinePrefix());
         recordLines = recordLines || line;
-        report << (line ? QStringLiteral("中奖记录 ") + problem : problem);
+        report << (line ? tr("中奖记录 ") + problem : WinnersCsv::Shown(problem));
     }
     for (const QString &problem : m_party->PrizeList().problems)
-        report << QStringLiteral("奖项文件 ") + problem;
+        report << tr("奖项文件 ") + problem;
     report << m_party->PrizeMediaProblems();
     if (Names().present) {
         for (const QString &problem : Names().problems)
-            report << QStringLiteral("名单 ") + problem;
+            report << tr("名单 ") + problem;
         for (const QString &photo : NamesList::PhotosWithoutName(Names(), tlstPictures))
-            report << QStringLiteral("没有姓名的照片：") + photo;
+            report << tr("没有姓名的照片：") + photo;
         for (const QString &photo : NamesList::NamesWithoutPhoto(Names(), tlstPictures))
-            report << QStringLiteral("没有照片的姓名：") + photo;
+            report << tr("没有照片的姓名：") + photo;
     }
     for (const QString &file : m_library.Skipped())
-        report << QStringLiteral("未参加的文件：") + file;
-    for (const QString &photo : m_unreadable)
-        report << QStringLiteral("无法读取的照片：") + photo;
+        report << tr("未参加的文件：") + file;
+    for (const QString &photo : m_library.Unreadable())
+        report << tr("无法读取的照片：") + photo;
     if (m_options->Bool(Options::TOption::VerifiableDraw) || m_party->SeedRevealed()) {
         if (const QString commitment = m_party->Commitment(); !commitment.isEmpty())
-            report.prepend(QStringLiteral("可验证抽奖的承诺值：") + commitment);
+            report.prepend(tr("可验证抽奖的承诺值：") + commitment);
     }
     // A line of the record that is no row still shows in a spreadsheet, as a row of its own.
     m_winnersPage->SetReport(report,
-        recordLines
-            ? QStringLiteral("中奖记录中不能使用的行（例如断电或强行结束时没有写完的一行，之后被下"
-                             "一位中奖者的记录接上）"
-                             "在电子表格中仍显示为一行。它不算中奖者，导出的名单也不包括它。")
-            : QString());
+        recordLines ? tr("中奖记录中不能使用的行（例如断电或强行结束时没有写完的一行，之后被下"
+                         "一位中奖者的记录接上）"
+                         "在电子表格中仍显示为一行。它不算中奖者，导出的名单也不包括它。")
+                    : QString());
 }
 
 // A line of the stage (the prize, a notice) in bold letters of pixelsAt1080 on a 1080-line stage,
@@ -307,14 +304,13 @@ bool TfrmMain::MayStartDraw()
         ShowProblemReport();
     }
     if (!m_party->PrizeList().prizes.isEmpty() && !CurrentPrize()) {
-        Notify(QStringLiteral("所有奖项已抽完"));
+        Notify(tr("所有奖项已抽完"));
         return false;
     }
-    if (m_pool.isEmpty() && !tlstPictures.isEmpty()) {
+    if (m_party->Pool().isEmpty() && !tlstPictures.isEmpty()) {
         const TPrize *prize = m_party->NextPrize();
-        Notify(prize && !prize->groups.isEmpty()
-                ? QStringLiteral("%1：没有可抽的人").arg(prize->name)
-                : QStringLiteral("所有照片都已中奖"));
+        Notify(prize && !prize->groups.isEmpty() ? tr("%1：没有可抽的人").arg(prize->name)
+                                                 : tr("所有照片都已中奖"));
         return false;
     }
     return true;
@@ -325,30 +321,8 @@ bool TfrmMain::MayStartDraw()
 // photos: the draw's, as it came to rest (only those it showed itself).
 void TfrmMain::RecordWinners(const QStringList &photos)
 {
-    const std::optional<int> prize = CurrentPrize();
-    const QString time = WinnersCsv::TimeText(QDateTime::currentDateTime());
-    QList<TWinnerRow> rows;
-    for (const QString &photo : photos) {
-        if (photo.isEmpty())
-            continue;
-        const QString fileName = QFileInfo(photo).fileName();
-        const TPerson person = NamesList::PersonFor(Names(), fileName);
-        TWinnerRow row;
-        row.time = time;
-        row.prize = prize ? m_party->PrizeList().prizes.at(*prize).name : QString();
-        row.name = person.name;
-        row.department = person.department;
-        row.photo = fileName;
-        row.folder = strPicturesPath;
-        row.status = kWon;
-        row.poolSize = int(m_pool.size());
-        if (m_seal) {
-            row.draw = m_seal->draw;
-            row.poolDigest = SealedDraw::PoolDigest(m_seal->pool);
-            row.poolSize = int(m_seal->pool.size());
-        }
-        rows.append(row);
-    }
+    const QList<TWinnerRow> rows
+        = m_party->WinnerRows(photos, strPicturesPath, Names(), QDateTime::currentDateTime());
     if (rows.isEmpty())
         return;
     WriteRecord(rows);
@@ -362,10 +336,10 @@ void TfrmMain::RecordWinners(const QStringList &photos)
 
 bool TfrmMain::SealDraw()
 {
-    m_seal.reset();
+    m_party->SetDrawSeal(std::nullopt);
     if (m_options->Bool(Options::TOption::VerifiableDraw)) {
         QStringList names;
-        for (int index : std::as_const(m_pool))
+        for (int index : m_party->Pool())
             names << tlstPictures.value(index);
         TSeal seal;
         QString error;
@@ -374,10 +348,10 @@ bool TfrmMain::SealDraw()
             ShowCommitment();
             return false;
         }
-        m_seal = seal;
+        m_party->SetDrawSeal(seal);
         ShowCommitment();
     }
-    m_draw->SetSeal(m_seal);
+    m_draw->SetSeal(m_party->DrawSeal());
     return true;
 }
 
@@ -397,8 +371,8 @@ void TfrmMain::ShowCommitment()
     const QString commitment
         = m_options->Bool(Options::TOption::VerifiableDraw) ? m_party->Commitment() : QString();
     chkVerifiableDraw->setToolTip(commitment.isEmpty()
-            ? QStringLiteral("每轮的中奖者由抽奖前确定的种子算出，抽奖后任何人都可以核对")
-            : QStringLiteral("种子的承诺值（请在第一轮抽奖前公布）：\n") + commitment);
+            ? tr("每轮的中奖者由抽奖前确定的种子算出，抽奖后任何人都可以核对")
+            : tr("种子的承诺值（请在第一轮抽奖前公布）：\n") + commitment);
     const bool on = m_options->Bool(Options::TOption::VerifiableDraw);
     btnShowCommitment->setVisible(on);
     btnRevealSeed->setVisible(on);
@@ -433,12 +407,12 @@ void TfrmMain::ShowCommitmentOnStage()
     ShowCommitment();
     RefreshWinners(); // the commitment heads the page's report
     const QString commitment = m_party->Commitment();
-    const QString text = QStringLiteral("承诺值（种子的 SHA-256）\n") + CommitmentLines(commitment);
-    if (!m_notice->isHidden() && m_notice->text() == text) {
-        HideNotice();
+    const QString text = tr("承诺值（种子的 SHA-256）\n") + CommitmentLines(commitment);
+    if (m_stage->Notice() == text) {
+        m_stage->HideNotice();
         return;
     }
-    ShowNotice(text, kCommitmentMs);
+    m_stage->ShowNotice(text, kCommitmentMs);
 }
 
 // "公布种子": after the last draw, the seed for everyone to check the draws with.
@@ -447,8 +421,8 @@ void TfrmMain::RevealSeed()
     if (DrawState() != TDrawState::Idle || m_party->SeedRevealed())
         return;
     if (!m_services.dialogs->Confirm(this,
-            QStringLiteral("公布本场的种子？\r\n公布后任何人都可以核对每一轮，"
-                           "但本场不能再进行可验证抽奖。")))
+            tr("公布本场的种子？\r\n公布后任何人都可以核对每一轮，"
+               "但本场不能再进行可验证抽奖。")))
         return;
     QString error;
     const std::optional<QString> seed = m_party->RevealSeed(&error);
@@ -459,8 +433,7 @@ void TfrmMain::RevealSeed()
     ShowCommitment();
     RefreshWinners();
     m_services.dialogs->ShowMessage(this,
-        QStringLiteral(
-            "种子：%1\r\n已写入：%2\r\n核对：tavelmira --verify \"%3\" --seed-file \"%2\"")
+        tr("种子：%1\r\n已写入：%2\r\n核对：tavelmira --verify \"%3\" --seed-file \"%2\"")
             .arg(*seed, m_party->RevealedFile(), m_party->FileName()));
 }
 
@@ -500,20 +473,18 @@ bool TfrmMain::RetryUnsaved()
 bool TfrmMain::MayCloseWithUnsaved()
 {
     while (!RetryUnsaved()) {
-        const QString text
-            = QStringLiteral("有 %1 位中奖者尚未写入中奖记录：\r\n%2\r\n"
-                             "关闭窗口会失去他们。可以在腾出空间后重试，或另存到别处。")
-                  .arg(m_party->Unsaved().size())
-                  .arg(m_party->FileName());
-        const int choice = m_services.dialogs->Choose(this, text,
-            { QStringLiteral("重试"), QStringLiteral("另存为…"), QStringLiteral("不关闭") });
+        const QString text = tr("有 %1 位中奖者尚未写入中奖记录：\r\n%2\r\n"
+                                "关闭窗口会失去他们。可以在腾出空间后重试，或另存到别处。")
+                                 .arg(m_party->Unsaved().size())
+                                 .arg(m_party->FileName());
+        const int choice
+            = m_services.dialogs->Choose(this, text, { tr("重试"), tr("另存为…"), tr("不关闭") });
         if (choice == 0)
             continue;
         if (choice != 1)
             return false;
         const std::optional<QString> chosen = m_services.dialogs->SaveFile(this,
-            m_installation.RecordsFolder() + Files::PathDelim()
-                + QStringLiteral("未写入的中奖者.csv"),
+            m_installation.RecordsFolder() + Files::PathDelim() + tr("未写入的中奖者.csv"),
             QStringLiteral("CSV (*.csv)"));
         if (!chosen)
             continue;
@@ -522,8 +493,7 @@ bool TfrmMain::MayCloseWithUnsaved()
             m_services.dialogs->ShowError(this, error);
             continue;
         }
-        m_services.dialogs->ShowMessage(
-            this, QStringLiteral("尚未写入的中奖者已另存到：\r\n") + *chosen);
+        m_services.dialogs->ShowMessage(this, tr("尚未写入的中奖者已另存到：\r\n") + *chosen);
         return true;
     }
     return true;
@@ -550,9 +520,8 @@ std::optional<QString> TfrmMain::ChoosePrizeFile(TPrizeFile kind, const QString 
                  : m_installation.DefaultBackground());
     QString folder = Files::ExtractFilePath(like);
     folder.chop(1); // the trailing separator, even at a drive's root
-    const std::optional<QString> chosen = m_services.dialogs->OpenFile(this, folder,
-        music ? QStringLiteral("WAV 声音 (*.wav)")
-              : QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png)"));
+    const std::optional<QString> chosen = m_services.dialogs->OpenFile(
+        this, folder, music ? tr("WAV 声音 (*.wav)") : tr("图片 (*.bmp *.jpg *.jpeg *.png)"));
     if (!chosen)
         return std::nullopt;
     return m_installation.AssetName(*chosen);
@@ -581,9 +550,9 @@ void TfrmMain::RedrawAbsent(int index)
         return;
     const TWinnerRow &row = m_party->Winner(index);
     const QString who = WinnerCalled(row);
-    const QString prize = row.prize.isEmpty() ? QString() : QStringLiteral("（%1）").arg(row.prize);
+    const QString prize = row.prize.isEmpty() ? QString() : tr("（%1）").arg(row.prize);
     if (!m_services.dialogs->Confirm(
-            this, QStringLiteral("%1%2缺席？\r\n记为缺席，并为同一奖项补抽一人。").arg(who, prize)))
+            this, tr("%1%2缺席？\r\n记为缺席，并为同一奖项补抽一人。").arg(who, prize)))
         return;
     if (MarkAbsent(index))
         btnBeginClick();
@@ -603,13 +572,23 @@ bool TfrmMain::MarkAbsent(qsizetype index)
     return true;
 }
 
+namespace
+{
+// What a save dialog suggests for a file the party makes today: stem, the date, suffix, in the
+// party's Records folder.
+QString DatedInRecords(
+    const TInstallation &installation, const QString &stem, const QString &suffix)
+{
+    return installation.RecordsFolder() + Files::PathDelim() + stem
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd")) + suffix;
+}
+} // namespace
+
 void TfrmMain::ExportWinners()
 {
-    const QString suggested = m_installation.RecordsFolder() + Files::PathDelim()
-        + QStringLiteral("中奖名单-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    const std::optional<QString> chosen = m_services.dialogs->SaveFile(
-        this, suggested, QStringLiteral("Excel 工作簿与 CSV (*.xlsx *.csv)"));
+    const QString suggested = DatedInRecords(m_installation, tr("中奖名单-"), QString());
+    const std::optional<QString> chosen
+        = m_services.dialogs->SaveFile(this, suggested, tr("Excel 工作簿与 CSV (*.xlsx *.csv)"));
     if (!chosen)
         return;
     QString base = *chosen;
@@ -625,11 +604,11 @@ void TfrmMain::ExportWinners()
         m_services.dialogs->ShowError(this, error);
         return;
     }
-    QString text = QStringLiteral("中奖名单已导出：\r\n") + base + QStringLiteral(".xlsx\r\n")
-        + base + QStringLiteral(".csv");
+    QString text = tr("中奖名单已导出：\r\n") + base + QStringLiteral(".xlsx\r\n") + base
+        + QStringLiteral(".csv");
     // A cell of the workbook ends at a control character: those went, the CSV keeps them.
     if (!cleaned.isEmpty())
-        text += QStringLiteral("\r\n\r\n工作簿中：\r\n") + cleaned.join(QStringLiteral("\r\n"));
+        text += tr("\r\n\r\n工作簿中：\r\n") + cleaned.join(QStringLiteral("\r\n"));
     m_services.dialogs->ShowMessage(this, text);
 }
 
@@ -638,7 +617,7 @@ void TfrmMain::NewParty()
     if (DrawState() != TDrawState::Idle)
         return;
     if (!m_services.dialogs->Confirm(
-            this, QStringLiteral("开始新的一场？\r\n当前的中奖记录将存档，新的一场从空记录开始。")))
+            this, tr("开始新的一场？\r\n当前的中奖记录将存档，新的一场从空记录开始。")))
         return;
     // Winners still waiting for the record go into it before it is archived.
     if (!m_party->Unsaved().isEmpty()) {
@@ -674,15 +653,13 @@ void TfrmMain::VoidLastDraw()
     QStringList who;
     for (qsizetype i = 0; i < std::min(kNamed, standing.size()); ++i)
         who << WinnerCalled(m_party->Winner(standing.at(standing.size() - 1 - i)));
-    QString people = who.join(QStringLiteral("、"));
+    QString people = who.join(tr("、"));
     if (standing.size() > kNamed)
-        people += QStringLiteral(" 等 %1 人").arg(standing.size());
+        people += tr(" 等 %1 人").arg(standing.size());
     const QString prize = m_party->Winner(standing.first()).prize;
-    const QString what = prize.isEmpty() ? QStringLiteral("最近一轮")
-                                         : QStringLiteral("最近一轮（%1）").arg(prize);
+    const QString what = prize.isEmpty() ? tr("最近一轮") : tr("最近一轮（%1）").arg(prize);
     if (!m_services.dialogs->Confirm(this,
-            QStringLiteral("作废%1？\r\n%2\r\n记为作废，名额退回奖项，他们重新参加抽奖。")
-                .arg(what, people)))
+            tr("作废%1？\r\n%2\r\n记为作废，名额退回奖项，他们重新参加抽奖。").arg(what, people)))
         return;
     QString error;
     if (!m_party->VoidLastDraw(QDateTime::currentDateTime(), &error) && !error.isEmpty())
@@ -695,12 +672,10 @@ void TfrmMain::VoidLastDraw()
 // "公平性报告…": the party's record as the organisers' fairness report, a PDF where they choose.
 void TfrmMain::SaveFairnessReport()
 {
-    const QString suggested = m_installation.RecordsFolder() + Files::PathDelim()
-        + QStringLiteral("公平性报告-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))
-        + QStringLiteral(".pdf");
+    const QString suggested
+        = DatedInRecords(m_installation, tr("公平性报告-"), QStringLiteral(".pdf"));
     const std::optional<QString> chosen
-        = m_services.dialogs->SaveFile(this, suggested, QStringLiteral("PDF 文件 (*.pdf)"));
+        = m_services.dialogs->SaveFile(this, suggested, tr("PDF 文件 (*.pdf)"));
     if (!chosen)
         return;
     QString fileName = *chosen;
@@ -718,5 +693,5 @@ void TfrmMain::SaveFairnessReport()
         m_services.dialogs->ShowError(this, error);
         return;
     }
-    m_services.dialogs->ShowMessage(this, QStringLiteral("公平性报告已保存：\r\n") + fileName);
+    m_services.dialogs->ShowMessage(this, tr("公平性报告已保存：\r\n") + fileName);
 }

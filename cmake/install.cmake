@@ -3,6 +3,7 @@
 # fixed, not GNUInstallDirs', because the program finds share/tavelmira from bin/ by them.
 #   bin/tavelmira
 #   share/tavelmira/{photos,Background,Sounds}      the demo files of build/dist
+#   share/tavelmira/translations/tavelmira_*.qm    the program's translations (cmake/translations.cmake)
 #   share/applications/<id>.desktop                  the desktop entry
 #   share/metainfo/<id>.metainfo.xml                 the AppStream metainfo
 #   share/icons/hicolor/<n>x<n>/apps/tavelmira.png   the icon, painted by tools/makeicons.cpp
@@ -37,6 +38,7 @@ configure_file(packaging/control.in ${TAVEL_PACKAGING}/control @ONLY)
 install(TARGETS tavelmira RUNTIME DESTINATION bin)
 install(DIRECTORY ${TAVEL_DIST}/photos ${TAVEL_DIST}/Background ${TAVEL_DIST}/Sounds
         DESTINATION share/tavelmira)
+install(FILES ${TAVEL_QM_FILES} DESTINATION share/tavelmira/translations)
 install(FILES ${TAVEL_PACKAGING}/${TAVEL_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${TAVEL_PACKAGING}/${TAVEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${TAVEL_ICON_THEME} DESTINATION share/icons)

@@ -85,6 +85,7 @@ private slots:
     void prizeMediaServesOrIsNamed_data();
     void prizeMediaServesOrIsNamed();
     void prizeMediaFollowsItsFiles();
+    void poolAndRowsOfADraw();
     void sealedDrawsKeepTheirSeedAndNumbers();
     void drawNumberAfterUnnumberedDraws();
     void noSealWithoutSeedOrPool_data();
@@ -437,6 +438,45 @@ void TestParty::prizeMediaFollowsItsFiles()
     QVERIFY2(lines[1].startsWith("一等奖：背景图片不存在：") && lines[1].endsWith("xx")
             && lines[1].size() < 300,
         qPrintable(lines[1]));
+}
+
+// The pool leaves the record's winners out when asked to, and a draw's rows carry the pool it
+// picked from: the library's, or a verifiable draw's sealed one with its number and digest.
+void TestParty::poolAndRowsOfADraw()
+{
+    QTemporaryDir dir;
+    const TInstallation installation(dir.filePath(QStringLiteral("tavelmira")));
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    const QStringList photos { "a.jpg", "b.jpg", "c.jpg" };
+    const TNamesList names;
+    const QDateTime now = QDateTime::currentDateTime();
+    TParty party(installation);
+    party.Read();
+    QVERIFY(party.RebuildPool(folder, photos, names, true));
+    QCOMPARE(party.Pool(), QList<int>({ 0, 1, 2 }));
+    QVERIFY(!party.RebuildPool(folder, photos, names, true));
+
+    const QList<TWinnerRow> rows
+        = party.WinnerRows({ folder + "/b.jpg", QString() }, folder, names, now);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().photo, QStringLiteral("b.jpg"));
+    QCOMPARE(rows.first().folder, folder);
+    QCOMPARE(rows.first().poolSize, 3);
+    QCOMPARE(rows.first().draw, 0);
+    QVERIFY(rows.first().poolDigest.isEmpty());
+    QVERIFY(party.Write(rows));
+    QVERIFY(party.RebuildPool(folder, photos, names, true));
+    QCOMPARE(party.Pool(), QList<int>({ 0, 2 }));
+
+    TSeal seal;
+    QVERIFY(party.SealNextDraw({ "c.jpg", "a.jpg" }, &seal));
+    party.SetDrawSeal(seal);
+    const TWinnerRow sealed = party.WinnerRows({ folder + "/c.jpg" }, folder, names, now).first();
+    QCOMPARE(sealed.draw, 2);
+    QCOMPARE(sealed.poolSize, 2);
+    QCOMPARE(sealed.poolDigest, SealedDraw::PoolDigest({ "a.jpg", "c.jpg" }));
+    QVERIFY(party.RebuildPool(folder, photos, names, false));
+    QCOMPARE(party.Pool(), QList<int>({ 0, 1, 2 }));
 }
 
 // The seed is made at the first seal and kept across a restart; draws are numbered from 1,

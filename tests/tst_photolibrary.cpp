@@ -146,6 +146,11 @@ void TestPhotoLibrary::namesListReadAgainWhenItChanges()
 void TestPhotoLibrary::changeOnDiskIsTakenOnceSettled()
 {
     TLibraryBench bench({ "a.jpg", "b.jpg", "c.jpg" });
+    // A photo found unreadable is told once, and the new listing starts without it.
+    const QString broken = bench.library.PathOf(QStringLiteral("c.jpg"));
+    QVERIFY(bench.library.MarkUnreadable(broken));
+    QVERIFY(!bench.library.MarkUnreadable(broken));
+    QCOMPARE(bench.library.Unreadable(), QStringList({ broken }));
     QVERIFY(QFile::remove(bench.folder + QStringLiteral("/a.jpg")));
     QVERIFY(QFile::rename(
         bench.folder + QStringLiteral("/b.jpg"), bench.folder + QStringLiteral("/renamed.jpg")));
@@ -154,6 +159,7 @@ void TestPhotoLibrary::changeOnDiskIsTakenOnceSettled()
     QTRY_COMPARE_WITH_TIMEOUT(
         bench.library.Photos(), QStringList({ "c.jpg", "late.jpg", "renamed.jpg" }), kWaitMs);
     QCOMPARE(bench.library.Skipped(), QStringList({ "readme.txt" }));
+    QVERIFY(bench.library.Unreadable().isEmpty());
     QVERIFY(!bench.library.ChangeWaiting());
     QVERIFY(bench.changes >= 2);
 }

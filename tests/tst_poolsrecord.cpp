@@ -1,6 +1,7 @@
 // The pools of the verifiable draws: what the reader makes of whole, repeated and torn files, and
 // names that need quoting read back as written.
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +20,8 @@ private slots:
     void appendAfterTornLine();
     void filesBesideTheRecord_data();
     void filesBesideTheRecord();
+    void seedReadOrTheReasonWhyNot_data();
+    void seedReadOrTheReasonWhyNot();
 };
 
 void TestPoolsRecord::parse_data()
@@ -129,6 +132,40 @@ void TestPoolsRecord::filesBesideTheRecord()
     QFETCH(QString, seed);
     QCOMPARE(SealFiles::PoolsFor(record), pools);
     QCOMPARE(SealFiles::SeedFor(record), seed);
+}
+
+void TestPoolsRecord::seedReadOrTheReasonWhyNot_data()
+{
+    const QByteArray digits = QByteArray(64, 'a');
+    QTest::addColumn<QByteArray>("content"); // "<none>": no file; "<folder>": a folder
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("reason");
+    QTest::newRow("64 hex digits and a line end") << digits + "\r\n" << true << false;
+    QTest::newRow("no such file") << QByteArray("<none>") << false << false;
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << false << true;
+    QTest::newRow("digits missing") << digits.first(63) << false << true;
+    QTest::newRow("no hex") << QByteArray(64, 'z') << false << true;
+    QTest::newRow("far longer than a seed")
+        << digits + QByteArray(2000, ' ') + digits << false << true;
+}
+
+void TestPoolsRecord::seedReadOrTheReasonWhyNot()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, read);
+    QFETCH(bool, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.txt"));
+    if (content == "<folder>")
+        QVERIFY(QDir().mkpath(path));
+    else if (content != "<none>")
+        TestFiles::Write(path, content);
+    QString why;
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(path, &why);
+    QCOMPARE(seed.has_value(), read);
+    if (read)
+        QCOMPARE(seed->size(), 32);
+    QCOMPARE(!why.isEmpty(), reason);
 }
 
 QTEST_GUILESS_MAIN(TestPoolsRecord)

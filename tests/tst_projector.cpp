@@ -134,6 +134,18 @@ void TestProjector::followsTheDrawPictureForPicture()
     const QString winner = frm->PhotoOnShow();
     QVERIFY(
         Shows(view->Image()->Picture(), colours.at(winner.section(u'/', -1).mid(1, 1).toInt())));
+
+    // Opened again at rest, the window first shows the stage's picture scaled, then its own.
+    frm->SetStageWindow(false);
+    frm->SetStageWindow(true);
+    view = frm->StageWindow();
+    QVERIFY(view);
+    const QSize place = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale()).size();
+    QTRY_VERIFY(qAbs(view->Image()->Picture().drawSize.width() - place.width()) <= 1
+        || qAbs(view->Image()->Picture().drawSize.height() - place.height()) <= 1);
+    QVERIFY(view->Image()->Picture().drawSize.width() > frm->imgBMP->Picture().drawSize.width());
+    QVERIFY(
+        Shows(view->Image()->Picture(), colours.at(winner.section(u'/', -1).mid(1, 1).toInt())));
 }
 
 void TestProjector::mirrorsTheGridThePrizeAndTheBlank()
@@ -158,8 +170,15 @@ void TestProjector::mirrorsTheGridThePrizeAndTheBlank()
         QCOMPARE(view->Grid()->Tile(i).photo, frm->Grid()->Tile(i).photo);
         QCOMPARE(view->Grid()->Cells().at(i).photo, view->Map(frm->Grid()->Cells().at(i).photo));
     }
-    // The winners counted on the prize line, there as here.
+    // The winners counted on the prize line, there as here, and no letter of it cut there,
+    // however the stage's scale shrinks the letters against the line's border.
     QCOMPARE(view->PrizeLine()->text(), frm->PrizeLine()->text());
+    // A place too small for the letters at the view's size (the line's border and the font's
+    // hinting do not scale with the stage) grows about its centre.
+    view->ShowPrizeLine(frm->PrizeLine()->text(), QRect(600, 20, 80, 20), 56);
+    QVERIFY(view->PrizeLine()->width() >= view->PrizeLine()->sizeHint().width());
+    QCOMPARE(
+        view->PrizeLine()->geometry().center().x(), view->Map(QRect(600, 20, 80, 20)).center().x());
     frm->FormKeyDown(Qt::Key_B);
     QVERIFY(view->Blank()->isVisible());
     frm->FormKeyDown(Qt::Key_B);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "core/language.h"
 #include "widgets/winnerspage.h"
 
 char *toString(const TPrize &prize)
@@ -714,12 +716,19 @@ void TestWinnersPage::scrollsInAShortPanel_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<bool>("english"); // the page made in English, whose captions are longer
 
-    // the page in the options panel of a window of the default size (1028 x 750)
-    QTest::newRow("default window") << QSize(226, 567) << "二等奖  1 / 3" << false;
-    // a long prize name takes a second line
-    QTest::newRow("tall") << QSize(226, 900) << "特别奖（董事长加码）  0 / 1" << false;
-    QTest::newRow("short") << QSize(220, 300) << "特别奖（董事长加码）  0 / 1" << true;
+    for (const bool english : { false, true }) {
+        const char *language = english ? ", English" : "";
+        // the page in the options panel of a window of the default size (1028 x 750)
+        QTest::addRow("default window%s", language)
+            << QSize(226, 567) << "二等奖  1 / 3" << false << english;
+        // a long prize name takes a second line
+        QTest::addRow("tall%s", language)
+            << QSize(226, 900) << "特别奖（董事长加码）  0 / 1" << false << english;
+        QTest::addRow("short%s", language)
+            << QSize(220, 300) << "特别奖（董事长加码）  0 / 1" << true << english;
+    }
 }
 
 // The page in the options panel's width: nothing clipped or cut short, a scroll bar only when the
@@ -729,6 +738,11 @@ void TestWinnersPage::scrollsInAShortPanel()
     QFETCH(QSize, size);
     QFETCH(QString, current);
     QFETCH(bool, scrolls);
+    QFETCH(bool, english);
+    QVERIFY(Language::Apply(english ? Language::TLanguage::English : Language::TLanguage::Chinese,
+        QStringLiteral(TAVEL_DIST_DIR "/translations"), {}));
+    const auto chinese
+        = qScopeGuard([] { Language::Apply(Language::TLanguage::Chinese, QString(), {}); });
 
     TWinnersPage page;
     page.setFont(WindowFont());

@@ -193,7 +193,6 @@ TfrmAbout::TfrmAbout(QWidget *parent, const TAboutValues &values, IDesktop *desk
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     IDesktop &links = desktop ? *desktop : SystemDesktop();
-    setWindowTitle(QStringLiteral("关 于"));
     setFont(DialogFont());
     setFixedSize(383, 226);
 
@@ -218,15 +217,15 @@ TfrmAbout::TfrmAbout(QWidget *parent, const TAboutValues &values, IDesktop *desk
         created->adjustSize();
         return created;
     };
-    RzLabel1 = label("RzLabel1", QStringLiteral("软件名称："), 18, 14);
+    RzLabel1 = label("RzLabel1", QString(), 18, 14);
     lblSoftName = label("lblSoftName", values.softName, 90, 14);
-    RzLabel2 = label("RzLabel2", QStringLiteral("电子邮箱："), 18, 40);
+    RzLabel2 = label("RzLabel2", QString(), 18, 40);
     lblEmail = link("lblEmail", values.email, 90, 40);
-    RzLabel3 = label("RzLabel3", QStringLiteral("网上主页："), 18, 66);
+    RzLabel3 = label("RzLabel3", QString(), 18, 66);
     lblHomePage = link("lblHomePage", values.homePage, 90, 66);
-    RzLabel4 = label("RzLabel4", QStringLiteral("版权所有："), 18, 92);
+    RzLabel4 = label("RzLabel4", QString(), 18, 92);
     lblCopyRight = label("lblCopyRight", values.copyright, 89, 92);
-    RzLabel5 = label("RzLabel5", QStringLiteral("软件版本："), 18, 119);
+    RzLabel5 = label("RzLabel5", QString(), 18, 119);
     lblVersion = label("lblVersion", values.version, 90, 119);
 
     Shape1 = new QFrame(RzPanel1);
@@ -237,7 +236,7 @@ TfrmAbout::TfrmAbout(QWidget *parent, const TAboutValues &values, IDesktop *desk
     line.setColor(QPalette::WindowText, QColor(160, 160, 160));
     Shape1->setPalette(line);
 
-    RzLabel6 = label("RzLabel6", QStringLiteral("在线帮助："), 18, 145);
+    RzLabel6 = label("RzLabel6", QString(), 18, 145);
     RzURLLabel1 = link("RzURLLabel1", QStringLiteral(TAVEL_MAKER_HELP), 90, 145);
 
     Image1 = new QLabel(RzPanel1);
@@ -251,11 +250,44 @@ TfrmAbout::TfrmAbout(QWidget *parent, const TAboutValues &values, IDesktop *desk
     border.setColor(QPalette::WindowText, QColor(160, 160, 160));
     RzPanel2->setPalette(border);
 
-    btnClose = new TRzBitBtn(QStringLiteral("关 闭"), PanelIcon(TPanelIcon::Close), RzPanel2);
+    btnClose = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Close), RzPanel2);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(142, 7, 73, 26);
     connect(btnClose, &QPushButton::clicked, this, &TfrmAbout::btnCloseClick);
+    Retranslate();
+}
+
+void TfrmAbout::SetSoftName(const QString &softName)
+{
+    lblSoftName->setText(softName);
     LayOut();
+}
+
+// The captions in the language in use; the values are the program's own.
+void TfrmAbout::Retranslate()
+{
+    setWindowTitle(tr("关 于"));
+    const std::pair<QLabel *, QString> captions[] = {
+        { RzLabel1, tr("软件名称：") },
+        { RzLabel2, tr("电子邮箱：") },
+        { RzLabel3, tr("网上主页：") },
+        { RzLabel4, tr("版权所有：") },
+        { RzLabel5, tr("软件版本：") },
+        { RzLabel6, tr("在线帮助：") },
+    };
+    for (const auto &[label, caption] : captions) {
+        label->setText(caption);
+        label->adjustSize();
+    }
+    btnClose->setText(tr("关 闭"));
+    LayOut();
+}
+
+void TfrmAbout::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
+    QDialog::changeEvent(event);
 }
 
 void TfrmAbout::LayOut()

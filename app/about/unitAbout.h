@@ -96,8 +96,14 @@ public:
     void btnCloseClick();
 
     void setVisible(bool visible) override;
+    // The program's name, which follows the language.
+    void SetSoftName(const QString &softName);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void LayOut();
+    void Retranslate();
     void CentreOverOwner();
 };

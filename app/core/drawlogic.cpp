@@ -1,5 +1,6 @@
 #include "core/drawlogic.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <limits>
@@ -46,14 +47,15 @@ bool EndsAtStopStep(uint32_t interval, int32_t baseInterval, bool slowDown)
 QString NoPhotosText(const QString &folder)
 {
     return folder + QStringLiteral("\r\n")
-        + QStringLiteral("指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！");
+        + QCoreApplication::translate(
+            "DrawLogic", "指定的目录中没有软件所支持的照片格式【jpg文件】,请添加！");
 }
 
 QString PhotoCountText(qsizetype photos, qsizetype skipped)
 {
-    QString text = QStringLiteral(" 照片数量:%1张").arg(photos);
+    QString text = QCoreApplication::translate("DrawLogic", " 照片数量:%1张").arg(photos);
     if (skipped > 0)
-        text += QStringLiteral("（%1 个文件未参加）").arg(skipped);
+        text += QCoreApplication::translate("DrawLogic", "（%1 个文件未参加）").arg(skipped);
     return text;
 }
 
@@ -92,7 +94,9 @@ QStringList TWinnerPages::OnPage() const
 
 QString TWinnerPages::Text() const
 {
-    return Count() > 1 ? QStringLiteral("第 %1/%2 页").arg(page + 1).arg(Count()) : QString();
+    return Count() > 1
+        ? QCoreApplication::translate("DrawLogic", "第 %1/%2 页").arg(page + 1).arg(Count())
+        : QString();
 }
 
 } // namespace DrawLogic

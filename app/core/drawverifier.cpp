@@ -1,5 +1,6 @@
 #include "core/drawverifier.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ QString Listed(const QStringList &names)
 {
     QString text = names.mid(0, kListedAtMost).join(u'、');
     if (names.size() > kListedAtMost)
-        text += QStringLiteral(" 等 %1 张").arg(names.size());
+        text += QCoreApplication::translate("DrawVerifier", " 等 %1 张").arg(names.size());
     return text;
 }
 
@@ -50,13 +51,15 @@ void CheckPool(const QStringList &pool, TDrawFacts &facts, TDrawCheck &check)
 {
     const TWinnerRow &first = facts.first;
     if (facts.sorted != pool)
-        check.differs << QStringLiteral("候选名单没有按文件名排序");
+        check.differs << QCoreApplication::translate("DrawVerifier", "候选名单没有按文件名排序");
     const QString digest = SealedDraw::PoolDigest(facts.sorted);
     if (digest != first.poolDigest)
-        check.differs << QStringLiteral("候选摘要不符（记录为“%1”，候选名单算得 %2）")
+        check.differs << QCoreApplication::translate(
+            "DrawVerifier", "候选摘要不符（记录为“%1”，候选名单算得 %2）")
                              .arg(first.poolDigest, digest);
     if (first.poolSize != pool.size())
-        check.differs << QStringLiteral("参与人数 %1 与候选名单的 %2 张照片不符")
+        check.differs << QCoreApplication::translate(
+            "DrawVerifier", "参与人数 %1 与候选名单的 %2 张照片不符")
                              .arg(first.poolSize)
                              .arg(pool.size());
     QStringList repeated;
@@ -67,7 +70,8 @@ void CheckPool(const QStringList &pool, TDrawFacts &facts, TDrawCheck &check)
         facts.pooled.insert(key);
     }
     if (!repeated.isEmpty())
-        check.differs << QStringLiteral("候选名单中有重复的照片：") + Listed(repeated);
+        check.differs << QCoreApplication::translate("DrawVerifier", "候选名单中有重复的照片：")
+                + Listed(repeated);
 }
 
 // The winners before the draw are left out of its pool when winners were, unless its prize lets
@@ -75,8 +79,9 @@ void CheckPool(const QStringList &pool, TDrawFacts &facts, TDrawCheck &check)
 void CheckExclusions(const DrawVerifier::TAudit &audit, const TDrawFacts &facts, TDrawCheck &check)
 {
     if (!audit.prizes || !audit.excludeWinners) {
-        check.notes << QStringLiteral("不知道中奖者是否不再参加抽奖（记录旁没有 Setting/ 的"
-                                      "OPTIONS.INI），没有核对候选名单是否排除了已中奖者");
+        check.notes << QCoreApplication::translate("DrawVerifier",
+            "不知道中奖者是否不再参加抽奖（记录旁没有 Setting/ 的"
+            "OPTIONS.INI），没有核对候选名单是否排除了已中奖者");
         return;
     }
     const std::optional<int> prize = Prizes::PrizeOf(*audit.prizes, facts.first.prize);
@@ -87,7 +92,8 @@ void CheckExclusions(const DrawVerifier::TAudit &audit, const TDrawFacts &facts,
         if (facts.earlier.contains(DrawPool::PhotoKey(facts.first.folder, name)))
             again << name;
     if (!again.isEmpty())
-        check.differs << QStringLiteral("已中奖的照片仍在候选名单中：") + Listed(again);
+        check.differs << QCoreApplication::translate("DrawVerifier", "已中奖的照片仍在候选名单中：")
+                + Listed(again);
 }
 
 // Every pooled photo is in the folder; photos of the folder that are in no pool and won nothing
@@ -98,7 +104,7 @@ void CheckFolder(const DrawVerifier::TAudit &audit, const TDrawFacts &facts, TDr
     const std::optional<QStringList> listed
         = audit.listFolder ? audit.listFolder(folder) : std::nullopt;
     if (!listed) {
-        check.differs << QStringLiteral("照片目录无法读取：") + folder;
+        check.differs << QCoreApplication::translate("DrawVerifier", "照片目录无法读取：") + folder;
         return;
     }
     QSet<QString> present;
@@ -113,10 +119,12 @@ void CheckFolder(const DrawVerifier::TAudit &audit, const TDrawFacts &facts, TDr
         if (!present.contains(DrawPool::PhotoKey(folder, name)))
             missing << name;
     if (!missing.isEmpty())
-        check.differs << QStringLiteral("照片目录中没有这些照片：") + Listed(missing);
+        check.differs << QCoreApplication::translate("DrawVerifier", "照片目录中没有这些照片：")
+                + Listed(missing);
     if (!outside.isEmpty())
-        check.notes << QStringLiteral("照片目录中这些照片不在候选名单里（不是此前的中奖者；"
-                                      "可能属于奖项分组以外，或在抽奖后才放入）：")
+        check.notes << QCoreApplication::translate("DrawVerifier",
+                           "照片目录中这些照片不在候选名单里（不是此前的中奖者；"
+                           "可能属于奖项分组以外，或在抽奖后才放入）：")
                 + Listed(outside);
 }
 
@@ -133,9 +141,10 @@ TDrawCheck CheckDraw(const DrawVerifier::TAudit &audit, int draw, const QList<qs
             && row.prize == first.prize && row.poolSize == first.poolSize;
     }
     if (!agree)
-        check.differs << QStringLiteral("本轮各行的奖项、照片目录、参与人数或候选摘要不一致");
+        check.differs << QCoreApplication::translate(
+            "DrawVerifier", "本轮各行的奖项、照片目录、参与人数或候选摘要不一致");
     if (!audit.pools.contains(draw)) {
-        check.differs << QStringLiteral("候选名单文件中没有这一轮");
+        check.differs << QCoreApplication::translate("DrawVerifier", "候选名单文件中没有这一轮");
         return check;
     }
     const QStringList &pool = audit.pools.value(draw);
@@ -153,9 +162,12 @@ TDrawCheck CheckDraw(const DrawVerifier::TAudit &audit, int draw, const QList<qs
         SealedDraw::Winners(audit.seed, draw, int(facts.sorted.size()), int(rows.size())))
         expected << facts.sorted.at(position);
     if (recorded != expected)
-        check.differs << QStringLiteral("中奖者不符（记录为 %1，按种子应为 %2）")
+        check.differs << QCoreApplication::translate(
+            "DrawVerifier", "中奖者不符（记录为 %1，按种子应为 %2）")
                              .arg(recorded.join(u'、'),
-                                 expected.isEmpty() ? QStringLiteral("无") : expected.join(u'、'));
+                                 expected.isEmpty()
+                                     ? QCoreApplication::translate("DrawVerifier", "无")
+                                     : expected.join(u'、'));
     return check;
 }
 
@@ -166,12 +178,12 @@ std::optional<QByteArray> ReadFile(const QString &fileName, QString *why)
     if (!Files::OpenPlainFile(file, fileName, why))
         return std::nullopt;
     if (file.size() > kFileLimit) {
-        *why = QStringLiteral("文件过大");
+        *why = QCoreApplication::translate("DrawVerifier", "文件过大");
         return std::nullopt;
     }
     QByteArray bytes = file.read(kFileLimit + 1);
     if (bytes.size() > kFileLimit) {
-        *why = QStringLiteral("文件过大");
+        *why = QCoreApplication::translate("DrawVerifier", "文件过大");
         return std::nullopt;
     }
     return bytes;
@@ -199,7 +211,8 @@ TReport Check(const TAudit &audit)
         if (audit.rows.at(i).draw > 0 && audit.rows.at(i).status == kWon)
             draws[audit.rows.at(i).draw].append(i);
     if (draws.isEmpty()) {
-        report.lines << QStringLiteral("中奖记录中没有可验证的抽奖（没有“轮次”）");
+        report.lines << QCoreApplication::translate(
+            "DrawVerifier", "中奖记录中没有可验证的抽奖（没有“轮次”）");
         report.failed = 1;
         return report;
     }
@@ -208,10 +221,10 @@ TReport Check(const TAudit &audit)
         ++report.draws;
         if (!check.differs.isEmpty())
             ++report.failed;
-        report.lines << QStringLiteral("第 %1 轮：").arg(it.key())
+        report.lines << QCoreApplication::translate("DrawVerifier", "第 %1 轮：").arg(it.key())
                 + (check.differs.isEmpty() ? QStringLiteral("OK") : check.differs.join(u'；'));
         for (const QString &note : check.notes)
-            report.lines << QStringLiteral("  注：") + note;
+            report.lines << QCoreApplication::translate("DrawVerifier", "  注：") + note;
     }
     return report;
 }
@@ -219,23 +232,26 @@ TReport Check(const TAudit &audit)
 int Run(const QString &recordFile, const QString &seedFile, QStringList *lines)
 {
     QString why;
-    const std::optional<QByteArray> seedText = ReadFile(seedFile, &why);
-    const std::optional<QByteArray> seed
-        = seedText ? SealedDraw::SeedFromText(*seedText) : std::nullopt;
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(seedFile, &why);
     if (!seed) {
-        *lines << QStringLiteral("种子文件无法使用：%1（%2）")
-                      .arg(seedFile, seedText ? QStringLiteral("应当只有 64 位十六进制数字") : why);
+        *lines << QCoreApplication::translate("DrawVerifier", "种子文件无法使用：%1（%2）")
+                      .arg(seedFile,
+                          why.isEmpty()
+                              ? QCoreApplication::translate("DrawVerifier", "没有这个文件")
+                              : why);
         return 2;
     }
     const std::optional<QByteArray> record = ReadFile(recordFile, &why);
     if (!record) {
-        *lines << QStringLiteral("中奖记录无法读取：%1（%2）").arg(recordFile, why);
+        *lines << QCoreApplication::translate("DrawVerifier", "中奖记录无法读取：%1（%2）")
+                      .arg(recordFile, why);
         return 2;
     }
     const QString poolsFile = SealFiles::PoolsFor(recordFile);
     const std::optional<QByteArray> pools = ReadFile(poolsFile, &why);
     if (!pools) {
-        *lines << QStringLiteral("候选名单文件无法读取：%1（%2）").arg(poolsFile, why);
+        *lines << QCoreApplication::translate("DrawVerifier", "候选名单文件无法读取：%1（%2）")
+                      .arg(poolsFile, why);
         return 2;
     }
 
@@ -260,17 +276,21 @@ int Run(const QString &recordFile, const QString &seedFile, QStringList *lines)
     }
     audit.listFolder = ListPhotos;
 
-    *lines << QStringLiteral("种子的承诺值：") + SealedDraw::Commitment(*seed);
+    *lines << QCoreApplication::translate("DrawVerifier", "种子的承诺值：")
+            + SealedDraw::Commitment(*seed);
     for (const QString &problem : parsed.problems)
-        *lines << QStringLiteral("中奖记录 ") + problem;
+        *lines << QCoreApplication::translate("DrawVerifier", "中奖记录 ") + problem;
     for (const QString &problem : pooled.problems)
-        *lines << QStringLiteral("候选名单 ") + problem;
+        *lines << QCoreApplication::translate("DrawVerifier", "候选名单 ") + problem;
     const TReport report = Check(audit);
     *lines += report.lines;
     if (report.draws > 0)
         *lines << (report.failed == 0
-                ? QStringLiteral("全部 %1 轮核对无误。").arg(report.draws)
-                : QStringLiteral("%1 轮中有 %2 轮不符。").arg(report.draws).arg(report.failed));
+                ? QCoreApplication::translate("DrawVerifier", "全部 %1 轮核对无误。")
+                      .arg(report.draws)
+                : QCoreApplication::translate("DrawVerifier", "%1 轮中有 %2 轮不符。")
+                      .arg(report.draws)
+                      .arg(report.failed));
     return report.failed == 0 ? 0 : 1;
 }
 

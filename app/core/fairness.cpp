@@ -1,5 +1,6 @@
 #include "core/fairness.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -101,16 +102,18 @@ TTest ByDepartment(const QHash<QString, int> &headcount, const QHash<QString, in
         test.departments.append(department);
     }
     if (test.winners == 0) {
-        test.verdict = QStringLiteral("还没有中奖者，无法检验");
+        test.verdict = QCoreApplication::translate("Fairness", "还没有中奖者，无法检验");
     } else if (outsiders) {
-        test.verdict = QStringLiteral("有中奖者不在名单的部门中，无法检验");
+        test.verdict
+            = QCoreApplication::translate("Fairness", "有中奖者不在名单的部门中，无法检验");
     } else if (tested < 2) {
-        test.verdict = QStringLiteral("名单中不足两个部门，无法检验");
+        test.verdict = QCoreApplication::translate("Fairness", "名单中不足两个部门，无法检验");
     } else {
         test.degrees = tested - 1;
         test.p = ChiSquareP(test.chiSquare, test.degrees);
-        test.verdict = test.p >= kSignificance ? QStringLiteral("与随机抽取相符")
-                                               : QStringLiteral("偏离随机，需核查");
+        test.verdict = test.p >= kSignificance
+            ? QCoreApplication::translate("Fairness", "与随机抽取相符")
+            : QCoreApplication::translate("Fairness", "偏离随机，需核查");
     }
     return test;
 }

@@ -84,6 +84,11 @@ QString TInstallation::SoundFile(const QString &name) const
     return m_assetFolder + QStringLiteral("Sounds") + Files::PathDelim() + name;
 }
 
+QString TInstallation::TranslationsFolder() const
+{
+    return m_assetFolder + QStringLiteral("translations");
+}
+
 QString TInstallation::RecordsFolder() const
 {
     return m_dataFolder + QStringLiteral("Records");

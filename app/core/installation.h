@@ -13,15 +13,16 @@
 //   Sounds/music.wav, Sounds/result.wav         the draw's music and the result sound
 //   Records/winners.csv                         the party's record of winners
 //   Setting/PRIZES.INI                          the optional prize list
+//   translations/tavelmira_en.qm                the program's English texts
 //
 // An installed program keeps Setting/ and Records/, everything it writes, in the user's data
 // folder, <data home>/tavelmira/ (UserDataHome(), platform/datahome.h), which the first start
 // makes. Two installed layouts:
 //
 // - Linux (a package, `cmake --install`): the executable lies in a folder named bin with
-//   share/tavelmira/ beside that folder. The bundled photos/, Background/ and Sounds/ are read
-//   from <prefix>/share/tavelmira/, which the user cannot write to. The data home is
-//   $XDG_DATA_HOME (by default ~/.local/share).
+//   share/tavelmira/ beside that folder. The bundled photos/, Background/, Sounds/ and
+//   translations/ are read from <prefix>/share/tavelmira/, which the user cannot write to. The
+//   data home is $XDG_DATA_HOME (by default ~/.local/share).
 //
 // - Windows (the installer, packaging/windows/tavelmira.nsi): the executable lies in
 //   %LOCALAPPDATA%\Programs\tavelmira\ with the bundled files beside it, as in the zip, and with
@@ -58,6 +59,9 @@ public:
     QString DefaultPhotosFolder() const; // with its trailing separator
     QString DefaultBackground() const;
     QString SoundFile(const QString &name) const;
+    // The program's translations (translations/tavelmira_<code>.qm), with the bundled files;
+    // without a trailing separator.
+    QString TranslationsFolder() const;
     QString RecordsFolder() const; // without a trailing separator
     QString WinnersFile() const; // Records/winners.csv
     QString PrizesFile() const; // Setting/PRIZES.INI

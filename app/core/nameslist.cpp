@@ -3,6 +3,7 @@
 #include "core/namesxlsx.h"
 #include "platform/files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,7 +227,7 @@ Decoded Decode(const QByteArray &bytes)
 // markers in what it inserts: a photo named "a%2.jpg" stays as it is.
 QString LineProblem(int line, const QString &why)
 {
-    return QStringLiteral("第 %1 行：%2").arg(QString::number(line), why);
+    return QCoreApplication::translate("NamesList", "第 %1 行：%2").arg(QString::number(line), why);
 }
 
 // Ordinal, case deciding only between names equal without it: the photo folder's own order.
@@ -312,18 +313,21 @@ void TBuilder::Add(const TNamesRow &row)
         if (!m_columns) {
             m_refused = true;
             m_list.problems << LineProblem(row.line,
-                QStringLiteral("不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用"));
+                QCoreApplication::translate("NamesList",
+                    "不是表头“照片,姓名,部门”（或“file,name,department”），名单未使用"));
         }
         return;
     }
 
     switch (row.fault) {
     case TNamesRow::Fault::Quotes:
-        Problem(row.line, [&] { return QStringLiteral("引号不成对"); });
+        Problem(row.line, [&] { return QCoreApplication::translate("NamesList", "引号不成对"); });
         return;
     case TNamesRow::Fault::Garbled:
-        Problem(
-            row.line, [&] { return QStringLiteral("有无法识别的文字，请把文件存为 UTF-8 编码"); });
+        Problem(row.line, [&] {
+            return QCoreApplication::translate(
+                "NamesList", "有无法识别的文字，请把文件存为 UTF-8 编码");
+        });
         return;
     case TNamesRow::Fault::None:
         break;
@@ -331,7 +335,9 @@ void TBuilder::Add(const TNamesRow &row)
     const qsizetype needed = std::max(m_columns->photo, m_columns->name) + 1;
     if (row.cells.size() < needed) {
         Problem(row.line, [&] {
-            return QStringLiteral("只有 %1 项，至少要 %2 项").arg(row.cells.size()).arg(needed);
+            return QCoreApplication::translate("NamesList", "只有 %1 项，至少要 %2 项")
+                .arg(row.cells.size())
+                .arg(needed);
         });
         return;
     }
@@ -344,24 +350,26 @@ void TBuilder::Add(const TNamesRow &row)
     person.department = cell(m_columns->department);
     person.groups = Groups(cell(m_columns->group));
     if (photo.isEmpty()) {
-        Problem(row.line, [&] { return QStringLiteral("照片名为空"); });
+        Problem(row.line, [&] { return QCoreApplication::translate("NamesList", "照片名为空"); });
         return;
     }
     // The list names photos of its own folder; a path would name one elsewhere, and on Windows
     // either slash is a separator.
     if (photo.contains(u'/') || photo.contains(u'\\')) {
-        Problem(row.line,
-            [&] { return QStringLiteral("照片名“%1”含有文件夹，只能写文件名").arg(photo); });
+        Problem(row.line, [&] {
+            return QCoreApplication::translate("NamesList", "照片名“%1”含有文件夹，只能写文件名")
+                .arg(photo);
+        });
         return;
     }
     if (person.name.isEmpty()) {
-        Problem(row.line, [&] { return QStringLiteral("姓名为空"); });
+        Problem(row.line, [&] { return QCoreApplication::translate("NamesList", "姓名为空"); });
         return;
     }
     const QString comparable = Files::ComparablePath(photo);
     if (const auto first = m_firstLineOf.constFind(comparable); first != m_firstLineOf.constEnd()) {
         Problem(row.line, [&] {
-            return QStringLiteral("照片“%1”与第 %2 行重复，用第 %2 行")
+            return QCoreApplication::translate("NamesList", "照片“%1”与第 %2 行重复，用第 %2 行")
                 .arg(photo, QString::number(first.value()));
         });
         return;
@@ -373,9 +381,11 @@ void TBuilder::Add(const TNamesRow &row)
 TNamesList TBuilder::Take()
 {
     if (!m_columns && !m_refused)
-        m_list.problems << QStringLiteral("%1 是空的，名单未使用").arg(m_fileName);
+        m_list.problems
+            << QCoreApplication::translate("NamesList", "%1 是空的，名单未使用").arg(m_fileName);
     if (m_unlisted > 0)
-        m_list.problems << QStringLiteral("另有 %1 行未使用").arg(m_unlisted);
+        m_list.problems
+            << QCoreApplication::translate("NamesList", "另有 %1 行未使用").arg(m_unlisted);
     m_unlisted = 0;
     return std::move(m_list);
 }
@@ -385,14 +395,16 @@ TNamesList Parse(const QByteArray &bytes)
     TNamesList list;
     list.present = true;
     if (bytes.size() > kMaxFileSize) {
-        list.problems << QStringLiteral("%1 太大（超过 %2 MB），名单未使用")
+        list.problems << QCoreApplication::translate(
+            "NamesList", "%1 太大（超过 %2 MB），名单未使用")
                              .arg(kFileName)
                              .arg(kMaxFileSize / (1024 * 1024));
         return list;
     }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        list.problems
-            << QStringLiteral("%1 是 UTF-16 编码，名单未使用：请另存为“CSV UTF-8”").arg(kFileName);
+        list.problems << QCoreApplication::translate(
+            "NamesList", "%1 是 UTF-16 编码，名单未使用：请另存为“CSV UTF-8”")
+                             .arg(kFileName);
         return list;
     }
 
@@ -454,12 +466,14 @@ std::optional<QByteArray> Bytes(const QString &path, qsizetype limit, TNamesList
     QFile file(path);
     const QString shown = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
-        list.problems << QStringLiteral("无法读取 %1：%2").arg(shown, file.errorString());
+        list.problems << QCoreApplication::translate("NamesList", "无法读取 %1：%2")
+                             .arg(shown, file.errorString());
         return std::nullopt;
     }
     QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
-        list.problems << QStringLiteral("无法读取 %1：%2").arg(shown, file.errorString());
+        list.problems << QCoreApplication::translate("NamesList", "无法读取 %1：%2")
+                             .arg(shown, file.errorString());
         return std::nullopt;
     }
     return bytes;
@@ -482,8 +496,8 @@ TNamesList Read(const QString &folder)
         list = csv.isEmpty() ? ParseXlsx(*bytes) : Parse(*bytes);
     // The operator may have saved the list once each way and edit the one not read.
     if (!csv.isEmpty() && !xlsx.isEmpty())
-        list.problems.prepend(
-            QStringLiteral("%1 与 %2 都在：使用 %1").arg(kFileName, kXlsxFileName));
+        list.problems.prepend(QCoreApplication::translate("NamesList", "%1 与 %2 都在：使用 %1")
+                                  .arg(kFileName, kXlsxFileName));
     return list;
 }
 

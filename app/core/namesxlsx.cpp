@@ -1,5 +1,6 @@
 #include "core/namesxlsx.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QIODevice>
@@ -38,7 +39,8 @@ constexpr qsizetype kLastColumn = 16'384;
 
 QString Unusable(const QString &why)
 {
-    return QStringLiteral("%1 %2，名单未使用").arg(NamesList::kXlsxFileName, why);
+    return QCoreApplication::translate("NamesList", "%1 %2，名单未使用")
+        .arg(NamesList::kXlsxFileName, why);
 }
 
 QString Text(Fault fault)
@@ -47,13 +49,14 @@ QString Text(Fault fault)
     case Fault::None:
         break;
     case Fault::NotWorkbook:
-        return Unusable(QStringLiteral("不是 Excel 工作簿"));
+        return Unusable(QCoreApplication::translate("NamesList", "不是 Excel 工作簿"));
     case Fault::Damaged:
-        return Unusable(QStringLiteral("已损坏"));
+        return Unusable(QCoreApplication::translate("NamesList", "已损坏"));
     case Fault::TooLarge:
-        return Unusable(QStringLiteral("解压后太大"));
+        return Unusable(QCoreApplication::translate("NamesList", "解压后太大"));
     case Fault::TooManyRows:
-        return Unusable(QStringLiteral("超过 %1 行").arg(NamesXlsx::kMaxRows));
+        return Unusable(
+            QCoreApplication::translate("NamesList", "超过 %1 行").arg(NamesXlsx::kMaxRows));
     }
     return QString();
 }
@@ -537,12 +540,13 @@ bool Supported()
 QString ReadRows(const QByteArray &bytes, const std::function<void(const TNamesRow &)> &take)
 {
     if (bytes.size() > kMaxFileSize)
-        return Unusable(QStringLiteral("太大（超过 %1 MB）").arg(kMaxFileSize / (1024 * 1024)));
+        return Unusable(QCoreApplication::translate("NamesList", "太大（超过 %1 MB）")
+                            .arg(kMaxFileSize / (1024 * 1024)));
     // The compound file of an encrypted workbook, or of the older .xls format saved under this
     // name.
     if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return QStringLiteral(
-            "%1 已加密或是旧的 .xls 文件，名单未使用：请另存为不加密的 .xlsx 或 %2")
+        return QCoreApplication::translate(
+            "NamesList", "%1 已加密或是旧的 .xls 文件，名单未使用：请另存为不加密的 .xlsx 或 %2")
             .arg(NamesList::kXlsxFileName, NamesList::kFileName);
     TMemoryStream memory { bytes };
     zlib_filefunc64_def functions { OpenMemory, ReadMemory, WriteMemory, TellMemory, SeekMemory,

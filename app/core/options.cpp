@@ -33,6 +33,9 @@ constexpr TOptionInfo kTable[] = {
     { TOption::StageWindow, "bolStageWindow", TDefaultFrom::Text, "False", false, false },
     // Written when the operator switches verifiable draws on or off.
     { TOption::VerifiableDraw, "bolVerifiableDraw", TDefaultFrom::Text, "False", false, false },
+    // The program's language, written when the operator picks one on the options page; absent
+    // (or anything but "en") means Chinese (core/language.h).
+    { TOption::Language, "strLanguage", TDefaultFrom::Text, "", false, false },
 };
 
 } // namespace

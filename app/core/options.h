@@ -28,6 +28,7 @@ enum class TOption {
     ShowNames,
     StageWindow,
     VerifiableDraw,
+    Language,
 };
 
 // Where a default comes from: a fixed text, or the installation's own folders.

@@ -1,10 +1,12 @@
 #include "core/poolsrecord.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "core/sealeddraw.h"
 #include "core/winnersrecord.h"
 #include "platform/durablefile.h"
 #include "platform/files.h"
@@ -32,7 +34,7 @@ int DrawNumber(const QString &text)
 
 QString Problem(qsizetype lineNumber, const QString &why)
 {
-    return QStringLiteral("第 %1 行：%2").arg(lineNumber).arg(why);
+    return QCoreApplication::translate("PoolsCsv", "第 %1 行：%2").arg(lineNumber).arg(why);
 }
 
 QString Beside(const QString &record, const QString &suffix, const QString &plain)
@@ -70,7 +72,8 @@ TParsed Parse(const QByteArray &bytes)
     for (qsizetype lineNumber = 1; !rest.isEmpty(); ++lineNumber) {
         const qsizetype lf = rest.indexOf('\n');
         if (lf < 0) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
+            parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("PoolsCsv", "没有写完，已略过"));
             break;
         }
         QByteArrayView line = rest.first(lf);
@@ -83,7 +86,8 @@ TParsed Parse(const QByteArray &bytes)
         const bool split = WinnersCsv::CsvFields(text, &fields);
         const int draw = split && fields.size() == 2 ? DrawNumber(fields.first()) : 0;
         if (draw <= 0 || fields.last().isEmpty()) {
-            parsed.problems << Problem(lineNumber, QStringLiteral("不是“轮次,照片”的一行"));
+            parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("PoolsCsv", "不是“轮次,照片”的一行"));
             endRun();
             continue;
         }
@@ -150,6 +154,27 @@ QString RevealedFor(const QString &record)
 {
     return Beside(
         record, QStringLiteral("-seed-revealed.txt"), QStringLiteral("seed-revealed.txt"));
+}
+
+std::optional<QByteArray> ReadSeed(const QString &fileName, QString *why)
+{
+    // 64 digits and a line break or two; a file much longer than that holds no seed.
+    constexpr qint64 kLimit = 1024;
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
+        return std::nullopt;
+    QFile file;
+    QString reason;
+    std::optional<QByteArray> seed;
+    if (Files::OpenPlainFile(file, fileName, &reason)) {
+        const QByteArray text = file.read(kLimit + 1);
+        if (text.size() <= kLimit)
+            seed = SealedDraw::SeedFromText(text);
+        if (!seed)
+            reason = QCoreApplication::translate("SealFiles", "应当只有 64 位十六进制数字");
+    }
+    if (!seed && why)
+        *why = reason;
+    return seed;
 }
 
 } // namespace SealFiles

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The pools of a party's verifiable draws (core/sealeddraw.h): Records/pools.csv beside the record
 // of winners, written before each draw starts, so that its pool is on disk before anyone can win
 // it. The same CSV as the record (UTF-8 with a byte-order mark, CRLF, fields as WinnersCsv writes
@@ -45,5 +47,10 @@ QString PoolsFor(const QString &record);
 QString SeedFor(const QString &record);
 // The seed as revealed after the party: its presence closes the party to verifiable draws.
 QString RevealedFor(const QString &record);
+
+// A seed file (SeedFor, RevealedFor) as the draws, the check and the report read it: a plain file
+// of 64 hex digits (SealedDraw::SeedFromText), read no further than a little past them. nullopt
+// with why when it cannot be read or holds no seed; why stays empty when there is no such file.
+std::optional<QByteArray> ReadSeed(const QString &fileName, QString *why = nullptr);
 
 } // namespace SealFiles

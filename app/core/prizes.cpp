@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QSaveFile>
@@ -69,7 +70,7 @@ QStringList CheckPrize(const QByteArray &section, TPrize &prize)
 
     prize.name = IniText::Lookup(content, header, QStringLiteral("Name")).value_or(QString());
     if (prize.name.isEmpty())
-        reasons << QStringLiteral("没有 Name");
+        reasons << QCoreApplication::translate("Prizes", "没有 Name");
 
     const auto number = [&](const QString &key, int max, std::optional<int> absent, int *out) {
         const std::optional<QString> text = IniText::Lookup(content, header, key);
@@ -77,16 +78,16 @@ QStringList CheckPrize(const QByteArray &section, TPrize &prize)
             if (absent)
                 *out = *absent;
             else
-                reasons << QStringLiteral("没有 %1").arg(key);
+                reasons << QCoreApplication::translate("Prizes", "没有 %1").arg(key);
             return;
         }
         const std::optional<int> value = IniText::ToInteger(*text);
         if (!value && IsDigits(*text))
-            reasons << QStringLiteral("%1 超过 %2").arg(key).arg(max);
+            reasons << QCoreApplication::translate("Prizes", "%1 超过 %2").arg(key).arg(max);
         else if (!value || *value < 1)
-            reasons << QStringLiteral("%1 不是 1 以上的整数").arg(key);
+            reasons << QCoreApplication::translate("Prizes", "%1 不是 1 以上的整数").arg(key);
         else if (*value > max)
-            reasons << QStringLiteral("%1 超过 %2").arg(key).arg(max);
+            reasons << QCoreApplication::translate("Prizes", "%1 超过 %2").arg(key).arg(max);
         else
             *out = *value;
     };
@@ -102,7 +103,7 @@ QStringList CheckPrize(const QByteArray &section, TPrize &prize)
             prize.repeat = true;
         else if (!repeat->isEmpty()
             && repeat->compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0)
-            reasons << QStringLiteral("Repeat 不是 True 或 False");
+            reasons << QCoreApplication::translate("Prizes", "Repeat 不是 True 或 False");
     }
 
     prize.music = IniText::Lookup(content, header, QStringLiteral("Music")).value_or(QString());
@@ -122,7 +123,7 @@ QStringList CheckPrize(const QByteArray &section, TPrize &prize)
 
 QString Problem(const QString &section, const QString &why)
 {
-    return QStringLiteral("[%1]：%2").arg(section, why);
+    return QCoreApplication::translate("Prizes", "[%1]：%2").arg(section, why);
 }
 
 // The file as read: its sections, and for each the prize it gave or why it was left out.
@@ -142,7 +143,8 @@ TAnalysis Analyse(const QByteArray &bytes)
     list.present = true;
     const std::optional<QByteArray> content = AsUtf8(bytes);
     if (!content) {
-        list.problems << QStringLiteral("%1 不是 UTF-8 或 GB18030 编码的文本，奖项未使用")
+        list.problems << QCoreApplication::translate(
+            "Prizes", "%1 不是 UTF-8 或 GB18030 编码的文本，奖项未使用")
                              .arg(Prizes::kFileName);
         return analysis;
     }
@@ -160,14 +162,16 @@ TAnalysis Analyse(const QByteArray &bytes)
         const IniText::TSection &section = analysis.sections[i];
         const std::optional<int> number = IniText::ToInteger(section.name);
         if (!number || *number < 1) {
-            list.problems << Problem(section.name, QStringLiteral("节名不是 1 以上的整数"));
+            list.problems << Problem(
+                section.name, QCoreApplication::translate("Prizes", "节名不是 1 以上的整数"));
             continue;
         }
         analysis.numberOf[i] = number;
         if (seen.contains(*number)) {
             analysis.repeats[i] = true;
-            list.problems << Problem(
-                section.name, QStringLiteral("与前面的 [%1] 重复，只用前面的").arg(*number));
+            list.problems << Problem(section.name,
+                QCoreApplication::translate("Prizes", "与前面的 [%1] 重复，只用前面的")
+                    .arg(*number));
             continue;
         }
         seen.insert(*number);
@@ -175,7 +179,8 @@ TAnalysis Analyse(const QByteArray &bytes)
         prize.section = *number;
         const QStringList reasons = CheckPrize(section.body, prize);
         if (!reasons.isEmpty()) {
-            list.problems << Problem(section.name, reasons.join(QStringLiteral("；")));
+            list.problems << Problem(
+                section.name, reasons.join(QCoreApplication::translate("Prizes", "；")));
             continue;
         }
         byNumber.insert(*number, { i, prize });
@@ -187,8 +192,8 @@ TAnalysis Analyse(const QByteArray &bytes)
         const QString &section = analysis.sections[index].name;
         if (const auto first = sectionOfName.constFind(prize.name);
             first != sectionOfName.constEnd()) {
-            list.problems << Problem(
-                section, QStringLiteral("Name 与 [%1] 相同").arg(first.value()));
+            list.problems << Problem(section,
+                QCoreApplication::translate("Prizes", "Name 与 [%1] 相同").arg(first.value()));
             continue;
         }
         sectionOfName.insert(prize.name, section);
@@ -270,7 +275,8 @@ std::optional<QByteArray> CurrentContent(const QString &fileName, QString *error
     QFile file(fileName);
     if (!file.exists())
         return QByteArray();
-    const QString refused = QStringLiteral("%1 无法读取（%2），奖项没有保存，以免丢失其中的内容");
+    const QString refused = QCoreApplication::translate(
+        "Prizes", "%1 无法读取（%2），奖项没有保存，以免丢失其中的内容");
     if (!file.open(QIODevice::ReadOnly)) {
         Fail(error, refused.arg(fileName, file.errorString()));
         return std::nullopt;
@@ -281,7 +287,7 @@ std::optional<QByteArray> CurrentContent(const QString &fileName, QString *error
         return std::nullopt;
     }
     if (bytes.size() > kMaxFileSize) {
-        Fail(error, refused.arg(fileName, QStringLiteral("超过 1 MB")));
+        Fail(error, refused.arg(fileName, QCoreApplication::translate("Prizes", "超过 1 MB")));
         return std::nullopt;
     }
     return bytes;
@@ -305,17 +311,20 @@ TPrizeList Read(const QString &fileName)
         return list;
     list.present = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        list.problems << QStringLiteral("无法读取 %1：%2").arg(fileName, file.errorString());
+        list.problems << QCoreApplication::translate("Prizes", "无法读取 %1：%2")
+                             .arg(fileName, file.errorString());
         return list;
     }
     // One byte past the limit is enough to tell that the file is too large.
     const QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        list.problems << QStringLiteral("无法读取 %1：%2").arg(fileName, file.errorString());
+        list.problems << QCoreApplication::translate("Prizes", "无法读取 %1：%2")
+                             .arg(fileName, file.errorString());
         return list;
     }
     if (bytes.size() > kMaxFileSize) {
-        list.problems << QStringLiteral("%1 太大（超过 1 MB），奖项未使用").arg(fileName);
+        list.problems << QCoreApplication::translate("Prizes", "%1 太大（超过 1 MB），奖项未使用")
+                             .arg(fileName);
         return list;
     }
     return Parse(bytes);
@@ -328,7 +337,8 @@ bool Write(const QString &fileName, const QList<TPrize> &prizes, QString *error)
         return false;
     if (!AsUtf8(*bytes))
         return Fail(error,
-            QStringLiteral("%1 不是 UTF-8 或 GB18030 编码的文本，奖项没有保存，以免丢失其中的内容")
+            QCoreApplication::translate(
+                "Prizes", "%1 不是 UTF-8 或 GB18030 编码的文本，奖项没有保存，以免丢失其中的内容")
                 .arg(fileName));
     const TAnalysis old = Analyse(*bytes);
     const QByteArray eol = IniText::LineEnd(old.content);
@@ -412,9 +422,11 @@ bool Write(const QString &fileName, const QList<TPrize> &prizes, QString *error)
         && std::equal(prizes.begin(), prizes.end(), result.prizes.begin(), SamePrize);
     if (!same)
         return Fail(error,
-            QStringLiteral("%1 中有未使用的节，保存后会被当作奖项或改变奖项，奖项没有保存；"
-                           "请先在文件中改正或删除这些节：%2")
-                .arg(fileName, old.list.problems.join(QStringLiteral("；"))));
+            QCoreApplication::translate("Prizes",
+                "%1 中有未使用的节，保存后会被当作奖项或改变奖项，奖项没有保存；"
+                "请先在文件中改正或删除这些节：%2")
+                .arg(
+                    fileName, old.list.problems.join(QCoreApplication::translate("Prizes", "；"))));
 
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
@@ -485,7 +497,7 @@ QString LineText(const QList<TPrize> &prizes, const QHash<QString, int> &filled,
     if (!shown)
         shown = current;
     if (!shown)
-        return QStringLiteral("所有奖项已抽完");
+        return QCoreApplication::translate("Prizes", "所有奖项已抽完");
     const TPrize &prize = prizes.at(*shown);
     return QStringLiteral("%1  %2 / %3")
         .arg(prize.name)

@@ -1,5 +1,6 @@
 #include "core/winnersexport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -104,7 +105,8 @@ bool WriteSheet(lxw_workbook *book, const QString &name, const QList<TWinnerRow>
             if (StripControls(&texts[column]))
                 stripped << kColumns[column];
         if (cleaned && !stripped.isEmpty())
-            *cleaned << QStringLiteral("第 %1 行的%2含控制字符，已去掉")
+            *cleaned << QCoreApplication::translate(
+                "WinnersExport", "第 %1 行的%2含控制字符，已去掉")
                             .arg(sheetRow + 1)
                             .arg(stripped.join(u'、'));
         for (size_t column = 0; column < texts.size(); ++column) {

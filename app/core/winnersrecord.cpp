@@ -1,5 +1,6 @@
 #include "core/winnersrecord.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -218,7 +219,7 @@ bool HeaderColumns(const QStringList &fields, int minimum, TColumns *columns)
 
 QString Problem(qsizetype lineNumber, const QString &why)
 {
-    return QStringLiteral("第 %1 行：%2").arg(lineNumber).arg(why);
+    return QCoreApplication::translate("WinnersCsv", "第 %1 行：%2").arg(lineNumber).arg(why);
 }
 
 // What one line is, read with the columns in effect before it.
@@ -235,7 +236,7 @@ TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QSt
 {
     TLine line;
     if (!SplitFields(text, fields)) {
-        line.why = QStringLiteral("引号用法有误");
+        line.why = QCoreApplication::translate("WinnersCsv", "引号用法有误");
         return line;
     }
     line.fields = fields->size();
@@ -263,15 +264,17 @@ TLine Classify(const QString &text, const TColumns &columns, bool firstLine, QSt
             return line;
         }
         if (counted)
-            line.why = QStringLiteral("参与人数“%1”不是整数").arg(values[kPoolField]);
+            line.why = QCoreApplication::translate("WinnersCsv", "参与人数“%1”不是整数")
+                           .arg(values[kPoolField]);
     }
     if (HeaderColumns(*fields, firstLine ? kHeaderMinimum : kBaseFields, &line.columns)) {
         line.kind = TLine::Header;
         return line;
     }
     if (!sized)
-        line.why
-            = QStringLiteral("有 %1 个字段，应为 %2 个").arg(fields->size()).arg(columns.size());
+        line.why = QCoreApplication::translate("WinnersCsv", "有 %1 个字段，应为 %2 个")
+                       .arg(fields->size())
+                       .arg(columns.size());
     else if (!counted)
         line.kind = TLine::Row;
     return line;
@@ -285,7 +288,8 @@ QString MissingColumns(const TColumns &columns)
             missing << QStringLiteral("“%1”").arg(kHeaderNames[size_t(field)]);
     if (missing.isEmpty())
         return {};
-    return QStringLiteral("表头没有%1列，这些项按空白读取，新记下的行也不写它们")
+    return QCoreApplication::translate(
+        "WinnersCsv", "表头没有%1列，这些项按空白读取，新记下的行也不写它们")
         .arg(missing.join(u'、'));
 }
 
@@ -345,11 +349,13 @@ TScan Scan(const QByteArray &bytes)
 
         if (lf < 0 && tornHeader) {
             scan.tail = TScan::Torn;
-            scan.parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
+            scan.parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("WinnersCsv", "没有写完，已略过"));
             break;
         }
         if (line.isEmpty() && lf >= 0) {
-            scan.parsed.problems << Problem(lineNumber, QStringLiteral("空行"));
+            scan.parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("WinnersCsv", "空行"));
             continue;
         }
         QString text = decoder.decode(line);
@@ -366,7 +372,8 @@ TScan Scan(const QByteArray &bytes)
         if (lf < 0 && read.kind == TLine::Bad) {
             scan.tail = TScan::Torn;
             scan.tailFields = read.fields;
-            scan.parsed.problems << Problem(lineNumber, QStringLiteral("没有写完，已略过"));
+            scan.parsed.problems << Problem(
+                lineNumber, QCoreApplication::translate("WinnersCsv", "没有写完，已略过"));
             break;
         }
         if (lf < 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -83,11 +84,18 @@ struct TParsed {
 // Never fails: what cannot be read is left out and said in problems.
 TParsed Parse(const QByteArray &bytes);
 
-inline const QString kReadAsGb18030
-    = QStringLiteral("中奖记录为 GB18030 编码，已照此读取；下次记下中奖者时将改存为 UTF-8");
-inline const QString kRewrittenAsUtf8 = QStringLiteral("中奖记录原为 GB18030 编码，已改存为 UTF-8");
-inline const QString kDrawColumnsAdded
-    = QStringLiteral("中奖记录的表头已添加“轮次”和“候选摘要”两列");
+// Notes on the record as a whole, kept in the source language (a party finds one by its text);
+// Shown() gives a note, or any problem, in the language in use.
+inline const QString kReadAsGb18030 = QString::fromUtf8(QT_TRANSLATE_NOOP(
+    "WinnersCsv", "中奖记录为 GB18030 编码，已照此读取；下次记下中奖者时将改存为 UTF-8"));
+inline const QString kRewrittenAsUtf8 = QString::fromUtf8(
+    QT_TRANSLATE_NOOP("WinnersCsv", "中奖记录原为 GB18030 编码，已改存为 UTF-8"));
+inline const QString kDrawColumnsAdded = QString::fromUtf8(
+    QT_TRANSLATE_NOOP("WinnersCsv", "中奖记录的表头已添加“轮次”和“候选摘要”两列"));
+inline QString Shown(const QString &note)
+{
+    return QCoreApplication::translate("WinnersCsv", note.toUtf8().constData());
+}
 
 // Whether bytes are a record in GB18030: no byte-order mark, not UTF-8, and GB18030 without a
 // fault (an incomplete character at the very end, a torn line, is no fault in either).

@@ -1,6 +1,7 @@
 #include "draw/fairnessreport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ QStringList PoolSizes(const QList<TWinnerRow> &rows, const QList<TPrize> &prizes
 
 void WritePrizes(TPages &pages, const TInput &input, const QList<TWinnerRow> &standing)
 {
-    pages.Text(QStringLiteral("各奖项"), 20, true);
+    pages.Text(QCoreApplication::translate("FairnessReport", "各奖项"), 20, true);
     // The list's prizes in order, then any the record names that the list no longer has.
     QList<std::pair<QString, std::optional<int>>> shown;
     for (int i = 0; i < input.prizes.size(); ++i)
@@ -140,7 +141,7 @@ void WritePrizes(TPages &pages, const TInput &input, const QList<TWinnerRow> &st
             shown.append({ row.prize, std::nullopt });
     }
     if (shown.isEmpty())
-        pages.Text(QStringLiteral("没有中奖者"), 13);
+        pages.Text(QCoreApplication::translate("FairnessReport", "没有中奖者"), 13);
     for (const auto &[name, index] : shown) {
         QStringList winners;
         for (const TWinnerRow &row : standing) {
@@ -149,19 +150,24 @@ void WritePrizes(TPages &pages, const TInput &input, const QList<TWinnerRow> &st
                 : !Prizes::PrizeOf(input.prizes, row.prize) && row.prize == name;
             if (ofPrize)
                 winners << WinnerCalled(row)
-                        + (row.department.isEmpty() ? QString()
-                                                    : QStringLiteral("（%1）").arg(row.department));
+                        + (row.department.isEmpty()
+                                ? QString()
+                                : QCoreApplication::translate("FairnessReport", "（%1）")
+                                      .arg(row.department));
         }
-        QString heading = (name.isEmpty() ? QStringLiteral("（无奖项）") : name)
-            + QStringLiteral("：%1 人中奖").arg(winners.size());
+        QString heading
+            = (name.isEmpty() ? QCoreApplication::translate("FairnessReport", "（无奖项）") : name)
+            + QCoreApplication::translate("FairnessReport", "：%1 人中奖").arg(winners.size());
         if (index) {
             const QStringList sizes = PoolSizes(input.rows, input.prizes, *index);
             if (!sizes.isEmpty())
-                heading += QStringLiteral("，各轮候选人数 ") + sizes.join(QStringLiteral("、"));
+                heading += QCoreApplication::translate("FairnessReport", "，各轮候选人数 ")
+                    + sizes.join(QCoreApplication::translate("FairnessReport", "、"));
         }
         pages.Text(heading, 14, true);
         if (!winners.isEmpty())
-            pages.Text(winners.join(QStringLiteral("、")), 12, false, 16);
+            pages.Text(
+                winners.join(QCoreApplication::translate("FairnessReport", "、")), 12, false, 16);
     }
 }
 
@@ -171,9 +177,11 @@ void WriteDepartments(TPages &pages, const TInput &input, const QList<TWinnerRow
     for (const TWinnerRow &row : standing)
         ++wins[row.department];
     const Fairness::TTest test = Fairness::ByDepartment(input.headcount, wins);
-    pages.Text(QStringLiteral("各部门"), 20, true);
+    pages.Text(QCoreApplication::translate("FairnessReport", "各部门"), 20, true);
     if (input.headcount.isEmpty()) {
-        pages.Text(QStringLiteral("找不到照片目录，无法按部门统计人数"), 13);
+        pages.Text(
+            QCoreApplication::translate("FairnessReport", "找不到照片目录，无法按部门统计人数"),
+            13);
     } else {
         int people = 0;
         for (const int count : input.headcount)
@@ -181,9 +189,12 @@ void WriteDepartments(TPages &pages, const TInput &input, const QList<TWinnerRow
         const int w = pages.Width();
         const QList<int> lefts
             = { 0, w * 30 / 100, w * 42 / 100, w * 56 / 100, w * 68 / 100, w * 82 / 100 };
-        pages.Row({ QStringLiteral("部门"), QStringLiteral("人数"), QStringLiteral("人数占比"),
-                      QStringLiteral("中奖"), QStringLiteral("中奖占比"),
-                      QStringLiteral("随机时的范围") },
+        pages.Row({ QCoreApplication::translate("FairnessReport", "部门"),
+                      QCoreApplication::translate("FairnessReport", "人数"),
+                      QCoreApplication::translate("FairnessReport", "人数占比"),
+                      QCoreApplication::translate("FairnessReport", "中奖"),
+                      QCoreApplication::translate("FairnessReport", "中奖占比"),
+                      QCoreApplication::translate("FairnessReport", "随机时的范围") },
             lefts, 12, true);
         for (const Fairness::TDepartment &department : test.departments)
             pages.Row({ DepartmentName(department.name), QString::number(department.headcount),
@@ -199,15 +210,17 @@ void WriteDepartments(TPages &pages, const TInput &input, const QList<TWinnerRow
     pages.Gap(8);
     if (test.degrees > 0)
         pages.Text(
-            QStringLiteral("卡方检验：χ² = %1，自由度 %2，p = %3（p 不小于 %4 视为与随机相符）")
+            QCoreApplication::translate("FairnessReport",
+                "卡方检验：χ² = %1，自由度 %2，p = %3（p 不小于 %4 视为与随机相符）")
                 .arg(test.chiSquare, 0, 'f', 2)
                 .arg(test.degrees)
                 .arg(test.p < 0.0001 ? QStringLiteral("< 0.0001") : QString::number(test.p, 'f', 4))
                 .arg(Fairness::kSignificance),
             13);
-    pages.Text(QStringLiteral("结论：") + test.verdict, 16, true);
-    pages.Text(QStringLiteral("期望按名单中的人数比例计算；只限部分分组的奖项、"
-                              "不再参加抽奖的中奖者会使期望只是近似。"),
+    pages.Text(QCoreApplication::translate("FairnessReport", "结论：") + test.verdict, 16, true);
+    pages.Text(QCoreApplication::translate("FairnessReport",
+                   "期望按名单中的人数比例计算；只限部分分组的奖项、"
+                   "不再参加抽奖的中奖者会使期望只是近似。"),
         11);
 }
 
@@ -238,11 +251,12 @@ bool FromRecord(const QString &record, TInput *input, QString *error)
 {
     QFile file(record);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取中奖记录：%1").arg(record);
+        *error = QCoreApplication::translate("FairnessReport", "无法读取中奖记录：%1").arg(record);
         return false;
     }
     if (file.size() > kMaxRecordBytes) {
-        *error = QStringLiteral("中奖记录超过 %1 MB，不像是一场的记录：%2")
+        *error = QCoreApplication::translate(
+            "FairnessReport", "中奖记录超过 %1 MB，不像是一场的记录：%2")
                      .arg(kMaxRecordBytes / (1024 * 1024))
                      .arg(record);
         return false;
@@ -264,19 +278,13 @@ bool FromRecord(const QString &record, TInput *input, QString *error)
 
 void AddSeal(const QString &record, TInput *input)
 {
-    // A seed file is 64 hex digits; anything much longer is none.
-    auto seedIn = [](const QString &fileName) -> std::optional<QByteArray> {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return SealedDraw::SeedFromText(file.read(256));
-    };
     const QString seedFile = SealFiles::SeedFor(record);
-    const std::optional<QByteArray> seed = seedIn(seedFile);
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(seedFile);
     if (!seed)
         return;
     input->commitment = SealedDraw::Commitment(*seed);
-    if (const std::optional<QByteArray> revealed = seedIn(SealFiles::RevealedFor(record));
+    if (const std::optional<QByteArray> revealed
+        = SealFiles::ReadSeed(SealFiles::RevealedFor(record));
         revealed && *revealed == *seed)
         input->seed = SealedDraw::SeedText(*seed);
     QStringList lines;
@@ -295,37 +303,44 @@ bool Write(const QString &fileName, const TInput &input, QString *error)
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
     writer.setResolution(96);
-    writer.setTitle(QStringLiteral("抽奖公平性报告"));
+    writer.setTitle(QCoreApplication::translate("FairnessReport", "抽奖公平性报告"));
     writer.setCreator(QStringLiteral("tavelmira"));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        *error = QStringLiteral("无法生成报告");
+        *error = QCoreApplication::translate("FairnessReport", "无法生成报告");
         return false;
     }
     TPages pages(writer, painter);
-    pages.Text(QStringLiteral("抽奖公平性报告"), 28, true);
-    pages.Text(QStringLiteral("中奖记录：") + input.record, 12);
-    pages.Text(
-        QStringLiteral("生成时间：") + input.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 12);
+    pages.Text(QCoreApplication::translate("FairnessReport", "抽奖公平性报告"), 28, true);
+    pages.Text(QCoreApplication::translate("FairnessReport", "中奖记录：") + input.record, 12);
+    pages.Text(QCoreApplication::translate("FairnessReport", "生成时间：")
+            + input.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        12);
     pages.Gap(8);
 
-    pages.Text(QStringLiteral("承诺与种子"), 20, true);
+    pages.Text(QCoreApplication::translate("FairnessReport", "承诺与种子"), 20, true);
     if (input.commitment.isEmpty()) {
-        pages.Text(
-            QStringLiteral("本场没有密封的种子：中奖者由停下时的照片决定，无法事后重算。"), 13);
+        pages.Text(QCoreApplication::translate("FairnessReport",
+                       "本场没有密封的种子：中奖者由停下时的照片决定，无法事后重算。"),
+            13);
     } else {
-        pages.Text(QStringLiteral("承诺（种子的 SHA-256）：") + input.commitment, 13);
-        pages.Text(input.seed.isEmpty() ? QStringLiteral("种子尚未公布")
-                                        : QStringLiteral("种子：") + input.seed,
+        pages.Text(QCoreApplication::translate("FairnessReport", "承诺（种子的 SHA-256）：")
+                + input.commitment,
+            13);
+        pages.Text(input.seed.isEmpty()
+                ? QCoreApplication::translate("FairnessReport", "种子尚未公布")
+                : QCoreApplication::translate("FairnessReport", "种子：") + input.seed,
             13);
     }
     pages.Gap(8);
 
-    pages.Text(QStringLiteral("记录核查"), 20, true);
+    pages.Text(QCoreApplication::translate("FairnessReport", "记录核查"), 20, true);
     for (const QString &problem : input.problems)
-        pages.Text(QStringLiteral("中奖记录中不能使用的行：") + problem, 12);
+        pages.Text(
+            QCoreApplication::translate("FairnessReport", "中奖记录中不能使用的行：") + problem,
+            12);
     if (input.checked.isEmpty())
-        pages.Text(QStringLiteral("未核查"), 13);
+        pages.Text(QCoreApplication::translate("FairnessReport", "未核查"), 13);
     for (const QString &line : input.checked)
         pages.Text(line, 12);
     pages.Gap(8);

@@ -1,5 +1,6 @@
 #include "draw/party.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/drawpool.h"
 #include "platform/durablefile.h"
 #include "platform/files.h"
 
@@ -17,8 +19,6 @@ namespace
 
 const QString kLockName = QStringLiteral("winners.lock");
 constexpr int kDefaultRetryMs = 5000;
-// A seed file is 64 hex digits and a line end; anything much longer is no seed file.
-constexpr qint64 kSeedFileLimit = 1024;
 
 } // namespace
 
@@ -138,18 +138,14 @@ bool TParty::Archive(const QDateTime &now, QString *archivedTo, QString *error)
 std::optional<QByteArray> TParty::ReadSeed(QString *error) const
 {
     const QString fileName = SeedFile();
-    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
-        return std::nullopt;
-    QFile file;
     QString why;
-    std::optional<QByteArray> seed;
-    if (Files::OpenPlainFile(file, fileName, &why))
-        seed = SealedDraw::SeedFromText(file.read(kSeedFileLimit));
-    if (!seed && error)
-        *error = QStringLiteral("可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
-                                "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
-                                "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
-                                "或在选项中关闭“可验证抽奖”。")
+    const std::optional<QByteArray> seed = SealFiles::ReadSeed(fileName, &why);
+    if (!seed && !why.isEmpty() && error)
+        *error = QCoreApplication::translate("Party",
+            "可验证抽奖的种子文件已损坏或无法读取：\r\n%1\r\n"
+            "它应当只有 64 位十六进制数字。为了不破坏已公布的承诺值，"
+            "程序不会另造种子，可验证抽奖不能进行。请找回原来的种子文件，"
+            "或在选项中关闭“可验证抽奖”。")
                      .arg(fileName);
     return seed;
 }
@@ -177,9 +173,10 @@ bool TParty::SealNextDraw(const QStringList &poolNames, TSeal *seal, QString *er
 {
     if (SeedRevealed()) {
         if (error)
-            *error = QStringLiteral("本场的种子已经公布，任何人都能预先算出中奖者，"
-                                    "不能再进行可验证抽奖。请开始新的一场，"
-                                    "或在选项中关闭“可验证抽奖”。");
+            *error = QCoreApplication::translate("Party",
+                "本场的种子已经公布，任何人都能预先算出中奖者，"
+                "不能再进行可验证抽奖。请开始新的一场，"
+                "或在选项中关闭“可验证抽奖”。");
         return false;
     }
     const std::optional<QByteArray> seed = EnsureSeed(error);
@@ -211,7 +208,9 @@ std::optional<QString> TParty::RevealSeed(QString *error)
     const std::optional<QByteArray> seed = ReadSeed(&damaged);
     if (!seed) {
         if (error)
-            *error = damaged.isEmpty() ? QStringLiteral("本场没有可验证抽奖的种子") : damaged;
+            *error = damaged.isEmpty()
+                ? QCoreApplication::translate("Party", "本场没有可验证抽奖的种子")
+                : damaged;
         return std::nullopt;
     }
     const QString text = SealedDraw::SeedText(*seed);
@@ -280,6 +279,49 @@ void TParty::ChoosePrize(std::optional<int> index)
 QHash<QString, int> TParty::Filled() const
 {
     return Prizes::FilledFromCounts(m_prizes.prizes, m_rows.PrizeCounts());
+}
+
+bool TParty::RebuildPool(
+    const QString &folder, const QStringList &photos, const TNamesList &names, bool excludeWinners)
+{
+    const QList<int> pool = DrawPool::ForPrize(
+        folder, photos, m_rows.WinnerKeys(), excludeWinners, NextPrize(), names);
+    // Compared element by element: Qt 6.4's list comparison hands memcmp a null pointer for an
+    // empty list that never held anything.
+    if (std::ranges::equal(pool, m_pool))
+        return false;
+    m_pool = pool;
+    return true;
+}
+
+QList<TWinnerRow> TParty::WinnerRows(const QStringList &photos, const QString &folder,
+    const TNamesList &names, const QDateTime &now) const
+{
+    const std::optional<int> prize = CurrentPrize();
+    const QString time = WinnersCsv::TimeText(now);
+    QList<TWinnerRow> rows;
+    for (const QString &photo : photos) {
+        if (photo.isEmpty())
+            continue;
+        const QString fileName = QFileInfo(photo).fileName();
+        const TPerson person = NamesList::PersonFor(names, fileName);
+        TWinnerRow row;
+        row.time = time;
+        row.prize = prize ? m_prizes.prizes.at(*prize).name : QString();
+        row.name = person.name;
+        row.department = person.department;
+        row.photo = fileName;
+        row.folder = folder;
+        row.status = kWon;
+        row.poolSize = int(m_pool.size());
+        if (m_seal) {
+            row.draw = m_seal->draw;
+            row.poolDigest = SealedDraw::PoolDigest(m_seal->pool);
+            row.poolSize = int(m_seal->pool.size());
+        }
+        rows.append(row);
+    }
+    return rows;
 }
 
 QString TParty::PrizeLineText() const

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/installation.h"
+#include "core/nameslist.h"
 #include "core/partyrows.h"
 #include "core/poolsrecord.h"
 #include "core/prizes.h"
@@ -101,6 +102,22 @@ public:
     // the last draw (a replacement draw leaves the prize's batches as they were), else the current
     // prize's PerDraw, no more than its slots left; never more than poolSize photos (at least 1).
     int NextDrawSize(int poolSize) const;
+    // The photos the next draw may pick, as indexes of the library's photos (DrawPool::ForPrize:
+    // all, less this party's winners when they are left out, and only the people of the next
+    // prize's groups when it names some), made again from the library as it is; true when they
+    // changed.
+    bool RebuildPool(const QString &folder, const QStringList &photos, const TNamesList &names,
+        bool excludeWinners);
+    const QList<int> &Pool() const { return m_pool; }
+    // The seal of the draw running or last run (SealNextDraw), none when it is not verifiable.
+    void SetDrawSeal(std::optional<TSeal> seal) { m_seal = std::move(seal); }
+    const std::optional<TSeal> &DrawSeal() const { return m_seal; }
+    // The rows for a draw's winners, photos of folder, as the record takes them: the prize the
+    // draw is for, each person by the names list, the pool the draw picked from (its seal's, for
+    // a verifiable draw, with the draw's number and the pool's digest). Empty photos have none.
+    QList<TWinnerRow> WinnerRows(const QStringList &photos, const QString &folder,
+        const TNamesList &names, const QDateTime &now) const;
+
     // The winner at index of the winners newest first did not come: a row says so, and the next
     // draw is for that winner's prize. false when there is no such winner, or with error when the
     // row could not be written (it waits, as any row).
@@ -171,6 +188,8 @@ private:
     TFileStamp m_prizesStamp; // of the file as read last
     std::optional<int> m_chosenPrize;
     QString m_prizeOnStage;
+    QList<int> m_pool;
+    std::optional<TSeal> m_seal;
     QTimer *m_retry = nullptr;
     std::function<bool()> m_mayTry;
 };

@@ -121,12 +121,21 @@ void TPhotoLibrary::Take(const QString &folder, const Files::TFolderListing &lis
             skipped.append(DrawPool::ShownName(photo));
     }
     m_skipped = skipped;
+    m_unreadable.clear();
     m_photos = photos;
     m_folder = folder;
     if (m_folder.endsWith(Files::PathDelim()))
         m_folder.chop(1);
     ReadNames();
     emit Changed();
+}
+
+bool TPhotoLibrary::MarkUnreadable(const QString &photo)
+{
+    if (m_unreadable.contains(photo))
+        return false;
+    m_unreadable.append(photo);
+    return true;
 }
 
 // Both files, each as the reader finds it: an edit of either, one added or one taken away

@@ -43,6 +43,10 @@ public:
     // shows them; the names list is none of them.
     const QStringList &Skipped() const { return m_skipped; }
     QString PathOf(const QString &fileName) const; // a file of the folder
+    // Photos of the listing that turned out not to be readable (a draw or the preparation tried),
+    // each once, until the next listing. true when photo was not among them yet.
+    bool MarkUnreadable(const QString &photo);
+    const QStringList &Unreadable() const { return m_unreadable; }
     const TNamesList &Names() const { return m_names; }
     // The names list read again when names.csv or names.xlsx changed on disk since it was read
     // (edited, added or taken away); true when it was.
@@ -73,6 +77,7 @@ private:
     QString m_folder;
     QStringList m_photos;
     QStringList m_skipped;
+    QStringList m_unreadable;
     TNamesList m_names;
     QList<TFileStamp> m_namesStamps; // of names.csv and names.xlsx
     QFileSystemWatcher *m_watcher = nullptr;

@@ -1,5 +1,6 @@
 #include "draw/prizemedia.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -46,9 +47,12 @@ bool TPrizeMedia::Check(const QList<TPrize> &prizes)
             return;
         const bool music = kind == TKind::Music;
         const QString what = verdict == TVerdict::Missing
-            ? (music ? QStringLiteral("音乐文件不存在") : QStringLiteral("背景图片不存在"))
-            : (music ? QStringLiteral("音乐文件无法播放") : QStringLiteral("背景图片无法读取"));
-        problems << QStringLiteral("%1：%2：%3").arg(prize.name, what, Shown(path));
+            ? (music ? QCoreApplication::translate("PrizeMedia", "音乐文件不存在")
+                     : QCoreApplication::translate("PrizeMedia", "背景图片不存在"))
+            : (music ? QCoreApplication::translate("PrizeMedia", "音乐文件无法播放")
+                     : QCoreApplication::translate("PrizeMedia", "背景图片无法读取"));
+        problems << QCoreApplication::translate("PrizeMedia", "%1：%2：%3")
+                        .arg(prize.name, what, Shown(path));
     };
     for (const TPrize &prize : prizes) {
         check(prize, TKind::Music, prize.music);

@@ -262,7 +262,7 @@ TRzPageControl::TRzPageControl(QWidget *parent)
     auto *close = new QToolButton(this);
     close->setText(QStringLiteral("×"));
     close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("关闭"));
+    close->setToolTip(tr("关闭"));
     close->setFocusPolicy(Qt::NoFocus);
     setCornerWidget(close, Qt::TopRightCorner);
     m_closeButton = close;
@@ -272,6 +272,13 @@ TRzPageControl::TRzPageControl(QWidget *parent)
         if (allowClose && count() > 0)
             removeTab(currentIndex());
     });
+}
+
+void TRzPageControl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_closeButton->setToolTip(tr("关闭"));
+    QTabWidget::changeEvent(event);
 }
 
 QScrollArea *VerticalScrollPage(QWidget *page, int margin)

@@ -132,6 +132,9 @@ public:
 signals:
     void Close(bool &allowClose);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *m_closeButton = nullptr;
 };

@@ -217,7 +217,17 @@ void TStageView::ShowLine(QLabel *label, const QString &text, const QRect &line,
     font.setPixelSize(std::max(1, Round(textPixels * Scale())));
     font.setBold(true);
     label->setFont(font);
-    label->setGeometry(Map(line));
+    // The stage's place scaled, grown about its centre where the letters at this size need more
+    // (the look's border and padding do not scale with them): no letter is cut on the projector.
+    const QRect mapped = Map(line);
+    const QSize needed = label->sizeHint() + QSize(font.pixelSize(), font.pixelSize() / 3);
+    QRect place = mapped;
+    place.setWidth(std::min(std::max(mapped.width(), needed.width()), width()));
+    place.setHeight(std::max(mapped.height(), needed.height()));
+    place.moveCenter(mapped.center());
+    if (place.left() < 0)
+        place.moveLeft(0);
+    label->setGeometry(place);
     ShowChild(label);
 }
 

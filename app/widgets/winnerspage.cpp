@@ -75,8 +75,6 @@ QTableWidgetItem *NewPrizeCell(int column)
 }
 enum TWinnerColumn { kWinnerPrize, kWinnerName, kWinnerDepartment, kWinnerTime };
 
-const QString kUnsavedTip = QStringLiteral("尚未写入记录文件");
-
 // The 12-pixel font of the options panel's labels.
 QFont SmallFont()
 {
@@ -220,12 +218,19 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const QStringList kHeaders = { QStringLiteral("奖项"), QStringLiteral("姓名"),
-            QStringLiteral("部门"), QStringLiteral("时间") };
+        const QStringList headers = { TWinnersPage::tr("奖项"), TWinnersPage::tr("姓名"),
+            TWinnersPage::tr("部门"), TWinnersPage::tr("时间") };
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-            && section < kHeaders.size())
-            return kHeaders.at(section);
+            && section < headers.size())
+            return headers.at(section);
         return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    // The headers and the rows' texts again, in the language now in use.
+    void Retranslate()
+    {
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -254,8 +259,8 @@ private:
             return winner.row.prize;
         case kWinnerName:
             return winner.row.name
-                + (winner.voided        ? QStringLiteral("(作废)")
-                        : winner.absent ? QStringLiteral("(缺席)")
+                + (winner.voided        ? TWinnersPage::tr("(作废)")
+                        : winner.absent ? TWinnersPage::tr("(缺席)")
                                         : QString());
         case kWinnerDepartment:
             return winner.row.department;
@@ -272,15 +277,15 @@ private:
         who.removeAll(QString());
         QStringList tip = { who.join(QStringLiteral(" · ")) };
         if (!winner.row.photo.isEmpty())
-            tip << QStringLiteral("照片：%1").arg(winner.row.photo);
+            tip << TWinnersPage::tr("照片：%1").arg(winner.row.photo);
         if (!winner.row.time.isEmpty())
-            tip << QStringLiteral("时间：%1").arg(winner.row.time);
+            tip << TWinnersPage::tr("时间：%1").arg(winner.row.time);
         if (winner.absent)
-            tip << QStringLiteral("缺席");
+            tip << TWinnersPage::tr("缺席");
         if (winner.voided)
-            tip << QStringLiteral("作废：这一轮已收回");
+            tip << TWinnersPage::tr("作废：这一轮已收回");
         if (winner.unsaved)
-            tip << kUnsavedTip;
+            tip << TWinnersPage::tr("尚未写入记录文件");
         return tip.join(QLatin1Char('\n'));
     }
 
@@ -435,10 +440,10 @@ TWinnersPage::TWinnersPage(QWidget *parent)
 
     auto *current = new QHBoxLayout;
     current->setSpacing(2);
-    QLabel *currentCaption = SmallLabel(QStringLiteral("当前奖项："), content);
-    currentCaption->setWordWrap(false);
-    current->addWidget(currentCaption, 0, Qt::AlignTop);
-    m_currentPrize = new QLabel(QStringLiteral("没有奖项"), content);
+    m_currentCaption = SmallLabel(QString(), content);
+    m_currentCaption->setWordWrap(false);
+    current->addWidget(m_currentCaption, 0, Qt::AlignTop);
+    m_currentPrize = new QLabel(tr("没有奖项"), content);
     QFont bold = m_currentPrize->font();
     bold.setBold(true);
     m_currentPrize->setFont(bold);
@@ -446,9 +451,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     current->addWidget(m_currentPrize, 1);
     column->addLayout(current);
 
-    m_prizes = SmallTable(
-        { QStringLiteral("奖项"), QStringLiteral("名额"), QStringLiteral("每次") }, content);
-    m_prizes->setToolTip(QStringLiteral("单击选中的格子或按 F2 修改；双击把奖项设为当前"));
+    m_prizes = SmallTable({ QString(), QString(), QString() }, content);
     // A double-click chooses the prize, so editing starts on a click into a selected cell.
     m_prizes->setEditTriggers(
         QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -470,13 +473,11 @@ TWinnersPage::TWinnersPage(QWidget *parent)
 
     auto *prizeButtons = new QGridLayout;
     prizeButtons->setSpacing(4);
-    m_addPrize = new TRzBitBtn(QStringLiteral("添加"), PanelIcon(TPanelIcon::Add), content);
-    m_removePrize = new TRzBitBtn(QStringLiteral("删除"), PanelIcon(TPanelIcon::Remove), content);
-    m_moveUp = new TRzBitBtn(QStringLiteral("上移"), PanelIcon(TPanelIcon::MoveUp), content);
-    m_moveDown = new TRzBitBtn(QStringLiteral("下移"), PanelIcon(TPanelIcon::MoveDown), content);
-    m_choosePrize
-        = new TRzBitBtn(QStringLiteral("设为当前"), PanelIcon(TPanelIcon::Choose), content);
-    m_choosePrize->setToolTip(QStringLiteral("下一次抽取选中的奖项"));
+    m_addPrize = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Add), content);
+    m_removePrize = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Remove), content);
+    m_moveUp = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::MoveUp), content);
+    m_moveDown = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::MoveDown), content);
+    m_choosePrize = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Choose), content);
     AddButtonRow(prizeButtons, m_addPrize, m_removePrize);
     AddButtonRow(prizeButtons, m_moveUp, m_moveDown);
     AddButtonRow(prizeButtons, m_choosePrize, nullptr);
@@ -489,50 +490,38 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     rules->setHorizontalSpacing(2);
     rules->setVerticalSpacing(2);
     rules->setColumnStretch(1, 1);
-    const auto caption = [&](int row, const QString &text) {
-        QLabel *label = SmallLabel(text, content);
+    const auto caption = [&](int row) {
+        QLabel *label = SmallLabel(QString(), content);
         label->setWordWrap(false);
         rules->addWidget(label, row, 0);
+        return label;
     };
-    const auto line = [&](const QString &placeholder, const QString &tip) {
+    const auto line = [&] {
         auto *field = new QLineEdit(content);
         field->setFont(SmallFont());
-        field->setPlaceholderText(placeholder);
-        field->setToolTip(tip);
         return field;
     };
-    caption(0, QStringLiteral("分组："));
+    m_groupsCaption = caption(0);
     auto *who = new QHBoxLayout;
     who->setSpacing(2);
-    m_prizeGroups = line(QStringLiteral("全体"),
-        QStringLiteral("只有这些分组或部门的人可抽选中的奖项，用 ; 分隔；空着是全体"));
+    m_prizeGroups = line();
     who->addWidget(m_prizeGroups, 1);
-    m_prizeRepeat = new QCheckBox(QStringLiteral("可重复中奖"), content);
+    m_prizeRepeat = new QCheckBox(content);
     m_prizeRepeat->setFont(SmallFont());
-    m_prizeRepeat->setToolTip(QStringLiteral("本场已中奖的人也可抽选中的奖项（例如特等奖）"));
     who->addWidget(m_prizeRepeat);
     rules->addLayout(who, 0, 1, 1, 2);
-    const auto fileRow = [&](int row, const QString &text, const QString &tip, QLineEdit *&field,
-                             QAbstractButton *&choose) {
-        caption(row, text);
-        field = line(QStringLiteral("默认"), tip);
+    const auto fileRow = [&](int row, QLabel *&label, QLineEdit *&field, QAbstractButton *&choose) {
+        label = caption(row);
+        field = line();
         rules->addWidget(field, row, 1);
         auto *button = new QToolButton(content);
         button->setText(QStringLiteral("…"));
         button->setFont(SmallFont());
-        button->setToolTip(QStringLiteral("选择文件"));
         rules->addWidget(button, row, 2);
         choose = button;
     };
-    fileRow(1, QStringLiteral("音乐："),
-        QStringLiteral(
-            "抽选中的奖项时循环播放的 WAV 文件，例如 Sounds/一等奖.wav（相对于软件自带的 "
-            "Sounds 文件夹所在的文件夹）或完整路径；空着用默认音乐"),
-        m_prizeMusic, m_chooseMusic);
-    fileRow(2, QStringLiteral("背景："),
-        QStringLiteral("抽选中的奖项时和它的中奖者留在舞台上时的背景图片，写法同音乐；"
-                       "空着用“更换背景图片”选的背景"),
-        m_prizeBackground, m_chooseBackground);
+    fileRow(1, m_musicCaption, m_prizeMusic, m_chooseMusic);
+    fileRow(2, m_backgroundCaption, m_prizeBackground, m_chooseBackground);
     column->addLayout(rules);
 
     m_editNote = WarningLabel(content);
@@ -541,14 +530,13 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     column->addWidget(m_problems);
     gap();
 
-    m_exclude = new QCheckBox(QStringLiteral("中奖者不再参加抽奖"), content);
+    m_exclude = new QCheckBox(content);
     column->addWidget(m_exclude);
-    m_excludeNote = SmallLabel(QStringLiteral("缺席者仍不再参加抽奖"), content);
+    m_excludeNote = SmallLabel(QString(), content);
     m_excludeNote->setIndent(20); // under the box's caption, not its tick
     m_excludeNote->hide();
     column->addWidget(m_excludeNote);
-    m_showNames = new QCheckBox(QStringLiteral("舞台上显示姓名"), content);
-    m_showNames->setToolTip(QStringLiteral("照片下方显示名单中的姓名和部门"));
+    m_showNames = new QCheckBox(content);
     m_showNames->hide();
     column->addWidget(m_showNames);
     gap();
@@ -558,7 +546,6 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     m_winners->setModel(m_winnersModel);
     StyleTable(m_winners);
     m_winners->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_winners->setToolTip(QStringLiteral("本场的中奖者，最新的在上"));
     QHeaderView *winnerHeader = m_winners->horizontalHeader();
     winnerHeader->setSectionResizeMode(kWinnerName, QHeaderView::Stretch);
     winnerHeader->setSectionResizeMode(kWinnerTime, QHeaderView::ResizeToContents);
@@ -569,16 +556,11 @@ TWinnersPage::TWinnersPage(QWidget *parent)
 
     auto *winnerButtons = new QGridLayout;
     winnerButtons->setSpacing(4);
-    m_redraw = new TRzBitBtn(QStringLiteral("缺席重抽"), PanelIcon(TPanelIcon::Redraw), content);
-    m_redraw->setToolTip(QStringLiteral("选中的中奖者不在场：记为缺席，为同一奖项再抽一位"));
-    m_export = new TRzBitBtn(QStringLiteral("导出…"), PanelIcon(TPanelIcon::Export), content);
-    m_export->setToolTip(QStringLiteral("把中奖名单另存为 Excel 或 CSV 文件"));
-    m_newParty
-        = new TRzBitBtn(QStringLiteral("新的一场"), PanelIcon(TPanelIcon::NewParty), content);
-    m_newParty->setToolTip(QStringLiteral("把本场的记录存档，从空的中奖名单开始"));
+    m_redraw = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Redraw), content);
+    m_export = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Export), content);
+    m_newParty = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::NewParty), content);
     AddButtonRow(winnerButtons, m_redraw, m_export);
-    m_void = new TRzBitBtn(QStringLiteral("作废本轮"), PanelIcon(TPanelIcon::Void), content);
-    m_void->setToolTip(QStringLiteral("收回最近一轮：记为作废，名额退回奖项，中奖者重新参加抽奖"));
+    m_void = new TRzBitBtn(QString(), PanelIcon(TPanelIcon::Void), content);
     AddButtonRow(winnerButtons, m_newParty, m_void);
     column->addLayout(winnerButtons);
 
@@ -586,21 +568,19 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     // button, so that the page still fits the default window).
     auto *reports = new QHBoxLayout;
     reports->setSpacing(4);
-    QLabel *check = SmallLabel(QStringLiteral("名单核对："), content);
-    reports->addWidget(check);
+    m_checkCaption = SmallLabel(QStringLiteral(" "), content);
+    reports->addWidget(m_checkCaption);
     reports->addStretch(1);
-    m_fairness = new QPushButton(QStringLiteral("公平性报告…"), content);
+    m_fairness = new QPushButton(content);
     m_fairness->setFont(SmallFont());
-    m_fairness->setToolTip(
-        QStringLiteral("把各奖项的中奖者和各部门的中奖比例（卡方检验）存为 PDF 报告"));
-    m_fairness->setFixedHeight(check->sizeHint().height());
+    m_fairness->setFixedHeight(m_checkCaption->sizeHint().height());
     reports->addWidget(m_fairness);
     column->addLayout(reports);
     m_report = new TReportBox(content);
     m_report->setReadOnly(true);
     m_report->setFont(SmallFont());
-    m_report->setPlaceholderText(QStringLiteral("没有要报告的问题"));
     column->addWidget(m_report);
+    Retranslate();
 
     connect(m_prizes, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_filling)
@@ -653,6 +633,63 @@ TWinnersPage::~TWinnersPage()
     // An editor still open commits when the focus leaves it, which happens as the page's children
     // go, after this page has stopped being one: that edit is dropped.
     static_cast<TPrizeDelegate *>(m_prizes->itemDelegate())->Forget();
+}
+
+// Every caption and tip of the page in the language in use, at its making and at every change
+// of the language; the texts the window sets (the current prize, the report) it sets again itself.
+void TWinnersPage::Retranslate()
+{
+    m_currentCaption->setText(tr("当前奖项："));
+    m_prizes->setHorizontalHeaderLabels({ tr("奖项"), tr("名额"), tr("每次") });
+    m_prizes->setToolTip(tr("单击选中的格子或按 F2 修改；双击把奖项设为当前"));
+    m_addPrize->setText(tr("添加"));
+    m_removePrize->setText(tr("删除"));
+    m_moveUp->setText(tr("上移"));
+    m_moveDown->setText(tr("下移"));
+    m_choosePrize->setText(tr("设为当前"));
+    m_choosePrize->setToolTip(tr("下一次抽取选中的奖项"));
+    m_groupsCaption->setText(tr("分组："));
+    m_prizeGroups->setPlaceholderText(tr("全体"));
+    m_prizeGroups->setToolTip(tr("只有这些分组或部门的人可抽选中的奖项，用 ; 分隔；空着是全体"));
+    m_prizeRepeat->setText(tr("可重复中奖"));
+    m_prizeRepeat->setToolTip(tr("本场已中奖的人也可抽选中的奖项（例如特等奖）"));
+    m_musicCaption->setText(tr("音乐："));
+    m_prizeMusic->setPlaceholderText(tr("默认"));
+    m_prizeMusic->setToolTip(
+        tr("抽选中的奖项时循环播放的 WAV 文件，例如 Sounds/一等奖.wav（相对于软件自带的 "
+           "Sounds 文件夹所在的文件夹）或完整路径；空着用默认音乐"));
+    m_backgroundCaption->setText(tr("背景："));
+    m_prizeBackground->setPlaceholderText(tr("默认"));
+    m_prizeBackground->setToolTip(
+        tr("抽选中的奖项时和它的中奖者留在舞台上时的背景图片，写法同音乐；"
+           "空着用“更换背景图片”选的背景"));
+    for (QAbstractButton *choose : { m_chooseMusic, m_chooseBackground })
+        choose->setToolTip(tr("选择文件"));
+    m_exclude->setText(tr("中奖者不再参加抽奖"));
+    m_excludeNote->setText(tr("缺席者仍不再参加抽奖"));
+    m_showNames->setText(tr("舞台上显示姓名"));
+    m_showNames->setToolTip(tr("照片下方显示名单中的姓名和部门"));
+    m_winners->setToolTip(tr("本场的中奖者，最新的在上"));
+    m_winnersModel->Retranslate();
+    m_redraw->setText(tr("缺席重抽"));
+    m_redraw->setToolTip(tr("选中的中奖者不在场：记为缺席，为同一奖项再抽一位"));
+    m_export->setText(tr("导出…"));
+    m_export->setToolTip(tr("把中奖名单另存为 Excel 或 CSV 文件"));
+    m_newParty->setText(tr("新的一场"));
+    m_newParty->setToolTip(tr("把本场的记录存档，从空的中奖名单开始"));
+    m_void->setText(tr("作废本轮"));
+    m_void->setToolTip(tr("收回最近一轮：记为作废，名额退回奖项，中奖者重新参加抽奖"));
+    m_checkCaption->setText(tr("名单核对："));
+    m_fairness->setText(tr("公平性报告…"));
+    m_fairness->setToolTip(tr("把各奖项的中奖者和各部门的中奖比例（卡方检验）存为 PDF 报告"));
+    m_report->setPlaceholderText(tr("没有要报告的问题"));
+}
+
+void TWinnersPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
+    QWidget::changeEvent(event);
 }
 
 void TWinnersPage::SetCurrentPrize(const QString &text)
@@ -823,12 +860,12 @@ int TWinnersPage::SelectedPrize() const
 QString TWinnersPage::RefusedName(int row, const QString &name) const
 {
     if (name.isEmpty())
-        return QStringLiteral("奖项名称不能为空");
+        return tr("奖项名称不能为空");
     // The record counts a prize's winners by its name: two prizes of one name would share them.
     for (int other = 0; other < m_prizes->rowCount(); ++other) {
         const QTableWidgetItem *item = m_prizes->item(other, kPrizeName);
         if (other != row && item && item->text() == name)
-            return QStringLiteral("已有奖项“%1”，奖项名称不能重复").arg(name);
+            return tr("已有奖项“%1”，奖项名称不能重复").arg(name);
     }
     // Nor may a prize take the name another had when the party's winners of it were drawn: they
     // would count for both.
@@ -836,8 +873,7 @@ QString TWinnersPage::RefusedName(int row, const QString &name) const
         const QTableWidgetItem *item = m_prizes->item(other, kPrizeName);
         if (other != row && item && item->data(kFormerNamesRole).toStringList().contains(name)
             && PrizesOfWinners().contains(name))
-            return QStringLiteral("“%1”是奖项“%2”改名前的名称，已有中奖者，不能再用")
-                .arg(name, item->text());
+            return tr("“%1”是奖项“%2”改名前的名称，已有中奖者，不能再用").arg(name, item->text());
     }
     return QString();
 }
@@ -850,9 +886,9 @@ void TWinnersPage::ShowEditNote(const QString &text)
 
 void TWinnersPage::AddPrize()
 {
-    QString name = QStringLiteral("新奖项");
+    QString name = tr("新奖项");
     for (int n = 2; !RefusedName(-1, name).isEmpty(); ++n)
-        name = QStringLiteral("新奖项%1").arg(n);
+        name = tr("新奖项%1").arg(n);
     const int row = m_prizes->rowCount();
     {
         const QScopedValueRollback<bool> filling(m_filling, true);

@@ -108,6 +108,9 @@ public:
     QPushButton *VoidButton() const { return m_void; }
     QPushButton *FairnessButton() const { return m_fairness; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 signals:
     // The operator changed the prize list (added, removed, moved, renamed, recounted).
     void PrizesEdited(const QList<TPrize> &prizes);
@@ -125,6 +128,7 @@ signals:
     void FairnessReportRequested();
 
 private:
+    void Retranslate();
     QList<TPrize> PrizesInTable() const;
     int SelectedPrize() const; // -1 when no row is selected
     // Why the prize in row may not be called name, or an empty text when it may.
@@ -143,6 +147,7 @@ private:
     void ChoosePrizeFile(TPrizeFile kind);
     void UpdateWinnerButtons();
 
+    QLabel *m_currentCaption = nullptr;
     QLabel *m_currentPrize = nullptr;
     QTableWidget *m_prizes = nullptr;
     QPushButton *m_addPrize = nullptr;
@@ -156,6 +161,10 @@ private:
     QLineEdit *m_prizeBackground = nullptr;
     QAbstractButton *m_chooseMusic = nullptr; // "…" beside them
     QAbstractButton *m_chooseBackground = nullptr;
+    QLabel *m_groupsCaption = nullptr;
+    QLabel *m_musicCaption = nullptr;
+    QLabel *m_backgroundCaption = nullptr;
+    QLabel *m_checkCaption = nullptr;
     TFileChooser m_chooseFile;
     QLabel *m_editNote = nullptr; // why the last edit of a prize name was refused
     QLabel *m_problems = nullptr; // the prize file's problems

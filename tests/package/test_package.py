@@ -80,7 +80,8 @@ class Package(unittest.TestCase):
         share = files + SHARE
         photos = [n for n in os.listdir(os.path.join(share, "photos")) if n.endswith(".jpg")]
         self.assertGreater(len(photos), 3)
-        for name in ("Background/bg.bmp", "Sounds/music.wav", "Sounds/result.wav", "photos/names.csv"):
+        for name in ("Background/bg.bmp", "Sounds/music.wav", "Sounds/result.wav", "photos/names.csv",
+                     "translations/tavelmira_en.qm"):
             self.assertTrue(os.path.isfile(os.path.join(share, name)), name)
         for size in ICON_SIZES:
             icon = os.path.join(files, "usr/share/icons/hicolor/%dx%d/apps/tavelmira.png" % (size, size))
