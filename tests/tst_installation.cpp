@@ -1,6 +1,9 @@
 // Where the program finds its files: everything beside the executable in a portable folder; the
 // bundled files under <prefix>/share/tavelmira and the user's own files in the user's data folder
-// when the program is installed in <prefix>/bin.
+// when the program is installed in <prefix>/bin; the bundled files beside the executable and the
+// user's own files in the user's data folder (%APPDATA%) when the Windows installer put it there,
+// which its marker file says. The layouts are told apart by their files alone: the Windows one is
+// checked here too.
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,7 @@ private slots:
     void layoutFollowsTheExecutablesFolder_data();
     void layoutFollowsTheExecutablesFolder();
     void dataFolderComesFromXdgDataHome();
+    void installedDefaultsPointAtTheBundledFiles_data();
     void installedDefaultsPointAtTheBundledFiles();
     void filesNamedBySettings_data();
     void filesNamedBySettings();
@@ -89,6 +93,45 @@ void TestInstallation::layoutFollowsTheExecutablesFolder_data()
         << "prefix/bin/bin/tavelmira"
         << "home" << false << "prefix/bin/bin/"
         << "prefix/bin/bin/";
+
+    // The Windows installer's folder, %LOCALAPPDATA%\Programs\tavelmira, with its marker; the data
+    // home is %APPDATA%.
+    const QString programs = "Local/Programs/tavelmira";
+    const QString marker = programs + '/' + TInstallation::MarkerName();
+    QTest::newRow("Windows: installed")
+        << QStringList { programs, "Roaming" }
+        << QStringList { marker, programs + "/uninstall.exe" } << programs + "/tavelmira.exe"
+        << "Roaming" << true << programs + '/' << "Roaming/tavelmira/";
+    QTest::newRow("Windows: installed, data home not made yet")
+        << QStringList { programs } << QStringList { marker } << programs + "/tavelmira.exe"
+        << "fresh/Roaming/" << true << programs + '/' << "fresh/Roaming/tavelmira/";
+    QTest::newRow("Windows: installed elsewhere")
+        << QStringList { "D/Party/抽奖" } << QStringList { "D/Party/抽奖/tavelmira.installed" }
+        << "D/Party/抽奖/tavelmira.exe"
+        << "Roaming" << true << "D/Party/抽奖/"
+        << "Roaming/tavelmira/";
+    QTest::newRow("Windows: the zip unpacked where the installer installs")
+        << QStringList { programs, "Roaming" } << QStringList() << programs + "/tavelmira.exe"
+        << "Roaming" << false << programs + '/' << programs + '/';
+    QTest::newRow("Windows: an uninstaller is no marker")
+        << QStringList { programs } << QStringList { programs + "/uninstall.exe" }
+        << programs + "/tavelmira.exe"
+        << "Roaming" << false << programs + '/' << programs + '/';
+    QTest::newRow("Windows: installed, no data home known")
+        << QStringList { programs } << QStringList { marker } << programs + "/tavelmira.exe"
+        << "" << false << programs + '/' << programs + '/';
+    QTest::newRow("Windows: the marker is a folder")
+        << QStringList { programs, marker } << QStringList() << programs + "/tavelmira.exe"
+        << "Roaming" << false << programs + '/' << programs + '/';
+    QTest::newRow("Windows: the marker one folder up")
+        << QStringList { programs + "/bin" } << QStringList { marker }
+        << programs + "/bin/tavelmira.exe"
+        << "Roaming" << false << programs + "/bin/" << programs + "/bin/";
+    QTest::newRow("a marker in bin with share beside: the marker's layout")
+        << prefix << QStringList { "prefix/bin/" + TInstallation::MarkerName() }
+        << "prefix/bin/tavelmira"
+        << "home" << true << "prefix/bin/"
+        << "home/tavelmira/";
 }
 
 void TestInstallation::layoutFollowsTheExecutablesFolder()
@@ -145,19 +188,40 @@ void TestInstallation::dataFolderComesFromXdgDataHome()
     QCOMPARE(installation.DataFolder(), Under(root, "xdg/tavelmira/"));
 }
 
+void TestInstallation::installedDefaultsPointAtTheBundledFiles_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("assets"); // the folder of the bundled files
+    QTest::addColumn<QStringList>("installed"); // what the assets folder holds
+
+    QTest::newRow("Linux prefix") << "usr/bin/tavelmira"
+                                  << "usr/share/tavelmira" << QStringList();
+    QTest::newRow("Windows installer")
+        << "Programs/tavelmira/tavelmira.exe"
+        << "Programs/tavelmira" << QStringList { TInstallation::MarkerName() };
+}
+
 // The options file that the first start writes for an installed program: the same nine lines,
-// in the user's folder, naming the bundled photos and background.
+// in the user's folder, naming the bundled photos and background; nothing is written beside the
+// bundled files.
 void TestInstallation::installedDefaultsPointAtTheBundledFiles()
 {
+    QFETCH(QString, executable);
+    QFETCH(QString, assets);
+    QFETCH(QStringList, installed);
+
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath("usr/bin"));
-    QVERIFY(QDir(root.path()).mkpath("usr/share/tavelmira"));
-    const TInstallation installation(root.filePath("usr/bin/tavelmira"), root.filePath("home"));
+    QVERIFY(QDir(root.path()).mkpath(QFileInfo(executable).path()));
+    QVERIFY(QDir(root.path()).mkpath(assets));
+    for (const QString &file : installed)
+        TestFiles::Write(root.filePath(assets + '/' + file), "installed");
+    const TInstallation installation(root.filePath(executable), root.filePath("home"));
+    QVERIFY(installation.Installed());
     QVERIFY(QDir().mkpath(installation.SettingFolder()));
     TIniFile file(installation.OptionsFile());
     Options::TOptions(file).WriteDefaults(installation);
 
-    const QString share = Under(root, "usr/share/tavelmira/");
+    const QString share = Under(root, assets + '/');
     const QByteArray expected = QStringLiteral("[General]\n"
                                                "bolSlowResultPhoto=False\n"
                                                "strPhotosPath=%1photos%2\n"
@@ -173,9 +237,9 @@ void TestInstallation::installedDefaultsPointAtTheBundledFiles()
     QByteArray written = TestFiles::Read(root.filePath("home/tavelmira/Setting/OPTIONS.INI"));
     written.replace("\r\n", "\n");
     QCOMPARE(written, expected);
-    QCOMPARE(QDir(root.filePath("usr/share/tavelmira"))
-                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-        QStringList());
+    QCOMPARE(QDir(root.filePath(assets))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        installed);
 }
 
 void TestInstallation::filesNamedBySettings_data()

@@ -2,14 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include "platform/datahome.h"
 #include "platform/files.h"
 
 namespace
 {
 
 const QString kName = QStringLiteral("tavelmira");
+const QString kMarker = QStringLiteral("tavelmira.installed");
 
 // A folder in the platform's spelling, with its trailing separator.
 QString FolderText(const QString &path)
@@ -20,8 +21,7 @@ QString FolderText(const QString &path)
 } // namespace
 
 TInstallation::TInstallation(const QString &executablePath)
-    : TInstallation(
-        executablePath, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+    : TInstallation(executablePath, UserDataHome())
 {
 }
 
@@ -29,9 +29,16 @@ TInstallation::TInstallation(const QString &executablePath, const QString &userD
     : m_assetFolder(Files::ExtractFilePath(executablePath))
     , m_dataFolder(m_assetFolder)
 {
+    if (m_assetFolder.isEmpty() || userDataHome.isEmpty())
+        return;
     const QDir executableFolder(m_assetFolder);
-    if (m_assetFolder.isEmpty() || userDataHome.isEmpty()
-        || executableFolder.dirName() != QLatin1String("bin"))
+    // The Windows installer's folder: the bundled files stay beside the executable.
+    if (QFileInfo(executableFolder.filePath(kMarker)).isFile()) {
+        m_installed = true;
+        m_dataFolder = FolderText(userDataHome + u'/' + kName);
+        return;
+    }
+    if (executableFolder.dirName() != QLatin1String("bin"))
         return;
     const QString share = executableFolder.filePath(QStringLiteral("../share/") + kName);
     if (!QFileInfo(share).isDir())
@@ -39,6 +46,11 @@ TInstallation::TInstallation(const QString &executablePath, const QString &userD
     m_installed = true;
     m_assetFolder = FolderText(share);
     m_dataFolder = FolderText(userDataHome + u'/' + kName);
+}
+
+QString TInstallation::MarkerName()
+{
+    return kMarker;
 }
 
 QString TInstallation::SettingFolder() const
