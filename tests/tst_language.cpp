@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/qttranslation.h"
 #include "core/winnersrecord.h"
+#include "testsupport.h"
 
 using Language::TLanguage;
 
@@ -83,10 +84,7 @@ void TestLanguage::optionReadsAsALanguage()
     QFETCH(bool, english);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("OPTIONS.INI"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    TestFiles::Write(path, content);
     TIniFile ini(path);
     const Options::TOptions options(ini);
     QCOMPARE(Language::FromOption(options.Text(Options::TOption::Language)),

@@ -294,8 +294,8 @@
 
 大屏幕照片抽奖。选项面板中所选文件夹的照片以随机顺序闪现；空格键、鼠标右键或工具栏按钮
 停止抽奖。选项保存在程序旁边的 Setting/OPTIONS.INI 和 Setting/FEATURE.INI 中；
-安装的程序（在 share/tavelmira/ 旁边的 bin 文件夹中）把它们保存在用户的数据文件夹
-$XDG_DATA_HOME/tavelmira（默认为 ~/.local/share/tavelmira）。
+安装的程序把它们保存在用户的数据文件夹：Linux 上为 $XDG_DATA_HOME/tavelmira
+（默认为 ~/.local/share/tavelmira），Windows 上为 %APPDATA%\tavelmira。
 
   --help      显示本说明
   --version   显示本程序的版本
@@ -315,8 +315,8 @@ $XDG_DATA_HOME/tavelmira（默认为 ~/.local/share/tavelmira）。
 Photo lottery draw for a big screen. Photos of the folder chosen in the options panel
 flash in random order; Space, the right mouse button or the toolbar button stops the draw.
 Options are kept in Setting/OPTIONS.INI and Setting/FEATURE.INI beside the executable;
-an installed program (in a bin folder beside share/tavelmira/) keeps them in the user&apos;s
-data folder, $XDG_DATA_HOME/tavelmira (by default ~/.local/share/tavelmira).
+an installed program keeps them in the user&apos;s data folder: $XDG_DATA_HOME/tavelmira
+(by default ~/.local/share/tavelmira) on Linux, %APPDATA%\tavelmira on Windows.
 
   --help      show this text
   --version   show the version of this executable
