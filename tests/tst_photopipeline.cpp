@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -239,20 +240,26 @@ void TestPhotoPipeline::passPreparesIntoTheStoreOnly()
     QCOMPARE(pipeline.Decodes(), qint64(8));
     QCOMPARE(pipeline.StoreHits(), qint64(1));
 
-    // Paused, it finishes what it began and begins nothing more until it resumes.
-    TestFiles::WriteJpeg(files.first(), 310, 210, Qt::green); // to be prepared again
-    pipeline.StartPass(files, rule);
+    // Paused, it finishes what it began and begins nothing more until it resumes. It begins as
+    // many photos as it has workers: more new photos than that, whatever the machine's cores.
+    QStringList more = files;
+    const int fresh = QThread::idealThreadCount() + 1;
+    for (int i = 0; i < fresh; ++i) {
+        more << dir.filePath(QStringLiteral("q%1.jpg").arg(i));
+        TestFiles::WriteJpeg(more.last(), 310, 210 + i, Qt::green);
+    }
+    pipeline.StartPass(more, rule);
     pipeline.PausePass(true);
     pipeline.WaitForIdle();
     QCoreApplication::processEvents();
     QVERIFY(pipeline.PassRunning());
     const int done = pipeline.PassDone();
-    QVERIFY(done < files.size());
+    QVERIFY(done < more.size());
     QTest::qWait(100);
     QCOMPARE(pipeline.PassDone(), done);
     pipeline.PausePass(false);
     QTRY_VERIFY_WITH_TIMEOUT(!pipeline.PassRunning(), 10000);
-    QCOMPARE(pipeline.Decodes(), qint64(9));
+    QCOMPARE(pipeline.Decodes(), qint64(8 + fresh));
 }
 
 void TestPhotoPipeline::specialFilesNeverBlock_data()
