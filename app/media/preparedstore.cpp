@@ -45,12 +45,16 @@ bool MakeSecret(const QString &path)
     QByteArray secret(PreparedEntry::kSecretBytes, '\0');
     QRandomGenerator::system()->fillRange(
         reinterpret_cast<quint32 *>(secret.data()), secret.size() / qsizetype(sizeof(quint32)));
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        return false;
-    const QString temporary = file.fileName();
-    file.setAutoRemove(false);
-    file.close();
+    QString temporary;
+    {
+        // Its handle closes with the object, not with close(): on Windows the write below could
+        // not open the file while it stays open here.
+        QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+        if (!file.open())
+            return false;
+        temporary = file.fileName();
+        file.setAutoRemove(false);
+    }
     if (!DurableFile::Append(temporary, secret) || !Files::RenameToNewName(temporary, path))
         QFile::remove(temporary);
     return QFileInfo::exists(path);

@@ -7,7 +7,8 @@ Checked: the install folder (%LOCALAPPDATA%\\Programs\\tavelmira) with the insta
 Start menu entry and the desktop shortcut, the uninstall key in the registry (wine reg query); the
 installed program's window caption, its first start writing the nine-line OPTIONS.INI into
 %APPDATA%\\tavelmira\\Setting naming the installed photos and background, and nothing into the
-install folder; a draw recorded in %APPDATA%\\tavelmira\\Records\\winners.csv; an install over the
+install folder; every photo prepared into the picture cache in %LOCALAPPDATA%\\tavelmira; a
+draw recorded in %APPDATA%\\tavelmira\\Records\\winners.csv; an install over the
 installed program (an upgrade) keeping the settings and the record; the uninstaller removing the
 program's files, its shortcuts, the uninstall key and the picture cache while the settings and the
 record stay.
@@ -207,6 +208,14 @@ class WindowsSetup(tavel.TestCase):
         self.assertIn(("strPhotosPath=" + location + "\\photos\\").lower(), lowered)
         self.assertIn(("strBackgroundPath=" + location + "\\Background\\bg.bmp").lower(), lowered)
         self.assertFalse(os.path.exists(folder.path("Setting")), "nothing written beside the executable")
+
+        # The photos are prepared for the stage into the user's cache folder, its entries sealed
+        # with a secret the first start makes there.
+        cache = os.path.join(self.profile, "AppData", "Local", "tavelmira")
+        tavel.wait_until(lambda: os.path.isfile(os.path.join(cache, "entries.key")), 30, "the cache's secret")
+        jpegs = [p for p in photos if os.path.splitext(p)[1].lower() in (".jpg", ".jpeg", ".jpe")]
+        tavel.wait_until(lambda: len([n for n in os.listdir(cache) if n.endswith(".prep")]) >= len(jpegs),
+                         60, "a prepared picture of every photo in the cache folder")
 
         # A draw, recorded in the user's data folder. Wine takes the keyboard only as the X server
         # gives it to the focused window (test_windows.WineApp.press).
