@@ -18,6 +18,8 @@ private slots:
     void screenShowsOnlyTheNewPicture();
     void stageShadedOnlyWherePictureLeavesIt_data();
     void stageShadedOnlyWherePictureLeavesIt();
+    void stageNotPaintedUnderAPhoto_data();
+    void stageNotPaintedUnderAPhoto();
 };
 
 namespace
@@ -174,6 +176,85 @@ void TestImagePaint::stageShadedOnlyWherePictureLeavesIt()
             if (repainted.pixel(x, y) != wanted)
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
         }
+}
+
+void TestImagePaint::stageNotPaintedUnderAPhoto_data()
+{
+    QTest::addColumn<QSize>("photo"); // the photo's upright size, fitted into the 200x150 image
+    QTest::addColumn<bool>("translucent");
+    QTest::addColumn<bool>("prepared"); // false: prepared for another size of the image
+    QTest::addColumn<QRect>("frame"); // the image's frame on the stage (the image at 20,20 in it)
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QRect>("uncovered"); // in stage places, where the stage still paints under it
+    QTest::newRow("wide photo") << QSize(400, 200) << false << true << QRect(50, 40, 240, 190)
+                                << false << QRect();
+    QTest::newRow("photo clipped by its frame")
+        << QSize(400, 200) << false << true << QRect(50, 40, 120, 190) << false << QRect();
+    QTest::newRow("translucent photo") << QSize(400, 200) << true << true << QRect(50, 40, 240, 190)
+                                       << false << QRect(70, 60, 200, 150);
+    QTest::newRow("photo prepared for another size")
+        << QSize(400, 200) << false << false << QRect(50, 40, 240, 190) << false
+        << QRect(70, 60, 200, 150);
+    QTest::newRow("frame hidden") << QSize(400, 200) << false << true << QRect(50, 40, 240, 190)
+                                  << true << QRect(70, 60, 200, 150);
+}
+
+// A photo of another shape than its frame: the stage paints only where the picture leaves it,
+// and the whole looks as if the stage had been painted first and the photo on top.
+void TestImagePaint::stageNotPaintedUnderAPhoto()
+{
+    QFETCH(QSize, photo);
+    QFETCH(bool, translucent);
+    QFETCH(bool, prepared);
+    QFETCH(QRect, frame);
+    QFETCH(bool, hidden);
+    QFETCH(QRect, uncovered);
+    QImage backdrop(400, 300, QImage::Format_RGB32);
+    backdrop.fill(QColor(30, 160, 60));
+    TRzBackground stage;
+    stage.resize(backdrop.size());
+    stage.SetPicture(backdrop);
+    auto *panel = new TPhotoFrame(&stage);
+    panel->setGeometry(frame);
+    auto *image = new TImage(panel);
+    image->setGeometry(20, 20, 200, 150);
+    TDecodedPicture picture = PictureOf(photo, prepared ? image->size() : QSize(100, 75), Qt::blue);
+    if (translucent) {
+        picture.image = picture.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        picture.image.fill(QColor(0, 0, 255, 128));
+    }
+    image->SetPicture(picture);
+    panel->setHidden(hidden);
+
+    // The stage alone, over a canvas of magenta.
+    QImage alone(stage.size(), QImage::Format_RGB32);
+    alone.fill(Qt::magenta);
+    stage.render(&alone, QPoint(), QRegion(stage.rect()), QWidget::RenderFlags());
+    const QSize drawn = photo.scaled(image->size(), Qt::KeepAspectRatio);
+    const QRect onImage(Framing::PictureOffset(image->size(), drawn), drawn);
+    QRect photoOnStage = onImage.translated(frame.topLeft() + QPoint(20, 20)) & frame;
+    if (!uncovered.isNull())
+        photoOnStage = QRect();
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x) {
+            const QColor wanted
+                = photoOnStage.contains(x, y) ? QColor(Qt::magenta) : backdrop.pixelColor(x, y);
+            if (alone.pixelColor(x, y) != wanted)
+                QFAIL(qPrintable(QStringLiteral("stage alone, pixel %1,%2").arg(x).arg(y)));
+        }
+
+    // With the photo: the stage painted first, the photo over it.
+    QImage whole(stage.size(), QImage::Format_RGB32);
+    whole.fill(Qt::magenta);
+    stage.render(&whole);
+    QImage expected = backdrop;
+    if (!hidden) {
+        QPainter painter(&expected);
+        painter.setClipRect(frame);
+        image->render(&painter, frame.topLeft() + QPoint(20, 20), QRegion(image->rect()),
+            QWidget::RenderFlags());
+    }
+    QCOMPARE(whole, expected);
 }
 
 QTEST_MAIN(TestImagePaint)

@@ -74,16 +74,37 @@ void TRzBackground::SetPicture(const QImage &picture)
     update();
 }
 
+// What the photos shown on the stage paint over, each pixel of it, in the stage's places: a photo
+// of another shape than its frame leaves the frame's widget short of opaque, and the stage would
+// be painted under all of the frame at every tick only to be painted over.
+QRegion TRzBackground::CoveredByPhotos() const
+{
+    QRegion covered;
+    for (const TImage *image : findChildren<TImage *>()) {
+        if (!image->isVisibleTo(this))
+            continue;
+        // Up to the stage, each parent showing only what lies within it.
+        QRect rect = image->CoveredRect();
+        for (const QWidget *w = image; w != this && !rect.isEmpty(); w = w->parentWidget()) {
+            rect.translate(w->pos());
+            rect &= w->parentWidget()->rect();
+        }
+        covered += rect;
+    }
+    return covered;
+}
+
 void TRzBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect pictureRect(
         QPoint(HalfOf(width() - m_picture.width()), HalfOf(height() - m_picture.height())),
         m_picture.size());
+    const QRegion region = event->region() - CoveredByPhotos();
     // The shading shows only where no opaque picture covers it; a draw repaints the stage under
     // its photos many times a second, and shading pixels that are painted over costs as much
     // again.
-    QRegion shaded = event->region();
+    QRegion shaded = region;
     if (!m_picture.isNull() && !m_picture.hasAlphaChannel())
         shaded -= pictureRect;
     if (!shaded.isEmpty()) {
@@ -98,7 +119,7 @@ void TRzBackground::paintEvent(QPaintEvent *event)
     // One rectangle at a time: under a clip of one rectangle the picture is copied line by line,
     // where a clip of many (the tiles of a grid) sends every pixel through the general blending,
     // which hands it to helper threads and waits for them.
-    for (const QRect &rect : event->region()) {
+    for (const QRect &rect : region) {
         if (!rect.intersects(pictureRect))
             continue;
         painter.setClipRect(rect);
@@ -178,6 +199,13 @@ QRect TImage::PaintedRect() const
     if (m_picture.image.isNull() || m_picture.drawSize.isEmpty())
         return {};
     return TargetRect().toAlignedRect() & rect();
+}
+
+QRect TImage::CoveredRect() const
+{
+    if (m_picture.image.isNull() || m_picture.image.hasAlphaChannel() || !DrawnAsPrepared())
+        return {};
+    return QRect(TargetRect().topLeft().toPoint(), m_picture.image.size()) & rect();
 }
 
 void TImage::UpdateOpaque()

@@ -53,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRegion CoveredByPhotos() const;
+
     QImage m_picture;
 };
 
@@ -87,6 +89,9 @@ public:
     void SetPicture(const TDecodedPicture &picture);
     const TDecodedPicture &Picture() const { return m_picture; }
     bool HasPicture() const { return !m_picture.image.isNull(); }
+    // The part of the widget its picture paints every pixel of (drawn pixel for pixel, with no
+    // transparency): what the stage under it need not paint. Empty when there is none.
+    QRect CoveredRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
