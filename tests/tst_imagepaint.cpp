@@ -54,12 +54,21 @@ void TestImagePaint::screenShowsOnlyTheNewPicture_data()
     QTest::addColumn<QSize>("first");
     QTest::addColumn<QSize>("second");
     QTest::addColumn<bool>("design");
-    QTest::newRow("wide, then narrow") << QSize(800, 600) << QSize(300, 400) << false;
-    QTest::newRow("narrow, then wide") << QSize(300, 400) << QSize(800, 600) << false;
-    QTest::newRow("wide, then flatter") << QSize(800, 600) << QSize(800, 200) << false;
-    QTest::newRow("same size") << QSize(800, 600) << QSize(800, 600) << false;
-    QTest::newRow("design: wide, then narrow") << QSize(800, 600) << QSize(300, 400) << true;
-    QTest::newRow("design: narrow, then flatter") << QSize(300, 400) << QSize(800, 200) << true;
+    QTest::addColumn<bool>("onStage"); // the frame on a stage with a picture, not a plain window
+    QTest::newRow("wide, then narrow") << QSize(800, 600) << QSize(300, 400) << false << false;
+    QTest::newRow("narrow, then wide") << QSize(300, 400) << QSize(800, 600) << false << false;
+    QTest::newRow("wide, then flatter") << QSize(800, 600) << QSize(800, 200) << false << false;
+    QTest::newRow("same size") << QSize(800, 600) << QSize(800, 600) << false << false;
+    QTest::newRow("design: wide, then narrow")
+        << QSize(800, 600) << QSize(300, 400) << true << false;
+    QTest::newRow("design: narrow, then flatter")
+        << QSize(300, 400) << QSize(800, 200) << true << false;
+    QTest::newRow("stage: wide, then narrow")
+        << QSize(800, 600) << QSize(300, 400) << false << true;
+    QTest::newRow("stage: narrow, then flatter")
+        << QSize(300, 400) << QSize(800, 200) << false << true;
+    QTest::newRow("stage: flatter, then wide")
+        << QSize(800, 200) << QSize(800, 600) << false << true;
 }
 
 void TestImagePaint::screenShowsOnlyTheNewPicture()
@@ -67,13 +76,24 @@ void TestImagePaint::screenShowsOnlyTheNewPicture()
     QFETCH(QSize, first);
     QFETCH(QSize, second);
     QFETCH(bool, design);
+    QFETCH(bool, onStage);
     QWidget window;
     window.resize(400, 300);
     QPalette stage = window.palette();
     stage.setColor(QPalette::Window, kStage);
     window.setPalette(stage);
     window.setAutoFillBackground(true);
-    auto *frame = new TPhotoFrame(&window);
+    QWidget *under = &window;
+    if (onStage) {
+        // The stage's own picture, of the stage's colour: it paints only where the photo does not.
+        auto *background = new TRzBackground(&window);
+        background->setGeometry(window.rect());
+        QImage picture(window.size(), QImage::Format_RGB32);
+        picture.fill(kStage);
+        background->SetPicture(picture);
+        under = background;
+    }
+    auto *frame = new TPhotoFrame(under);
     QPalette palette = frame->palette();
     palette.setColor(QPalette::Button, kFrame);
     frame->setPalette(palette);
