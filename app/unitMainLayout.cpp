@@ -227,6 +227,7 @@ void TfrmMain::BuildLayout()
     pnlPhoto->setGeometry(0, 0, 800, 600);
     imgBMP = new TImage(pnlPhoto);
     imgBMP->setGeometry(76, 41, 200, 200);
+    bgMain->SetPhotosOver({ imgBMP });
     pnlRight->installEventFilter(this);
 
     StatusBar = new TStatusBar({ 200, 150, 1000 }, client);

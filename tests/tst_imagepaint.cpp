@@ -101,6 +101,8 @@ void TestImagePaint::screenShowsOnlyTheNewPicture()
     frame->SetDesignLook(design);
     auto *image = new TImage(frame);
     image->setGeometry(frame->rect());
+    if (onStage)
+        static_cast<TRzBackground *>(under)->SetPhotosOver({ image });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -204,19 +206,24 @@ void TestImagePaint::stageNotPaintedUnderAPhoto_data()
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<bool>("prepared"); // false: prepared for another size of the image
     QTest::addColumn<QRect>("frame"); // the image's frame on the stage (the image at 20,20 in it)
+    QTest::addColumn<bool>("beside"); // the frame beside the stage (above it), not on it
     QTest::addColumn<bool>("hidden");
-    QTest::addColumn<QRect>("uncovered"); // in stage places, where the stage still paints under it
-    QTest::newRow("wide photo") << QSize(400, 200) << false << true << QRect(50, 40, 240, 190)
-                                << false << QRect();
+    QTest::addColumn<bool>("covered"); // the stage leaves out what the photo covers
+    const QRect frame(50, 40, 240, 190);
+    QTest::newRow("wide photo") << QSize(400, 200) << false << true << frame << false << false
+                                << true;
+    QTest::newRow("frame beside the stage")
+        << QSize(400, 200) << false << true << frame << true << false << true;
     QTest::newRow("photo clipped by its frame")
-        << QSize(400, 200) << false << true << QRect(50, 40, 120, 190) << false << QRect();
-    QTest::newRow("translucent photo") << QSize(400, 200) << true << true << QRect(50, 40, 240, 190)
-                                       << false << QRect(70, 60, 200, 150);
+        << QSize(400, 200) << false << true << QRect(50, 40, 120, 190) << false << false << true;
+    QTest::newRow("clipped, frame beside the stage")
+        << QSize(400, 200) << false << true << QRect(50, 40, 120, 190) << true << false << true;
+    QTest::newRow("translucent photo")
+        << QSize(400, 200) << true << true << frame << false << false << false;
     QTest::newRow("photo prepared for another size")
-        << QSize(400, 200) << false << false << QRect(50, 40, 240, 190) << false
-        << QRect(70, 60, 200, 150);
-    QTest::newRow("frame hidden") << QSize(400, 200) << false << true << QRect(50, 40, 240, 190)
-                                  << true << QRect(70, 60, 200, 150);
+        << QSize(400, 200) << false << false << frame << false << false << false;
+    QTest::newRow("frame hidden") << QSize(400, 200) << false << true << frame << false << true
+                                  << false;
 }
 
 // A photo of another shape than its frame: the stage paints only where the picture leaves it,
@@ -227,15 +234,18 @@ void TestImagePaint::stageNotPaintedUnderAPhoto()
     QFETCH(bool, translucent);
     QFETCH(bool, prepared);
     QFETCH(QRect, frame);
+    QFETCH(bool, beside);
     QFETCH(bool, hidden);
-    QFETCH(QRect, uncovered);
+    QFETCH(bool, covered);
     QImage backdrop(400, 300, QImage::Format_RGB32);
     backdrop.fill(QColor(30, 160, 60));
-    TRzBackground stage;
-    stage.resize(backdrop.size());
-    stage.SetPicture(backdrop);
-    auto *panel = new TPhotoFrame(&stage);
-    panel->setGeometry(frame);
+    QWidget window; // the stage in it a little off its corner, as a window's stage is
+    window.resize(backdrop.size() + QSize(30, 20));
+    auto *stage = new TRzBackground(&window);
+    stage->setGeometry(QRect(QPoint(10, 15), backdrop.size()));
+    stage->SetPicture(backdrop);
+    auto *panel = new TPhotoFrame(beside ? &window : static_cast<QWidget *>(stage));
+    panel->setGeometry(beside ? frame.translated(stage->pos()) : frame);
     auto *image = new TImage(panel);
     image->setGeometry(20, 20, 200, 150);
     TDecodedPicture picture = PictureOf(photo, prepared ? image->size() : QSize(100, 75), Qt::blue);
@@ -244,17 +254,17 @@ void TestImagePaint::stageNotPaintedUnderAPhoto()
         picture.image.fill(QColor(0, 0, 255, 128));
     }
     image->SetPicture(picture);
+    stage->SetPhotosOver({ image });
     panel->setHidden(hidden);
 
     // The stage alone, over a canvas of magenta.
-    QImage alone(stage.size(), QImage::Format_RGB32);
+    QImage alone(stage->size(), QImage::Format_RGB32);
     alone.fill(Qt::magenta);
-    stage.render(&alone, QPoint(), QRegion(stage.rect()), QWidget::RenderFlags());
+    stage->render(&alone, QPoint(), QRegion(stage->rect()), QWidget::RenderFlags());
     const QSize drawn = photo.scaled(image->size(), Qt::KeepAspectRatio);
     const QRect onImage(Framing::PictureOffset(image->size(), drawn), drawn);
-    QRect photoOnStage = onImage.translated(frame.topLeft() + QPoint(20, 20)) & frame;
-    if (!uncovered.isNull())
-        photoOnStage = QRect();
+    const QRect photoOnStage
+        = covered ? onImage.translated(frame.topLeft() + QPoint(20, 20)) & frame : QRect();
     for (int y = 0; y < alone.height(); ++y)
         for (int x = 0; x < alone.width(); ++x) {
             const QColor wanted
@@ -264,9 +274,9 @@ void TestImagePaint::stageNotPaintedUnderAPhoto()
         }
 
     // With the photo: the stage painted first, the photo over it.
-    QImage whole(stage.size(), QImage::Format_RGB32);
+    QImage whole(window.size(), QImage::Format_RGB32);
     whole.fill(Qt::magenta);
-    stage.render(&whole);
+    window.render(&whole);
     QImage expected = backdrop;
     if (!hidden) {
         QPainter painter(&expected);
@@ -274,7 +284,7 @@ void TestImagePaint::stageNotPaintedUnderAPhoto()
         image->render(&painter, frame.topLeft() + QPoint(20, 20), QRegion(image->rect()),
             QWidget::RenderFlags());
     }
-    QCOMPARE(whole, expected);
+    QCOMPARE(whole.copy(stage->geometry()), expected);
 }
 
 QTEST_MAIN(TestImagePaint)

@@ -74,22 +74,23 @@ void TRzBackground::SetPicture(const QImage &picture)
     update();
 }
 
-// What the photos shown on the stage paint over, each pixel of it, in the stage's places: a photo
-// of another shape than its frame leaves the frame's widget short of opaque, and the stage would
-// be painted under all of the frame at every tick only to be painted over.
+// What the photos shown over the stage paint, each pixel of it, in the stage's places: a photo of
+// another shape than its frame leaves the frame's widget short of opaque, and the stage would be
+// painted under all of the frame at every tick only to be painted over.
 QRegion TRzBackground::CoveredByPhotos() const
 {
     QRegion covered;
-    for (const TImage *image : findChildren<TImage *>()) {
-        if (!image->isVisibleTo(this))
+    const QWidget *top = window();
+    for (const TImage *image : m_photosOver) {
+        if (image->window() != top || !image->isVisibleTo(top))
             continue;
-        // Up to the stage, each parent showing only what lies within it.
+        // Up to the window, each parent showing only what lies within it.
         QRect rect = image->CoveredRect();
-        for (const QWidget *w = image; w != this && !rect.isEmpty(); w = w->parentWidget()) {
+        for (const QWidget *w = image; w != top && !rect.isEmpty(); w = w->parentWidget()) {
             rect.translate(w->pos());
             rect &= w->parentWidget()->rect();
         }
-        covered += rect;
+        covered += rect.translated(-mapTo(top, QPoint(0, 0)));
     }
     return covered;
 }

@@ -41,6 +41,8 @@ private:
 
 // The stage background: a vertical gradient from the palette's button colour to its base colour,
 // with the picture drawn centred at its natural size over it.
+class TImage;
+
 class TRzBackground : public TMouseWidget
 {
     Q_OBJECT
@@ -48,6 +50,10 @@ public:
     explicit TRzBackground(QWidget *parent = nullptr);
     void SetPicture(const QImage &picture);
     const QImage &Picture() const { return m_picture; }
+    // Images stacked over the stage, its children or its siblings' (living as long as it does):
+    // where they show a picture that covers every pixel, the stage is not painted (it would be
+    // painted over at once).
+    void SetPhotosOver(const QList<const TImage *> &images) { m_photosOver = images; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +62,7 @@ private:
     QRegion CoveredByPhotos() const;
 
     QImage m_picture;
+    QList<const TImage *> m_photosOver;
 };
 
 // The photo frame. In design mode it paints the palette's button colour with its caption centred

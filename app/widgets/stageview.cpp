@@ -48,6 +48,7 @@ TStageView::TStageView(QWidget *parent)
     m_background->setPalette(dark);
     m_image = new TImage(m_background);
     m_image->hide();
+    m_background->SetPhotosOver({ m_image });
     m_grid = new TWinnerGrid(m_background);
     m_grid->hide();
     m_plate = new TNamePlate(m_background);
