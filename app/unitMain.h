@@ -432,7 +432,6 @@ private:
     void RefreshStageWindowPicture();
     TStageView *m_stageWindow = nullptr;
     QPointer<QScreen> m_stageScreen;
-    QString m_stageViewPhoto; // the photo whose picture the stage window's frame shows
     QString m_stageRefreshKey; // that picture, prepared anew at the window's size
 
     // the photos prepared ahead (unitMainPrepare.cpp)

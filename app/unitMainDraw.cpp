@@ -234,7 +234,7 @@ void TfrmMain::PhotoReady(const QString &key, const TDecodedPicture &picture)
     if (key == m_stageRefreshKey) {
         m_stageRefreshKey.clear();
         if (m_stageWindow && DrawState() == TDrawState::Idle && picture.ok)
-            m_stageWindow->SetFramePicture(picture);
+            m_stageWindow->SetFramePicture(picture, m_stageWindow->FramePhoto());
     }
     if (key == m_refreshKey) {
         m_refreshKey.clear();

@@ -14,6 +14,7 @@
 
 #include "core/language.h"
 #include "widgets/icons.h"
+#include "widgets/stageview.h"
 
 namespace
 {
@@ -222,12 +223,19 @@ void TfrmMain::BuildLayout()
     btnNoFocus->setGeometry(0, 0, 1, 1); // lies under the stage: takes the focus, never seen
     btnBegin = new QPushButton(QStringLiteral("Begin"), pnlRight);
     btnBegin->hide();
-    bgMain = new TRzBackground(pnlRight);
-    pnlPhoto = new TPhotoFrame(pnlRight);
+    // One composition of the stage with the stage window's: the background, the photo frame
+    // and its image, the grid, the name plate, the prize line, a notice and the blank cover.
+    const TStageWidgets stage = TStageWidgets::Build(pnlRight);
+    bgMain = stage.background;
+    pnlPhoto = stage.frame;
     pnlPhoto->setGeometry(0, 0, 800, 600);
-    imgBMP = new TImage(pnlPhoto);
+    imgBMP = stage.image;
     imgBMP->setGeometry(76, 41, 200, 200);
-    bgMain->SetPhotosOver({ imgBMP });
+    m_grid = stage.grid;
+    m_namePlate = stage.plate;
+    m_prizeLine = stage.prizeLine;
+    m_notice = stage.notice;
+    m_blank = stage.blank;
     pnlRight->installEventFilter(this);
 
     StatusBar = new TStatusBar({ 200, 150, 1000 }, client);

@@ -111,7 +111,6 @@ void TfrmMain::OpenStageWindow(QScreen *projector)
     window->windowHandle()->setScreen(projector);
     window->setGeometry(projector->geometry());
     window->SetBackground(bgMain->Picture());
-    m_stageViewPhoto.clear();
     window->showFullScreen();
     // Moved off its screen (the screen gone, or made one with this window's): nothing to show.
     connect(window->windowHandle(), &QWindow::screenChanged, this, [this](QScreen *now) {
@@ -171,45 +170,10 @@ void TfrmMain::MirrorStage()
 {
     if (!m_stageWindow)
         return;
-    TStageView &view = *m_stageWindow;
-    view.SetStageSize(bgMain->size());
-    if (m_stage->Tiles() > 0 && !m_grid->isHidden()) {
-        view.HideFrame();
-        view.HidePlate();
-        const bool reset = view.Grid()->Count() != m_grid->Count();
-        view.ShowGrid(m_grid->Cells(), m_grid->PlatesVisible());
-        for (int i = 0; i < m_grid->Count(); ++i) {
-            const TWinnerGrid::TTile &tile = m_grid->Tile(i);
-            if (reset || view.Grid()->Tile(i).photo != tile.photo)
-                view.SetTile(i, tile.photo, tile.picture);
-            view.SetTilePlate(i, tile.plate);
-        }
-    } else {
-        view.HideGrid();
-        if (pnlPhoto->isHidden()) {
-            view.HideFrame();
-        } else {
-            view.ShowFrame(pnlPhoto->geometry());
-            if (m_stageViewPhoto != m_stage->PhotoOnShow()) {
-                view.SetFramePicture(imgBMP->Picture());
-                m_stageViewPhoto = m_stage->PhotoOnShow();
-            }
-        }
-        if (m_namePlate->isHidden())
-            view.HidePlate();
-        else
-            view.ShowPlate(m_namePlate->Text(), m_namePlate->geometry());
-    }
-    if (m_prizeLine->isHidden())
-        view.HidePrizeLine();
-    else
-        view.ShowPrizeLine(
-            m_prizeLine->text(), m_prizeLine->geometry(), m_prizeLine->font().pixelSize());
-    if (m_notice->isHidden())
-        view.HideNotice();
-    else
-        view.ShowNotice(m_notice->text(), m_notice->geometry(), m_notice->font().pixelSize());
-    view.SetBlank(!m_blank->isHidden());
+    const TStageWidgets stage { bgMain, pnlPhoto, imgBMP, m_grid, m_namePlate, m_prizeLine,
+        m_notice, m_blank };
+    m_stageWindow->Follow(
+        stage, m_stage->Tiles() > 0 && !m_grid->isHidden(), m_stage->PhotoOnShow());
 }
 
 // At rest: the photo on show in the stage window's frame prepared at the window's own size (a
@@ -219,7 +183,7 @@ void TfrmMain::RefreshStageWindowPicture()
     m_stageRefreshKey.clear();
     const QString &photo = m_stage->PhotoOnShow();
     if (!m_stageWindow || DrawState() != TDrawState::Idle || photo.isEmpty() || m_stage->Tiles() > 0
-        || pnlPhoto->isHidden() || m_stageViewPhoto != photo)
+        || pnlPhoto->isHidden() || m_stageWindow->FramePhoto() != photo)
         return;
     const double factor = StageViews().first().factor;
     const std::optional<TAsked> asked
@@ -229,7 +193,7 @@ void TfrmMain::RefreshStageWindowPicture()
     if (!asked)
         return;
     if (asked->prepared) {
-        m_stageWindow->SetFramePicture(*asked->prepared);
+        m_stageWindow->SetFramePicture(*asked->prepared, photo);
         return;
     }
     m_stageRefreshKey = TPhotoPipeline::KeyOf(asked->request);
@@ -254,7 +218,6 @@ void TfrmMain::MirrorTick(const QList<TShownTile> &tiles)
     const TShownTile &tile = tiles.first();
     if (tile.picture.ok) {
         const bool own = !tile.views.isEmpty() && tile.views.first().ok;
-        m_stageWindow->SetFramePicture(own ? tile.views.first() : tile.picture);
-        m_stageViewPhoto = tile.photo;
+        m_stageWindow->SetFramePicture(own ? tile.views.first() : tile.picture, tile.photo);
     }
 }

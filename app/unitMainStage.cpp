@@ -27,15 +27,6 @@ void TfrmMain::BuildStage()
     m_stage = new TStageModel(this);
     m_stage->SetPlates([this](const QString &photo) { return PlateText(photo); });
     connect(m_stage, &TStageModel::Changed, this, [this] { Guarded([&] { FollowStage(); }); });
-    m_grid = new TWinnerGrid(pnlRight);
-    m_namePlate = new TNamePlate(pnlRight);
-    // The blank screen covers the stage, prize line and all, and lets the mouse through.
-    m_blank = new QWidget(pnlRight);
-    StyleAsBlank(m_blank);
-    m_blank->hide();
-    m_notice = new QLabel(pnlRight);
-    StyleAsPrizeLine(m_notice);
-    m_notice->hide();
     connect(m_winnersPage, &TWinnersPage::ShowNamesToggled, this,
         [this](bool on) { Guarded([&] { ShowNamesToggled(on); }); });
 }

@@ -72,12 +72,6 @@ void TfrmMain::BuildWinnersPage()
     m_winnersPage = new TWinnersPage;
     pcOptions->addTab(m_winnersPage, tr("中奖名单"));
 
-    // The prize on the stage: large enough to read from the back of a hall, above the photo,
-    // and no obstacle to the mouse that starts and stops the draw.
-    m_prizeLine = new QLabel(pnlRight);
-    StyleAsPrizeLine(m_prizeLine);
-    m_prizeLine->hide();
-
     m_party = new TParty(m_installation, this);
     // A draw's ticks are not held up by a write; its end writes anyway.
     m_party->SetRetry(kRecordRetryMs, [this] { return DrawState() == TDrawState::Idle; });

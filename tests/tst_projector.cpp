@@ -117,7 +117,8 @@ void TestProjector::followsTheDrawPictureForPicture()
         QVERIFY(Shows(frm->imgBMP->Picture(), colours.at(index)));
         const TDecodedPicture &shown = view->Image()->Picture();
         QVERIFY2(Shows(shown, colours.at(index)), qPrintable(photo));
-        QCOMPARE(view->Image()->geometry(), view->Map(frm->pnlPhoto->geometry()));
+        QCOMPARE(view->Widgets().frame->geometry(), view->Map(frm->pnlPhoto->geometry()));
+        QCOMPARE(view->Image()->geometry(), view->Widgets().frame->rect());
         const QSize place = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale()).size();
         QVERIFY2(qAbs(shown.drawSize.width() - place.width()) <= 1
                 || qAbs(shown.drawSize.height() - place.height()) <= 1,
@@ -165,7 +166,7 @@ void TestProjector::mirrorsTheGridThePrizeAndTheBlank()
     frm->btnBeginClick();
     Tick(*frm);
     QCOMPARE(view->Grid()->Count(), 3);
-    QVERIFY(view->Image()->isHidden());
+    QVERIFY(view->Widgets().frame->isHidden());
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(view->Grid()->Tile(i).photo, frm->Grid()->Tile(i).photo);
         QCOMPARE(view->Grid()->Cells().at(i).photo, view->Map(frm->Grid()->Cells().at(i).photo));

@@ -37,33 +37,42 @@ void StyleAsBlank(QWidget *cover)
     cover->setPalette(black);
 }
 
+TStageWidgets TStageWidgets::Build(QWidget *stage)
+{
+    TStageWidgets w;
+    w.background = new TRzBackground(stage);
+    w.frame = new TPhotoFrame(stage);
+    w.frame->hide();
+    w.image = new TImage(w.frame);
+    w.background->SetPhotosOver({ w.image });
+    w.grid = new TWinnerGrid(stage);
+    w.grid->hide();
+    w.plate = new TNamePlate(stage);
+    w.plate->hide();
+    w.prizeLine = new QLabel(stage);
+    StyleAsPrizeLine(w.prizeLine);
+    w.prizeLine->hide();
+    w.notice = new QLabel(stage);
+    StyleAsPrizeLine(w.notice);
+    w.notice->hide();
+    w.blank = new QWidget(stage);
+    StyleAsBlank(w.blank);
+    w.blank->hide();
+    return w;
+}
+
 TStageView::TStageView(QWidget *parent)
     : QWidget(parent)
+    , m_widgets(TStageWidgets::Build(this))
 {
-    m_background = new TRzBackground(this);
     // Around a stage of other proportions than the screen's, the projector shows black.
-    QPalette dark = m_background->palette();
+    QPalette dark = m_widgets.background->palette();
     dark.setColor(QPalette::Button, Qt::black);
     dark.setColor(QPalette::Base, Qt::black);
-    m_background->setPalette(dark);
-    m_image = new TImage(m_background);
-    m_image->hide();
-    m_background->SetPhotosOver({ m_image });
-    m_grid = new TWinnerGrid(m_background);
-    m_grid->hide();
-    m_plate = new TNamePlate(m_background);
-    m_plate->hide();
-    m_prizeLine = new QLabel(m_background);
-    StyleAsPrizeLine(m_prizeLine);
-    m_prizeLine->hide();
-    m_notice = new QLabel(m_background);
-    StyleAsPrizeLine(m_notice);
-    m_notice->hide();
-    m_blank = new QWidget(this);
-    StyleAsBlank(m_blank);
-    m_blank->hide();
-    for (QWidget *child : std::initializer_list<QWidget *> {
-             m_background, m_image, m_grid, m_plate, m_prizeLine, m_notice, m_blank })
+    m_widgets.background->setPalette(dark);
+    // The view's own mouse commands, wherever they are pressed.
+    for (QWidget *child :
+        std::initializer_list<QWidget *> { m_widgets.background, m_widgets.frame, m_widgets.image })
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -108,49 +117,92 @@ void TStageView::ScaleBackground()
         return;
     m_backgroundScale = scale;
     if (m_backgroundPicture.isNull() || scale == 1.0) {
-        m_background->SetPicture(m_backgroundPicture);
+        m_widgets.background->SetPicture(m_backgroundPicture);
         return;
     }
     const QSize size(std::max(1, Round(m_backgroundPicture.width() * scale)),
         std::max(1, Round(m_backgroundPicture.height() * scale)));
-    m_background->SetPicture(
+    m_widgets.background->SetPicture(
         m_backgroundPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void TStageView::ShowFrame(const QRect &frame)
 {
     m_frame = frame;
-    m_image->setGeometry(Map(frame));
-    ShowChild(m_image);
+    m_widgets.frame->setGeometry(Map(frame));
+    m_widgets.image->setGeometry(m_widgets.frame->rect());
+    ShowChild(m_widgets.frame);
 }
 
 void TStageView::HideFrame()
 {
-    m_image->hide();
+    m_widgets.frame->hide();
 }
 
-void TStageView::SetFramePicture(const TDecodedPicture &picture)
+void TStageView::SetFramePicture(const TDecodedPicture &picture, const QString &photo)
 {
-    m_image->SetPicture(picture);
+    m_widgets.image->SetPicture(picture);
+    m_framePhoto = photo;
+}
+
+void TStageView::Follow(const TStageWidgets &stage, bool gridShown, const QString &photoOnShow)
+{
+    SetStageSize(stage.background->size());
+    if (gridShown) {
+        HideFrame();
+        HidePlate();
+        const bool reset = m_widgets.grid->Count() != stage.grid->Count();
+        ShowGrid(stage.grid->Cells(), stage.grid->PlatesVisible());
+        for (int i = 0; i < stage.grid->Count(); ++i) {
+            const TWinnerGrid::TTile &tile = stage.grid->Tile(i);
+            if (reset || m_widgets.grid->Tile(i).photo != tile.photo)
+                SetTile(i, tile.photo, tile.picture);
+            SetTilePlate(i, tile.plate);
+        }
+    } else {
+        HideGrid();
+        if (stage.frame->isHidden()) {
+            HideFrame();
+        } else {
+            ShowFrame(stage.frame->geometry());
+            if (m_framePhoto != photoOnShow)
+                SetFramePicture(stage.image->Picture(), photoOnShow);
+        }
+        if (stage.plate->isHidden())
+            HidePlate();
+        else
+            ShowPlate(stage.plate->Text(), stage.plate->geometry());
+    }
+    if (stage.prizeLine->isHidden())
+        HidePrizeLine();
+    else
+        ShowPrizeLine(stage.prizeLine->text(), stage.prizeLine->geometry(),
+            stage.prizeLine->font().pixelSize());
+    if (stage.notice->isHidden())
+        HideNotice();
+    else
+        ShowNotice(
+            stage.notice->text(), stage.notice->geometry(), stage.notice->font().pixelSize());
+    SetBlank(!stage.blank->isHidden());
 }
 
 void TStageView::ShowPlate(const TPlateText &text, const QRect &plate)
 {
     m_plateRect = plate;
-    m_plate->SetText(text);
+    m_widgets.plate->SetText(text);
     // The letters are designed for the stage as this view shows it, and set in the plate as it is
     // mapped here.
     const QRect mapped = Map(plate);
-    m_plate->Fit(mapped.size(),
+    m_widgets.plate->Fit(mapped.size(),
         Framing::NamePlateTextPixels(
             QSize(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale()))));
-    m_plate->setGeometry(mapped);
-    ShowChild(m_plate);
+    m_widgets.plate->setGeometry(mapped);
+    ShowChild(m_widgets.plate);
 }
 
 void TStageView::HidePlate()
 {
-    m_plate->hide();
+    m_widgets.plate->hide();
 }
 
 void TStageView::ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVisible)
@@ -159,55 +211,55 @@ void TStageView::ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVis
     QList<Framing::TGridCell> mapped;
     for (const Framing::TGridCell &cell : cells)
         mapped.append({ Map(cell.photo), Map(cell.plate) });
-    m_grid->setGeometry(rect());
+    m_widgets.grid->setGeometry(rect());
     const QSize scaled(Round(m_stage.width() * Scale()), Round(m_stage.height() * Scale()));
-    if (mapped != m_grid->Cells())
-        m_grid->SetCells(mapped, Framing::NamePlateTextPixels(scaled));
-    m_grid->SetPlatesVisible(platesVisible);
-    ShowChild(m_grid);
+    if (mapped != m_widgets.grid->Cells())
+        m_widgets.grid->SetCells(mapped, Framing::NamePlateTextPixels(scaled));
+    m_widgets.grid->SetPlatesVisible(platesVisible);
+    ShowChild(m_widgets.grid);
 }
 
 void TStageView::HideGrid()
 {
     m_cells.clear();
-    m_grid->hide();
-    m_grid->SetCells({}, 0);
+    m_widgets.grid->hide();
+    m_widgets.grid->SetCells({}, 0);
 }
 
 void TStageView::SetTile(int index, const QString &photo, const TDecodedPicture &picture)
 {
-    if (index < m_grid->Count())
-        m_grid->SetTile(index, photo, picture);
+    if (index < m_widgets.grid->Count())
+        m_widgets.grid->SetTile(index, photo, picture);
 }
 
 void TStageView::SetTilePlate(int index, const TPlateText &text)
 {
-    if (index < m_grid->Count())
-        m_grid->SetPlate(index, text);
+    if (index < m_widgets.grid->Count())
+        m_widgets.grid->SetPlate(index, text);
 }
 
 void TStageView::ShowPrizeLine(const QString &text, const QRect &line, int textPixels)
 {
     m_prizeRect = line;
     m_prizePixels = textPixels;
-    ShowLine(m_prizeLine, text, line, textPixels);
+    ShowLine(m_widgets.prizeLine, text, line, textPixels);
 }
 
 void TStageView::HidePrizeLine()
 {
-    m_prizeLine->hide();
+    m_widgets.prizeLine->hide();
 }
 
 void TStageView::ShowNotice(const QString &text, const QRect &line, int textPixels)
 {
     m_noticeRect = line;
     m_noticePixels = textPixels;
-    ShowLine(m_notice, text, line, textPixels);
+    ShowLine(m_widgets.notice, text, line, textPixels);
 }
 
 void TStageView::HideNotice()
 {
-    m_notice->hide();
+    m_widgets.notice->hide();
 }
 
 // A line of text on the stage at its place there, its letters scaled as the rest.
@@ -234,10 +286,9 @@ void TStageView::ShowLine(QLabel *label, const QString &text, const QRect &line,
 
 void TStageView::SetBlank(bool on)
 {
-    if (on == m_blank->isVisibleTo(this))
+    if (on == m_widgets.blank->isVisibleTo(this))
         return;
-    m_blank->setVisible(on);
-    Stack();
+    m_widgets.blank->setVisible(on);
 }
 
 void TStageView::resizeEvent(QResizeEvent *event)
@@ -248,39 +299,25 @@ void TStageView::resizeEvent(QResizeEvent *event)
 
 void TStageView::Relayout()
 {
-    m_background->setGeometry(rect());
+    m_widgets.background->setGeometry(rect());
     ScaleBackground();
-    m_blank->setGeometry(rect());
-    if (!m_image->isHidden())
+    m_widgets.blank->setGeometry(rect());
+    if (!m_widgets.frame->isHidden())
         ShowFrame(m_frame);
-    if (!m_plate->isHidden())
-        ShowPlate(m_plate->Text(), m_plateRect);
-    if (!m_grid->isHidden())
-        ShowGrid(m_cells, m_grid->PlatesVisible());
-    if (!m_prizeLine->isHidden())
-        ShowPrizeLine(m_prizeLine->text(), m_prizeRect, m_prizePixels);
-    if (!m_notice->isHidden())
-        ShowNotice(m_notice->text(), m_noticeRect, m_noticePixels);
+    if (!m_widgets.plate->isHidden())
+        ShowPlate(m_widgets.plate->Text(), m_plateRect);
+    if (!m_widgets.grid->isHidden())
+        ShowGrid(m_cells, m_widgets.grid->PlatesVisible());
+    if (!m_widgets.prizeLine->isHidden())
+        ShowPrizeLine(m_widgets.prizeLine->text(), m_prizeRect, m_prizePixels);
+    if (!m_widgets.notice->isHidden())
+        ShowNotice(m_widgets.notice->text(), m_noticeRect, m_noticePixels);
 }
 
-// A child shown that was hidden takes its place in the stack; one already shown keeps it (a
-// tick moves the frame without restacking anything).
+// The widgets were made in their stacking order, which nothing here changes: a child shown again
+// takes its place in it.
 void TStageView::ShowChild(QWidget *child)
 {
-    if (!child->isHidden())
-        return;
-    child->show();
-    Stack();
-}
-
-// From the back: the photo or the grid, the plate, the prize line, a notice, the blank cover over
-// all.
-void TStageView::Stack()
-{
-    m_grid->raise();
-    m_image->raise();
-    m_plate->raise();
-    m_prizeLine->raise();
-    m_notice->raise();
-    m_blank->raise();
+    if (child->isHidden())
+        child->show();
 }

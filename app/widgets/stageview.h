@@ -13,6 +13,7 @@
 class QLabel;
 class TImage;
 class TNamePlate;
+class TPhotoFrame;
 class TRzBackground;
 class TWinnerGrid;
 
@@ -21,6 +22,24 @@ class TWinnerGrid;
 // every stage.
 void StyleAsPrizeLine(QLabel *line);
 void StyleAsBlank(QWidget *cover);
+
+// The widgets a stage is made of, one composition for every stage: the background filling it, the
+// photo frame with its image, the grid of several winners, the name plate, the line over the
+// stage, a notice for the hall and the blank cover, all children of the stage's own widget and
+// stacked in that order from the back. The frame is hidden until a draw shows it, and so is every
+// widget above it; all but the background, the frame and its image let the mouse through.
+struct TStageWidgets {
+    TRzBackground *background = nullptr;
+    TPhotoFrame *frame = nullptr;
+    TImage *image = nullptr; // in the frame
+    TWinnerGrid *grid = nullptr;
+    TNamePlate *plate = nullptr;
+    QLabel *prizeLine = nullptr;
+    QLabel *notice = nullptr;
+    QWidget *blank = nullptr;
+
+    static TStageWidgets Build(QWidget *stage);
+};
 
 // The stage shown again on a screen of its own (a hall's projector): the background, the photo
 // frame or the grid of winners, the name plates, the prize line and the blank cover, laid out as
@@ -45,7 +64,6 @@ public:
     const QImage &Background() const { return m_backgroundPicture; } // as the stage has it
     void ShowFrame(const QRect &frame);
     void HideFrame();
-    void SetFramePicture(const TDecodedPicture &picture);
     void ShowPlate(const TPlateText &text, const QRect &plate);
     void HidePlate();
     void ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVisible);
@@ -59,12 +77,23 @@ public:
     void HideNotice();
     void SetBlank(bool on);
 
-    TImage *Image() const { return m_image; }
-    TWinnerGrid *Grid() const { return m_grid; }
-    TNamePlate *Plate() const { return m_plate; }
-    QLabel *PrizeLine() const { return m_prizeLine; }
-    QLabel *Notice() const { return m_notice; }
-    QWidget *Blank() const { return m_blank; }
+    // What the stage it follows shows, mapped here: the frame or the grid where they stand, the
+    // plates, the prize line, the notice, the blank cover. gridShown: the grid has the stage.
+    // Pictures come with the ticks (SetFramePicture, SetTile); a photo this view has no picture
+    // of yet (photoOnShow for the frame, a tile's photo for the grid) shows the stage's own,
+    // scaled, until its own comes.
+    void Follow(const TStageWidgets &stage, bool gridShown, const QString &photoOnShow);
+    // The photo whose picture the frame shows; empty when it is the stage's own or none.
+    const QString &FramePhoto() const { return m_framePhoto; }
+    void SetFramePicture(const TDecodedPicture &picture, const QString &photo);
+
+    const TStageWidgets &Widgets() const { return m_widgets; }
+    TImage *Image() const { return m_widgets.image; }
+    TWinnerGrid *Grid() const { return m_widgets.grid; }
+    TNamePlate *Plate() const { return m_widgets.plate; }
+    QLabel *PrizeLine() const { return m_widgets.prizeLine; }
+    QLabel *Notice() const { return m_widgets.notice; }
+    QWidget *Blank() const { return m_widgets.blank; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,7 +103,6 @@ private:
     void ShowChild(QWidget *child);
     void ShowLine(QLabel *label, const QString &text, const QRect &line, int textPixels);
     void ScaleBackground();
-    void Stack();
 
     QSize m_stage;
     QImage m_backgroundPicture; // as the stage has it
@@ -86,11 +114,6 @@ private:
     int m_prizePixels = 0;
     QRect m_noticeRect;
     int m_noticePixels = 0;
-    TRzBackground *m_background = nullptr;
-    TImage *m_image = nullptr;
-    TNamePlate *m_plate = nullptr;
-    TWinnerGrid *m_grid = nullptr;
-    QLabel *m_prizeLine = nullptr;
-    QLabel *m_notice = nullptr;
-    QWidget *m_blank = nullptr;
+    QString m_framePhoto;
+    TStageWidgets m_widgets;
 };
