@@ -30,13 +30,13 @@
 #include "draw/preparation.h"
 #include "draw/stagemodel.h"
 #include "widgets/controls.h"
+#include "widgets/stageview.h"
 
 class QCheckBox;
 class QKeyEvent;
 class QComboBox;
 class QScreen;
 class QTimer;
-class TStageView;
 class QToolBar;
 class QToolButton;
 class IDialogs;
@@ -146,7 +146,7 @@ public:
     QCheckBox *chkVerifiableDraw = nullptr;
     QPushButton *btnShowCommitment = nullptr; // with verifiable draws on
     QPushButton *btnRevealSeed = nullptr;
-    QWidget *pnlRight = nullptr;
+    TStage *pnlRight = nullptr; // the stage's widgets: bgMain, pnlPhoto, imgBMP and the rest
     TRzBackground *bgMain = nullptr;
     TPhotoFrame *pnlPhoto = nullptr;
     TImage *imgBMP = nullptr;

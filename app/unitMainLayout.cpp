@@ -216,16 +216,17 @@ void TfrmMain::BuildLayout()
     pcOptions->addTab(VerticalScrollPage(tabDefault, 16), QString());
 
     // The stage: the background fills it; the photo frame lies on it in stage coordinates.
-    pnlRight = new QWidget(client);
+    // Made of the stage's widgets as the stage window is: the background, the photo frame and
+    // its image, the grid, the name plate, the prize line, a notice and the blank cover.
+    pnlRight = new TStage(client);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
     middle->addWidget(pnlRight, 1);
     btnNoFocus = new QPushButton(QStringLiteral("btnNoFocus"), pnlRight);
-    btnNoFocus->setGeometry(0, 0, 1, 1); // lies under the stage: takes the focus, never seen
+    btnNoFocus->setGeometry(0, 0, 1, 1);
+    btnNoFocus->lower(); // under the stage: takes the focus, never seen
     btnBegin = new QPushButton(QStringLiteral("Begin"), pnlRight);
     btnBegin->hide();
-    // One composition of the stage with the stage window's: the background, the photo frame
-    // and its image, the grid, the name plate, the prize line, a notice and the blank cover.
-    const TStageWidgets stage = TStageWidgets::Build(pnlRight);
+    const TStageWidgets &stage = pnlRight->Widgets();
     bgMain = stage.background;
     pnlPhoto = stage.frame;
     pnlPhoto->setGeometry(0, 0, 800, 600);

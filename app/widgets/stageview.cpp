@@ -61,9 +61,14 @@ TStageWidgets TStageWidgets::Build(QWidget *stage)
     return w;
 }
 
-TStageView::TStageView(QWidget *parent)
+TStage::TStage(QWidget *parent)
     : QWidget(parent)
     , m_widgets(TStageWidgets::Build(this))
+{
+}
+
+TStageView::TStageView(QWidget *parent)
+    : TStage(parent)
 {
     // Around a stage of other proportions than the screen's, the projector shows black.
     QPalette dark = m_widgets.background->palette();

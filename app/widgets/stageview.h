@@ -41,13 +41,26 @@ struct TStageWidgets {
     static TStageWidgets Build(QWidget *stage);
 };
 
+// A stage: a widget made of the stage's widgets, which whoever shows it places (the main window's
+// pnlRight, which its window lays out as design mode and the options say).
+class TStage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TStage(QWidget *parent = nullptr);
+    const TStageWidgets &Widgets() const { return m_widgets; }
+
+protected:
+    const TStageWidgets m_widgets;
+};
+
 // The stage shown again on a screen of its own (a hall's projector): the background, the photo
 // frame or the grid of winners, the name plates, the prize line and the blank cover, laid out as
 // on the stage it follows. Places are given on that stage; the view maps them onto itself, scaled
 // by one factor and centred, so the audience sees the operator's stage at the projector's size.
 // Its pictures are given prepared at the places it maps to, in device pixels
 // (Framing::Scaled by Scale() times the screen's device pixel ratio).
-class TStageView : public QWidget
+class TStageView : public TStage
 {
     Q_OBJECT
 public:
@@ -87,13 +100,12 @@ public:
     const QString &FramePhoto() const { return m_framePhoto; }
     void SetFramePicture(const TDecodedPicture &picture, const QString &photo);
 
-    const TStageWidgets &Widgets() const { return m_widgets; }
-    TImage *Image() const { return m_widgets.image; }
-    TWinnerGrid *Grid() const { return m_widgets.grid; }
-    TNamePlate *Plate() const { return m_widgets.plate; }
-    QLabel *PrizeLine() const { return m_widgets.prizeLine; }
-    QLabel *Notice() const { return m_widgets.notice; }
-    QWidget *Blank() const { return m_widgets.blank; }
+    TImage *Image() const { return Widgets().image; }
+    TWinnerGrid *Grid() const { return Widgets().grid; }
+    TNamePlate *Plate() const { return Widgets().plate; }
+    QLabel *PrizeLine() const { return Widgets().prizeLine; }
+    QLabel *Notice() const { return Widgets().notice; }
+    QWidget *Blank() const { return Widgets().blank; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -115,5 +127,4 @@ private:
     QRect m_noticeRect;
     int m_noticePixels = 0;
     QString m_framePhoto;
-    TStageWidgets m_widgets;
 };
