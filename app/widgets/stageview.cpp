@@ -226,6 +226,8 @@ void TStageView::ShowGrid(const QList<Framing::TGridCell> &cells, bool platesVis
 
 void TStageView::HideGrid()
 {
+    if (m_widgets.grid->isHidden() && m_widgets.grid->Count() == 0)
+        return; // at every tick of the single frame
     m_cells.clear();
     m_widgets.grid->hide();
     m_widgets.grid->SetCells({}, 0);
