@@ -39,10 +39,10 @@ private:
     bool m_leftPressed = false;
 };
 
-// The stage background: a vertical gradient from the palette's button colour to its base colour,
-// with the picture drawn centred at its natural size over it.
 class TImage;
 
+// The stage background: a vertical gradient from the palette's button colour to its base colour,
+// with the picture drawn centred at its natural size over it.
 class TRzBackground : public TMouseWidget
 {
     Q_OBJECT
