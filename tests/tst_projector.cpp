@@ -24,6 +24,12 @@ namespace
 
 constexpr QRect kProjector(1920, 0, 1280, 1024);
 
+// Device pixels to a pixel of the projector: 2 in the test's second run, a screen set to 200 %.
+int ProjectorDpr()
+{
+    return std::max(1, qEnvironmentVariableIntValue("TAVEL_PROJECTOR_DPR"));
+}
+
 std::unique_ptr<TfrmMain> Start(TestInstall &install)
 {
     auto frm = ShowManual(install);
@@ -75,6 +81,7 @@ void TestProjector::opensOnTheOtherScreenAndKeepsTheOperatorsChoice()
     QVERIFY(view);
     QVERIFY(view->isVisible());
     QCOMPARE(view->screen()->geometry(), kProjector);
+    QCOMPARE(view->devicePixelRatioF(), qreal(ProjectorDpr()));
     QCOMPARE(view->geometry(), kProjector);
     QVERIFY(frm->chkStageWindow->isChecked());
     QVERIFY(install.OptionsText().contains("bolStageWindow=True"));
@@ -119,7 +126,10 @@ void TestProjector::followsTheDrawPictureForPicture()
         QVERIFY2(Shows(shown, colours.at(index)), qPrintable(photo));
         QCOMPARE(view->Widgets().frame->geometry(), view->Map(frm->pnlPhoto->geometry()));
         QCOMPARE(view->Image()->geometry(), view->Widgets().frame->rect());
-        const QSize place = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale()).size();
+        // In the projector's device pixels: a screen at 200 % gets twice the pixels.
+        const QSize place
+            = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale() * view->devicePixelRatioF())
+                  .size();
         QVERIFY2(qAbs(shown.drawSize.width() - place.width()) <= 1
                 || qAbs(shown.drawSize.height() - place.height()) <= 1,
             qPrintable(QStringLiteral("%1x%2 for %3x%4")
@@ -141,7 +151,9 @@ void TestProjector::followsTheDrawPictureForPicture()
     frm->SetStageWindow(true);
     view = frm->StageWindow();
     QVERIFY(view);
-    const QSize place = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale()).size();
+    const QSize place
+        = Framing::Scaled(frm->pnlPhoto->geometry(), view->Scale() * view->devicePixelRatioF())
+              .size();
     QTRY_VERIFY(qAbs(view->Image()->Picture().drawSize.width() - place.width()) <= 1
         || qAbs(view->Image()->Picture().drawSize.height() - place.height()) <= 1);
     QVERIFY(view->Image()->Picture().drawSize.width() > frm->imgBMP->Picture().drawSize.width());
@@ -267,17 +279,21 @@ void TestProjector::aPrizesOwnBackgroundAndMusic()
 
 int main(int argc, char **argv)
 {
-    // Two screens: the laptop's and, right of it, the projector's.
+    // Two screens: the laptop's and, right of it, the projector's; with TAVEL_PROJECTOR_DPR (the
+    // test's second run) a projector of as many device pixels to a pixel, the same size.
+    const int dpr = ProjectorDpr();
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/screens-XXXXXX.json"));
     if (!screens.open())
         return 2;
     screens.write(QStringLiteral(
         R"({ "screens": [ { "name": "laptop", "x": 0, "y": 0, "width": 1920, "height": 1080 },
-             { "name": "projector", "x": %1, "y": %2, "width": %3, "height": %4 } ] })")
+             { "name": "projector", "x": %1, "y": %2, "width": %3, "height": %4,
+               "logicalDpi": %5 } ] })")
                       .arg(kProjector.x())
                       .arg(kProjector.y())
-                      .arg(kProjector.width())
-                      .arg(kProjector.height())
+                      .arg(kProjector.width() * dpr)
+                      .arg(kProjector.height() * dpr)
+                      .arg(96 * dpr) // as Windows and X11 scale a screen set to 200 %
                       .toUtf8());
     screens.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
