@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSpinBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -358,6 +359,28 @@ private:
     TAcceptName m_acceptName;
 };
 
+// A button as low as a line of small letters beside it. The style draws its frame; its letters are
+// centred on the whole button, not in the style's margins inside the frame, which at this height
+// would cut them off (Windows' style draws them 4 pixels in).
+class TSmallButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString text = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.drawItemText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
+            isEnabled(), text, QPalette::ButtonText);
+    }
+};
+
 // The report: as tall as the lines it shows, a wrapped line counting as the lines it takes, from
 // three (room for a short report without the box jumping) to ten (a long one does not push the
 // winners off the page); beyond that it scrolls.
@@ -571,7 +594,7 @@ TWinnersPage::TWinnersPage(QWidget *parent)
     m_checkCaption = SmallLabel(QStringLiteral(" "), content);
     reports->addWidget(m_checkCaption);
     reports->addStretch(1);
-    m_fairness = new QPushButton(content);
+    m_fairness = new TSmallButton(content);
     m_fairness->setFont(SmallFont());
     m_fairness->setFixedHeight(m_checkCaption->sizeHint().height());
     reports->addWidget(m_fairness);
