@@ -16,6 +16,7 @@
 #include "core/versiontext.h"
 #include "draw/fairnessreport.h"
 #include "platform/headless.h"
+#include "platform/processexit.h"
 #include "unitMain.h"
 
 namespace
@@ -177,15 +178,21 @@ int main(int argc, char *argv[])
         }
     }
 
-    QApplication application(argc, argv);
-    // Lets the desktop match the window with the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(TAVEL_APP_ID));
-    UseLanguage(language);
-    const TMainServices services = SystemServices();
-    TfrmMain frmMain(services);
-    // Another window keeps the party's record; the box has said so.
-    if (frmMain.RecordInUse())
-        return 3;
-    frmMain.showMaximized();
-    return application.exec();
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        // Lets the desktop match the window with the installed desktop entry and its icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral(TAVEL_APP_ID));
+        UseLanguage(language);
+        const TMainServices services = SystemServices();
+        TfrmMain frmMain(services);
+        // Another window keeps the party's record; the box has said so.
+        if (frmMain.RecordInUse()) {
+            status = 3;
+        } else {
+            frmMain.showMaximized();
+            status = application.exec();
+        }
+    } // the window and the application gone: the record, the settings and the frame are written
+    EndProcess(status);
 }
