@@ -215,7 +215,7 @@ public:
 
     // --- the party's record (unitMainWinners.cpp) ---
     TWinnersPage *WinnersPage() const { return m_winnersPage; }
-    QLabel *PrizeLine() const { return m_prizeLine; }
+    QLabel *PrizeLine() const { return pnlRight->Widgets().prizeLine; }
     // The library indexes a draw picks from: every photo, less the record's winners when they
     // are left out.
     const QList<int> &Pool() const { return m_party->Pool(); }
@@ -231,10 +231,10 @@ public:
     bool RetryUnsaved();
 
     // --- the stage for a hall (unitMainStage.cpp) ---
-    TNamePlate *NamePlateWidget() const { return m_namePlate; }
-    TWinnerGrid *Grid() const { return m_grid; }
-    QWidget *Blank() const { return m_blank; }
-    QLabel *Notice() const { return m_notice; }
+    TNamePlate *NamePlateWidget() const { return pnlRight->Widgets().plate; }
+    TWinnerGrid *Grid() const { return pnlRight->Widgets().grid; }
+    QWidget *Blank() const { return pnlRight->Widgets().blank; }
+    QLabel *Notice() const { return pnlRight->Widgets().notice; }
     // Winners the next draw takes: the current prize's draw size, no more than the pool holds.
     int NextDrawSize() const;
     bool NamesShown() const; // the folder has a names list and the names box is on
@@ -406,14 +406,9 @@ private:
     bool m_recordFailureShown = false;
     bool m_recordInUse = false;
     TWinnersPage *m_winnersPage = nullptr;
-    QLabel *m_prizeLine = nullptr;
 
     // the stage for a hall
-    TStageModel *m_stage = nullptr; // what it shows; the widgets below and the stage window follow
-    TNamePlate *m_namePlate = nullptr;
-    TWinnerGrid *m_grid = nullptr;
-    QWidget *m_blank = nullptr;
-    QLabel *m_notice = nullptr;
+    TStageModel *m_stage = nullptr; // what it shows; pnlRight's widgets and the stage window follow
     struct TGridRefresh {
         int tile = 0;
         bool stageWindow = false; // for the stage window's cell, else for this window's

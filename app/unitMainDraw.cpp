@@ -129,7 +129,7 @@ TStageShape TfrmMain::StageShape()
     shape.top = StageTop();
     if (m_stage->Tiles() > 0) {
         LayoutGrid();
-        for (const Framing::TGridCell &cell : m_grid->Cells())
+        for (const Framing::TGridCell &cell : Grid()->Cells())
             shape.cells.append(cell.photo);
     }
     return shape;
@@ -147,10 +147,10 @@ void TfrmMain::TickShown(const QList<TShownTile> &tiles)
         ShowGridStatus(int(tiles.size()));
         // A tile whose photo could not be read keeps the photo it showed.
         QStringList shown;
-        for (int i = 0; i < tiles.size() && i < m_grid->Count(); ++i) {
+        for (int i = 0; i < tiles.size() && i < Grid()->Count(); ++i) {
             shown << (tiles.at(i).picture.ok ? tiles.at(i).photo : QString());
             if (tiles.at(i).picture.ok)
-                m_grid->SetTile(i, tiles.at(i).photo, tiles.at(i).picture);
+                Grid()->SetTile(i, tiles.at(i).photo, tiles.at(i).picture);
         }
         MirrorTick(tiles);
         if (!m_stage->ShowTiles(shown))

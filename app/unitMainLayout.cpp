@@ -14,7 +14,6 @@
 
 #include "core/language.h"
 #include "widgets/icons.h"
-#include "widgets/stageview.h"
 
 namespace
 {
@@ -232,11 +231,6 @@ void TfrmMain::BuildLayout()
     pnlPhoto->setGeometry(0, 0, 800, 600);
     imgBMP = stage.image;
     imgBMP->setGeometry(76, 41, 200, 200);
-    m_grid = stage.grid;
-    m_namePlate = stage.plate;
-    m_prizeLine = stage.prizeLine;
-    m_notice = stage.notice;
-    m_blank = stage.blank;
     pnlRight->installEventFilter(this);
 
     StatusBar = new TStatusBar({ 200, 150, 1000 }, client);

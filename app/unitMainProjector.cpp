@@ -170,10 +170,8 @@ void TfrmMain::MirrorStage()
 {
     if (!m_stageWindow)
         return;
-    const TStageWidgets stage { bgMain, pnlPhoto, imgBMP, m_grid, m_namePlate, m_prizeLine,
-        m_notice, m_blank };
     m_stageWindow->Follow(
-        stage, m_stage->Tiles() > 0 && !m_grid->isHidden(), m_stage->PhotoOnShow());
+        pnlRight->Widgets(), m_stage->Tiles() > 0 && !Grid()->isHidden(), m_stage->PhotoOnShow());
 }
 
 // At rest: the photo on show in the stage window's frame prepared at the window's own size (a
@@ -207,7 +205,7 @@ void TfrmMain::MirrorTick(const QList<TShownTile> &tiles)
     if (!m_stageWindow)
         return;
     if (m_stage->Tiles() > 0) {
-        if (m_stageWindow->Grid()->Count() != m_grid->Count())
+        if (m_stageWindow->Grid()->Count() != Grid()->Count())
             MirrorStage();
         for (int i = 0; i < tiles.size(); ++i)
             if (tiles.at(i).picture.ok && !tiles.at(i).views.isEmpty()

@@ -53,35 +53,33 @@ TPlateText TfrmMain::PlateText(const QString &photo) const
 
 int TfrmMain::StageTop() const
 {
-    if (!m_prizeLine || m_prizeLine->isHidden())
+    if (PrizeLine()->isHidden())
         return 0;
     // The line's band: the line with its margin above it repeated below, so that no photo
     // touches its plate.
-    const QRect line = m_prizeLine->geometry();
+    const QRect line = PrizeLine()->geometry();
     return line.bottom() + 1 + std::max(0, line.top());
 }
 
 // The plate of the single frame follows the photo on show and the frame's place.
 void TfrmMain::PlaceNamePlate()
 {
-    if (!m_namePlate)
-        return;
     const TPlateText text = PlateText(m_stage->PhotoOnShow());
     if (!NamesShown() || m_stage->Tiles() > 0 || pnlPhoto->isHidden() || text.IsEmpty()) {
-        m_namePlate->hide();
+        NamePlateWidget()->hide();
         return;
     }
-    m_namePlate->SetText(text);
+    NamePlateWidget()->SetText(text);
     // Letters as a grid's plates have them, with the stage's width to fit in: never smaller.
     const QSize stage = bgMain->size();
-    const QSize plate = m_namePlate->Fit(
+    const QSize plate = NamePlateWidget()->Fit(
         QSize(stage.width(), Framing::NamePlateHeight(stage)), Framing::NamePlateTextPixels(stage));
-    m_namePlate->setGeometry(
+    NamePlateWidget()->setGeometry(
         Framing::NamePlateRect(pnlPhoto->geometry(), bgMain->size(), plate, StageTop()));
-    m_namePlate->show();
-    m_namePlate->raise();
-    if (!m_blank->isHidden())
-        m_blank->raise();
+    NamePlateWidget()->show();
+    NamePlateWidget()->raise();
+    if (!Blank()->isHidden())
+        Blank()->raise();
 }
 
 // The stage's own widgets follow a change of the stage, the prize line or the names box.
@@ -91,9 +89,9 @@ void TfrmMain::PlaceStage()
     RefreshGridPictures();
     PlaceNamePlate();
     PlaceNotice();
-    m_blank->setGeometry(pnlRight->rect());
-    if (!m_blank->isHidden())
-        m_blank->raise();
+    Blank()->setGeometry(pnlRight->rect());
+    if (!Blank()->isHidden())
+        Blank()->raise();
     MirrorStage();
     SchedulePreparation(); // the tiles' or the frame's size may have changed
 }
@@ -113,15 +111,15 @@ void TfrmMain::Notify(const QString &text)
 // In the prize line's letters, centred low on the stage, clear of the photos' heads.
 void TfrmMain::PlaceNotice()
 {
-    if (m_notice->isHidden())
+    if (Notice()->isHidden())
         return;
-    const QSize text = SizeStageLine(m_notice, 48);
+    const QSize text = SizeStageLine(Notice(), 48);
     const int width = std::min(text.width(), bgMain->width());
-    m_notice->setGeometry((bgMain->width() - width) / 2,
+    Notice()->setGeometry((bgMain->width() - width) / 2,
         bgMain->height() - text.height() - bgMain->height() / 12, width, text.height());
-    m_notice->raise();
-    if (!m_blank->isHidden())
-        m_blank->raise();
+    Notice()->raise();
+    if (!Blank()->isHidden())
+        Blank()->raise();
 }
 
 // The key A: the newest winner of the last draw did not come. A line on the stage asks, and A
@@ -162,18 +160,18 @@ void TfrmMain::FollowStage()
 {
     FollowGrid();
     if (m_stage->Notice().isEmpty()) {
-        m_notice->hide();
+        Notice()->hide();
     } else {
-        m_notice->setText(m_stage->Notice());
-        m_notice->show();
+        Notice()->setText(m_stage->Notice());
+        Notice()->show();
         PlaceNotice();
     }
-    if (m_stage->Blank() == m_blank->isHidden()) {
-        m_blank->setGeometry(pnlRight->rect());
-        m_blank->setVisible(m_stage->Blank());
+    if (m_stage->Blank() == Blank()->isHidden()) {
+        Blank()->setGeometry(pnlRight->rect());
+        Blank()->setVisible(m_stage->Blank());
     }
-    if (!m_blank->isHidden())
-        m_blank->raise();
+    if (!Blank()->isHidden())
+        Blank()->raise();
     PlaceNamePlate();
     MirrorStage();
 }
@@ -184,29 +182,29 @@ void TfrmMain::FollowGrid()
 {
     const int tiles = m_stage->Tiles();
     if (tiles == 0) {
-        if (m_grid->isHidden() && m_grid->Count() == 0)
+        if (Grid()->isHidden() && Grid()->Count() == 0)
             return;
         m_gridRefresh.clear();
-        m_grid->hide();
-        m_grid->SetCells({}, 0);
+        Grid()->hide();
+        Grid()->SetCells({}, 0);
         return;
     }
-    if (m_grid->isHidden() || m_grid->Count() != tiles) {
+    if (Grid()->isHidden() || Grid()->Count() != tiles) {
         pnlPhoto->hide();
-        m_namePlate->hide();
+        NamePlateWidget()->hide();
         LayoutGrid();
         for (int i = 0; i < tiles; ++i)
-            m_grid->SetTile(i, QString(), TDecodedPicture());
-        m_grid->show();
-        m_grid->raise();
-        if (!m_prizeLine->isHidden())
-            m_prizeLine->raise();
+            Grid()->SetTile(i, QString(), TDecodedPicture());
+        Grid()->show();
+        Grid()->raise();
+        if (!PrizeLine()->isHidden())
+            PrizeLine()->raise();
     }
-    for (int i = 0; i < tiles && i < m_grid->Count(); ++i) {
+    for (int i = 0; i < tiles && i < Grid()->Count(); ++i) {
         const TStageModel::TTile &tile = m_stage->Tile(i);
-        if (m_grid->Tile(i).photo != tile.photo)
-            m_grid->SetTile(i, tile.photo, TDecodedPicture());
-        m_grid->SetPlate(i, tile.plate);
+        if (Grid()->Tile(i).photo != tile.photo)
+            Grid()->SetTile(i, tile.photo, TDecodedPicture());
+        Grid()->SetPlate(i, tile.plate);
     }
 }
 
@@ -215,11 +213,11 @@ void TfrmMain::LayoutGrid()
     if (m_stage->Tiles() == 0)
         return;
     const QSize stage = bgMain->size();
-    m_grid->setGeometry(bgMain->geometry());
+    Grid()->setGeometry(bgMain->geometry());
     const QList<Framing::TGridCell> cells = GridCellsFor(m_stage->Tiles());
-    if (cells != m_grid->Cells())
-        m_grid->SetCells(cells, Framing::NamePlateTextPixels(stage));
-    m_grid->SetPlatesVisible(NamesShown());
+    if (cells != Grid()->Cells())
+        Grid()->SetCells(cells, Framing::NamePlateTextPixels(stage));
+    Grid()->SetPlatesVisible(NamesShown());
 }
 
 // The shape of a grid's tiles and the height of their plates on the stage as it is.
@@ -271,7 +269,7 @@ void TfrmMain::GridPhotoReady(const QString &key, const TDecodedPicture &picture
         return;
     for (const TGridRefresh &refresh : refreshes) {
         TWinnerGrid *grid
-            = refresh.stageWindow ? (m_stageWindow ? m_stageWindow->Grid() : nullptr) : m_grid;
+            = refresh.stageWindow ? (m_stageWindow ? m_stageWindow->Grid() : nullptr) : Grid();
         if (!grid || refresh.tile >= grid->Count())
             continue;
         const QString photo = grid->Tile(refresh.tile).photo;
@@ -291,16 +289,16 @@ void TfrmMain::RefreshGridPictures()
         return;
     const QSize stage = bgMain->size();
     const QList<TViewScale> views = StageViews();
-    const bool mirrored = !views.isEmpty() && m_stageWindow->Grid()->Count() == m_grid->Count();
-    for (int i = 0; i < m_grid->Count(); ++i) {
-        const QString &photo = m_grid->Tile(i).photo;
+    const bool mirrored = !views.isEmpty() && m_stageWindow->Grid()->Count() == Grid()->Count();
+    for (int i = 0; i < Grid()->Count(); ++i) {
+        const QString &photo = Grid()->Tile(i).photo;
         if (photo.isEmpty())
             continue;
-        const QRect &cell = m_grid->Cells().at(i).photo;
+        const QRect &cell = Grid()->Cells().at(i).photo;
         if (const std::optional<TAsked> asked
-            = AskAtRest(photo, cell, stage, m_grid->Tile(i).picture)) {
+            = AskAtRest(photo, cell, stage, Grid()->Tile(i).picture)) {
             if (asked->prepared) {
-                m_grid->SetTile(i, photo, *asked->prepared);
+                Grid()->SetTile(i, photo, *asked->prepared);
             } else {
                 m_gridRefresh[TPhotoPipeline::KeyOf(asked->request)].append({ i, false });
                 m_photos->Request(asked->request, true);

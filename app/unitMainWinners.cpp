@@ -189,8 +189,8 @@ void TfrmMain::ShowPrizeLine()
     m_stage->SetPrizeText(m_party->PrizeLineText());
     const QString text = m_stage->Line();
     const int bandBefore = StageTop();
-    m_prizeLine->setText(text);
-    m_prizeLine->setVisible(!text.isEmpty());
+    PrizeLine()->setText(text);
+    PrizeLine()->setVisible(!text.isEmpty());
     PlacePrizeLine();
     // The photo on show moves below a line that came (and, centred, into the room of one that
     // went); a line that stays leaves it where it is (design mode may just have placed it).
@@ -271,14 +271,14 @@ QSize TfrmMain::SizeStageLine(QLabel *line, int pixelsAt1080) const
 
 void TfrmMain::PlacePrizeLine()
 {
-    if (!m_prizeLine || m_prizeLine->isHidden())
+    if (PrizeLine()->isHidden())
         return;
     // 56 pixels of text on a 1080-line stage, in proportion on others.
-    const QSize text = SizeStageLine(m_prizeLine, 56);
-    const int pixels = m_prizeLine->font().pixelSize();
-    m_prizeLine->setGeometry(
+    const QSize text = SizeStageLine(PrizeLine(), 56);
+    const int pixels = PrizeLine()->font().pixelSize();
+    PrizeLine()->setGeometry(
         (bgMain->width() - text.width()) / 2, pixels / 3, text.width(), text.height());
-    m_prizeLine->raise();
+    PrizeLine()->raise();
 }
 
 // Before a start: the names list follows its file, and a draw needs something to draw from and

@@ -212,10 +212,8 @@ QRect TImage::CoveredRect() const
 void TImage::UpdateOpaque()
 {
     // Only a picture drawn pixel for pixel is sure to cover every pixel it claims.
-    const bool covers = !m_picture.image.isNull() && DrawnAsPrepared()
-        && m_picture.area.translated(Framing::PictureOffset(size(), m_picture.drawSize))
-               .contains(rect());
-    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+    const QRect covered = CoveredRect();
+    setAttribute(Qt::WA_OpaquePaintEvent, !covered.isEmpty() && covered == rect());
 }
 
 void TImage::resizeEvent(QResizeEvent *event)
